@@ -1,0 +1,16 @@
+if(VELMORA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VELMORA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VELMORA_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VELMORA_SANITIZE must be empty, address or thread")
+endif()
+
+# True when GUI targets (GTK, WebKit, the executable, end-to-end tests) are part of this build.
+if(VELMORA_SANITIZE STREQUAL "")
+  set(VELMORA_GUI ON)
+else()
+  set(VELMORA_GUI OFF)
+endif()

@@ -1,0 +1,14 @@
+# Warnings are on everywhere and the build stays clean; CI treats a warning as an error.
+option(VELMORA_WERROR "Treat warnings as errors" OFF)
+
+set(VELMORA_WARNING_FLAGS
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
+  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  -Wformat=2 -Wmissing-declarations)
+if(VELMORA_WERROR)
+  list(APPEND VELMORA_WARNING_FLAGS -Werror)
+endif()
+
+function(velmora_warnings target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${VELMORA_WARNING_FLAGS}>)
+endfunction()
