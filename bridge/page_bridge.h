@@ -1,0 +1,21 @@
+// Installs the App_* functions on one page context.
+//
+// Called by the web-process extension for every document the UI process has
+// judged to be the program's own. Each call creates a fresh handler with its
+// own AppCore, kept alive by the context and released with it.
+#ifndef VELMORA_BRIDGE_PAGE_BRIDGE_H_
+#define VELMORA_BRIDGE_PAGE_BRIDGE_H_
+
+#include <memory>
+
+#include "platform/message_sink.h"
+
+typedef struct _JSCContext JSCContext;
+
+namespace quorvane {
+
+void InstallPageBridge(JSCContext* context, std::shared_ptr<MessageSink> sink);
+
+}  // namespace quorvane
+
+#endif  // VELMORA_BRIDGE_PAGE_BRIDGE_H_
