@@ -43,10 +43,22 @@ bool Succeed() {
   return true;
 }
 
+// Windows tells a missing folder on the way (3) from a missing file (2).
+WinError MissingEntryError(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return kErrorFileNotFound;
+  struct stat st;
+  const std::string folder = path.substr(0, slash);
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kErrorFileNotFound
+                                                                  : kErrorPathNotFound;
+}
+
 // Windows reports an existing target of a file creation as 80, of a folder
 // creation or a move as 183.
-WinError FileCreationError(int errno_value) {
-  return errno_value == EEXIST ? kErrorFileExists : WinErrorFromErrno(errno_value);
+WinError FileCreationError(int errno_value, const std::string& path) {
+  if (errno_value == EEXIST) return kErrorFileExists;
+  if (errno_value == ENOENT) return MissingEntryError(path);
+  return WinErrorFromErrno(errno_value);
 }
 
 int OpenFlags(std::uint32_t access, CreationDisposition disposition) {
@@ -153,7 +165,7 @@ FileHandle CreateFileLongPath(const std::string& path, std::uint32_t access,
   const std::string plain = StripLongPathPrefix(path);
   const int fd = ::open(plain.c_str(), OpenFlags(access, disposition), 0666);
   if (fd < 0) {
-    SetLastError(FileCreationError(errno));
+    SetLastError(FileCreationError(errno, plain));
     return FileHandle();
   }
   FileHandle handle(fd);
@@ -177,7 +189,7 @@ bool CopyFileLongPath(const std::string& source, const std::string& destination,
   FileHandle to(::open(target.c_str(), flags, st.st_mode & 07777));
   if (!to.valid()) {
     // A folder cannot be the target of a copy.
-    return Fail(errno == EISDIR ? kErrorAccessDenied : FileCreationError(errno));
+    return Fail(errno == EISDIR ? kErrorAccessDenied : FileCreationError(errno, target));
   }
   if (!CopyOpenFile(from.fd(), to.fd())) return FailWithErrno();
   ::fchmod(to.fd(), st.st_mode & 07777);
@@ -336,7 +348,11 @@ std::string GetShortPath(const std::string& path) { return path; }
 bool IsPathOnSsd(const std::string& path) {
   // A path that does not exist yet still lies on the volume of its nearest
   // existing ancestor.
-  fs::path probe = fs::absolute(fs::path(StripLongPathPrefix(path)).lexically_normal());
+  const std::string plain = StripLongPathPrefix(path);
+  if (plain.empty()) return false;
+  std::error_code ec;
+  fs::path probe = fs::absolute(fs::path(plain).lexically_normal(), ec);
+  if (ec) return false;
   struct stat st;
   while (::stat(probe.c_str(), &st) != 0) {
     if (!probe.has_relative_path()) return false;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,9 +50,17 @@ class ScopedTempDir {
     return file;
   }
 
+  // The file's bytes; empty when it cannot be read.
   static std::string ReadFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return bytes;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
+      bytes.append(chunk, got);
+    }
+    std::fclose(in);
+    return bytes;
   }
 
  private:
