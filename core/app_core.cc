@@ -1,16 +1,27 @@
 #include "core/app_core.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/core_task_kinds.h"
+#include "core/database_task.h"
+
 namespace quorvane {
+namespace {
 
-AppCore::AppCore() = default;
+std::uint32_t HardwareThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-AppCore::~AppCore() = default;
+}  // namespace
 
-bool AppCore::IsCancelRequested(Task* /*task*/) {
+AppCore::AppCore() : hardware_threads_(HardwareThreads()), thread_limit_(hardware_threads_) {
+  RegisterCoreTaskKinds(factories_);
+}
+
+AppCore::~AppCore() { StopAllTasks(); }
+
+bool AppCore::IsCancelRequested(Task* task) {
   std::lock_guard<std::mutex> lock(task_mutex_);
-  return stopping_;
+  return stopping_ || (task != nullptr && task->IsCancelled());
 }
 
 CalendarRules* AppCore::GetCalendarRules() { return calendar_rules_.get(); }
@@ -31,10 +42,33 @@ sqlite3* AppCore::GetDatabase(const std::u16string& path) {
   return it == databases_.end() ? nullptr : it->second;
 }
 
-std::int32_t AppCore::CountSaveAttachTasks() { return 0; }
+std::int32_t AppCore::CountSaveAttachTasks() {
+  std::lock_guard<std::mutex> lock(task_mutex_);
+  const TaskMatch save = OfType(kTaskTypeSaveAttach);
+  auto count = std::count_if(tasks_.queued().begin(), tasks_.queued().end(),
+                             [&](const auto& task) { return save(*task); }) +
+               std::count_if(tasks_.running().begin(), tasks_.running().end(),
+                             [&](const auto& task) { return save(*task); });
+  return static_cast<std::int32_t>(count);
+}
 
-bool AppCore::HasLoadLogTask(std::int32_t, std::int32_t, std::int32_t, const std::u16string&) {
-  return false;
+bool AppCore::HasLoadLogTask(std::int32_t year, std::int32_t month, std::int32_t day,
+                             const std::u16string& key) {
+  std::lock_guard<std::mutex> lock(task_mutex_);
+  // The day's key carries the database path; this test compares the tag instead.
+  const TaskMatch same_day_and_tag = [&](const Task& task) {
+    if (task.type() != kTaskTypeLoadLog) return false;
+    const TaskKey task_key = task.Key();
+    const auto* database_task = dynamic_cast<const DatabaseTask*>(&task);
+    return task_key.year == year && task_key.month == month && task_key.day == day &&
+           database_task != nullptr && database_task->tag() == key;
+  };
+  const TaskMatch running_and_wanted = [&](const Task& task) {
+    return same_day_and_tag(task) && !task.IsCancelled();
+  };
+  return TaskLists::FindFirst(tasks_.completed(), same_day_and_tag) != tasks_.completed().end() ||
+         TaskLists::FindFirst(tasks_.running(), running_and_wanted) != tasks_.running().end() ||
+         TaskLists::FindFirst(tasks_.queued(), same_day_and_tag) != tasks_.queued().end();
 }
 
 std::uint64_t AppCore::GetInputEmulationIndex() { return input_emulation_index_; }

@@ -6,15 +6,24 @@
 #ifndef VELMORA_CORE_APP_CORE_H_
 #define VELMORA_CORE_APP_CORE_H_
 
+#include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "core/page_services.h"
+#include "core/task.h"
+#include "core/task_factories.h"
+#include "core/task_lists.h"
 #include "core/task_manager_abstract.h"
+#include "core/task_progress.h"
+#include "core/task_requests.h"
+#include "core/task_result.h"
 
 namespace quorvane {
 
@@ -59,8 +68,102 @@ class AppCore : public TaskManagerAbstract {
   void SetCategoryAnalyzer(std::unique_ptr<CategoryAnalyzer> analyzer);
 
   // --- Task machinery ---
-  // The task side (queue, scheduler, workers, launchers, results) is declared
-  // below this line.
+  // Every operation below runs on the page's thread and takes the task mutex
+  // itself.
+
+  // The factories of the task kinds; kinds of higher subsystems register
+  // theirs here before they are launched.
+  TaskFactories& task_factories() { return factories_; }
+
+  // Launchers: true once the request is queued or found already in hand;
+  // false when no task could be built (no factory registered for the kind,
+  // or the factory built none).
+  bool BeginWriteArticle(WriteArticleRequest request);
+  bool BeginSaveAttach(SaveAttachRequest request);
+  bool BeginLoadTextFile(LoadTextFileRequest request);
+  bool BeginLoadLog(LoadLogRequest request);
+  bool BeginLoadImage(LoadImageRequest request);
+  bool SQLDeleteArticle(DeleteArticleRequest request);
+  bool BeginSearch(SearchRequest request);
+  bool BeginSearchFile(SearchFileRequest request);
+  bool BeginDownloadJson(DownloadJsonRequest request);
+  bool BeginInputEmulate(InputEmulateRequest request);
+  bool BeginSearchAutoComplete(AutoCompleteRequest request);
+  bool BeginSearchRelatedWords(RelatedWordsRequest request);
+  bool BeginUserProfile(UserProfileRequest request);
+  bool BeginSearchTrendWords(TrendWordsRequest request);
+  bool BeginSearchWordGraph(WordGraphRequest request);
+  bool BeginSearchRecentTags(RecentTagsRequest request);
+  bool BeginRescueUserEnumeration(RescueUserEnumerationRequest request);
+  bool BeginImportAnalysis(ImportAnalysisRequest request);
+  bool BeginImportExecute(ImportExecuteRequest request);
+  bool BeginDeleteImport(DeleteImportRequest request);
+  bool BeginExport(ExportRequest request);
+  bool BeginSearchWord(SearchWordRequest request);
+  bool BeginGetArticleCategory(GetArticleCategoryRequest request);
+
+  // Exit and Cancel operations: queued matches are deleted, running ones
+  // cancelled (their worker deletes them when they return), completed ones
+  // deleted unless said otherwise.
+  bool CancelWriteArticle();  // completed ones stay; answers false
+  bool CancelSaveAttach();    // completed ones stay; answers false
+  void CancelLoadTextFile(const std::u16string& path);  // first match of each list
+  void CancelLoadLog(std::int32_t year, std::int32_t month, std::int32_t day,
+                     const std::u16string& path);  // first match of each list
+  void CancelLoadImage(const std::u16string& guid,
+                       const std::u16string& user_name);  // first match of each list
+  void RemoveSearchTasks();  // both search kinds
+  void CancelDownloadJson();
+  void ExitSearchAutoComplete();
+  void ExitSearchRelatedWords(const std::u16string& query);
+  void ExitUserProfile();  // the first one found
+  void ExitSearchTrendWords();
+  void ExitSearchWordGraph(const std::u16string& key);
+  void ExitSearchRecentTags(const std::u16string& key);
+  void ExitRescueUserEnumeration();  // the first one found
+  void ExitImportAnalysis();
+  void ExitImportExecute();
+  void ExitDeleteImport();
+  void ExitExport();
+  void ExitSearchWord(const std::u16string& key);
+  void ExitGetArticleCategory(const std::u16string& key);
+
+  // Stops every worker and discards every task and result: sets the stop
+  // flag, waits until no task runs, joins the workers. Afterwards launches
+  // work as before. Never call it on a worker.
+  void StopAllTasks();
+
+  // Starts queued tasks while fewer than the thread limit run, and joins
+  // workers that have finished.
+  void StartPendingTasks();
+
+  // The limit of tasks running at once: 0 means the hardware thread count,
+  // and nothing above that count is kept.
+  void SetThreadMax(std::uint32_t limit);
+  // The hardware thread count (at least 1), not the limit in force.
+  std::uint32_t GetThreadMax() const { return hardware_threads_; }
+
+  std::int32_t GetCompleteTaskCount();
+  std::int32_t GetQueuedTaskCount();
+  std::int32_t GetRunningTaskCount();
+  std::int32_t GetTaskCount();
+  bool IsProcessing();
+  // The type of the result the next PopTaskResult reads; 0 when none.
+  std::int32_t GetPopTaskType();
+  bool IsInputEmulating();
+
+  // --- Results, progress and output ---
+  // Fills `result` (constructed empty) from the first completed task and
+  // deletes it (an image only with its last slice); false when none is
+  // completed.
+  bool PopTaskResult(TaskResult& result);
+  TaskProgress GetSaveAttachProgress();
+  TaskProgress GetWriteArticleProgress();
+  bool IsWriteArticleComplete();
+  std::u16string GetDeleteImportOutputText();
+  // Up to `count` lines (0 none, negative all), taken off the task's queue.
+  std::u16string GetExportOutputText(std::int64_t count);
+  std::u16string GetImportOutputText(std::int64_t count);
 
  private:
   std::mutex task_mutex_;
@@ -73,7 +176,43 @@ class AppCore : public TaskManagerAbstract {
   std::unique_ptr<CalendarRules> calendar_rules_;
   std::unique_ptr<CategoryAnalyzer> category_analyzer_;
 
+  // --- Task machinery, under task_mutex_ ---
+  // One started thread. `task` is the task it runs, null once the worker has
+  // filed it; the record is then joined by whoever next reaps the workers.
+  struct WorkerRecord {
+    Task* task = nullptr;
+    std::thread thread;
+  };
+  using WorkerList = std::list<WorkerRecord>;
+
+  template <typename Request>
+  std::unique_ptr<Task> MakeTaskLocked(Request request, bool priority_argument);
+  // Drops nothing itself: the caller runs its drop operation first.
+  template <typename Request>
+  bool LaunchTask(Request request, bool priority_argument, bool by_priority);
+  template <typename Request>
+  bool LaunchOrFindTask(Request request, const TaskKey& key, bool priority);
+  void RemoveTasks(const TaskMatch& match, RemovalScope scope, bool keep_completed = false);
+
+  // Starts queued tasks; the caller holds the task mutex.
+  void StartPendingTasksLocked();
+  // Unlinks the records of finished workers other than the calling thread's;
+  // the caller holds the task mutex and joins them after releasing it.
+  WorkerList TakeFinishedWorkersLocked();
+  static void JoinWorkers(WorkerList& workers);
+  void RunTaskOnWorker(WorkerList::iterator record, Task* task);
+
+  TaskProgress GetProgressOf(TaskType type);
+  std::u16string PopOutputLinesOf(TaskType type, std::int64_t count);
+
+  const std::uint32_t hardware_threads_;
+  std::uint32_t thread_limit_;
+  TaskLists tasks_;
+  WorkerList workers_;
+  // Signalled (under the task mutex) whenever a worker has filed its task.
+  std::condition_variable worker_done_;
   bool stopping_ = false;
+  TaskFactories factories_;
 };
 
 }  // namespace quorvane

@@ -1,0 +1,7 @@
+#include "core/task.h"
+
+namespace quorvane {
+
+bool Task::FillResult(TaskResult& /*result*/) { return true; }
+
+}  // namespace quorvane
