@@ -1,0 +1,128 @@
+#include "core/cipher/chacha20.h"
+
+#include <cstring>
+
+#include "core/cipher/crypto_bytes.h"
+
+namespace quorvane {
+namespace {
+
+inline uint32_t Rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+
+#define VELMORA_QUARTER(x, a, b, c, d) \
+  x[a] += x[b];                       \
+  x[d] = Rotl(x[d] ^ x[a], 16);       \
+  x[c] += x[d];                       \
+  x[b] = Rotl(x[b] ^ x[c], 12);       \
+  x[a] += x[b];                       \
+  x[d] = Rotl(x[d] ^ x[a], 8);        \
+  x[c] += x[d];                       \
+  x[b] = Rotl(x[b] ^ x[c], 7)
+
+void InitState(uint32_t state[16], const uint8_t* key, const uint8_t* nonce, uint32_t counter) {
+  state[0] = 0x61707865;
+  state[1] = 0x3320646e;
+  state[2] = 0x79622d32;
+  state[3] = 0x6b206574;
+  for (int i = 0; i < 8; ++i) state[4 + i] = LoadLe32(key + 4 * i);
+  state[12] = counter;
+  for (int i = 0; i < 3; ++i) state[13 + i] = LoadLe32(nonce + 4 * i);
+}
+
+// One keystream block XORed into up to 64 bytes.
+void XorOneBlock(uint8_t* data, size_t size, const uint32_t input[16]) {
+  uint32_t x[16];
+  std::memcpy(x, input, sizeof(x));
+  chacha20Block(x);
+  uint8_t block[kChaCha20BlockSize];
+  for (int i = 0; i < 16; ++i) StoreLe32(block + 4 * i, x[i] + input[i]);
+  for (size_t i = 0; i < size; ++i) data[i] ^= block[i];
+  WipeBytes(block, sizeof(block));
+  WipeBytes(x, sizeof(x));
+}
+
+constexpr int kLanes = 8;
+
+#define VELMORA_LANE_QUARTER(a, b, c, d)                       \
+  for (int l = 0; l < kLanes; ++l) {                           \
+    x[a][l] += x[b][l];                                        \
+    x[d][l] = Rotl(x[d][l] ^ x[a][l], 16);                     \
+    x[c][l] += x[d][l];                                        \
+    x[b][l] = Rotl(x[b][l] ^ x[c][l], 12);                     \
+    x[a][l] += x[b][l];                                        \
+    x[d][l] = Rotl(x[d][l] ^ x[a][l], 8);                      \
+    x[c][l] += x[d][l];                                        \
+    x[b][l] = Rotl(x[b][l] ^ x[c][l], 7);                      \
+  }
+
+// Eight consecutive blocks at once, laid out word by lane so that the
+// compiler keeps one state word of all eight blocks in a vector register.
+__attribute__((target_clones("avx2", "default")))
+void XorEightBlocks(uint8_t* data, const uint32_t input[16]) {
+  uint32_t x[16][kLanes];
+  uint32_t start[16][kLanes];
+  for (int w = 0; w < 16; ++w) {
+    for (int l = 0; l < kLanes; ++l) start[w][l] = input[w];
+  }
+  for (int l = 0; l < kLanes; ++l) start[12][l] = input[12] + static_cast<uint32_t>(l);
+  std::memcpy(x, start, sizeof(x));
+  for (int round = 0; round < 10; ++round) {
+    VELMORA_LANE_QUARTER(0, 4, 8, 12)
+    VELMORA_LANE_QUARTER(1, 5, 9, 13)
+    VELMORA_LANE_QUARTER(2, 6, 10, 14)
+    VELMORA_LANE_QUARTER(3, 7, 11, 15)
+    VELMORA_LANE_QUARTER(0, 5, 10, 15)
+    VELMORA_LANE_QUARTER(1, 6, 11, 12)
+    VELMORA_LANE_QUARTER(2, 7, 8, 13)
+    VELMORA_LANE_QUARTER(3, 4, 9, 14)
+  }
+  for (int w = 0; w < 16; ++w) {
+    for (int l = 0; l < kLanes; ++l) x[w][l] += start[w][l];
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    uint8_t* block = data + l * kChaCha20BlockSize;
+    for (int w = 0; w < 16; ++w) {
+      StoreLe32(block + 4 * w, LoadLe32(block + 4 * w) ^ x[w][l]);
+    }
+  }
+  WipeBytes(x, sizeof(x));
+  WipeBytes(start, sizeof(start));
+}
+
+}  // namespace
+
+void chacha20Block(uint32_t x[16]) {
+  for (int round = 0; round < 10; ++round) {
+    VELMORA_QUARTER(x, 0, 4, 8, 12);
+    VELMORA_QUARTER(x, 1, 5, 9, 13);
+    VELMORA_QUARTER(x, 2, 6, 10, 14);
+    VELMORA_QUARTER(x, 3, 7, 11, 15);
+    VELMORA_QUARTER(x, 0, 5, 10, 15);
+    VELMORA_QUARTER(x, 1, 6, 11, 12);
+    VELMORA_QUARTER(x, 2, 7, 8, 13);
+    VELMORA_QUARTER(x, 3, 4, 9, 14);
+  }
+}
+
+void chacha20Xor(uint8_t* data, uint64_t length, const uint8_t key[kChaCha20KeySize],
+                 const uint8_t nonce[kChaCha20NonceSize], uint32_t counter) {
+  uint32_t state[16];
+  InitState(state, key, nonce, counter);
+  constexpr uint64_t kWide = kLanes * kChaCha20BlockSize;
+  while (length >= kWide) {
+    XorEightBlocks(data, state);
+    state[12] += kLanes;
+    data += kWide;
+    length -= kWide;
+  }
+  while (length > 0) {
+    const size_t n = length < kChaCha20BlockSize ? static_cast<size_t>(length) : kChaCha20BlockSize;
+    XorOneBlock(data, n, state);
+    ++state[12];
+    data += n;
+    length -= n;
+  }
+  WipeBytes(state, sizeof(state));
+}
+
+}  // namespace quorvane

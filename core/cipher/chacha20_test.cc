@@ -1,0 +1,102 @@
+#include "core/cipher/chacha20.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/cipher/test_openssl_oracle.h"
+
+namespace quorvane {
+namespace {
+
+std::vector<uint8_t> Hex(const char* text) {
+  std::vector<uint8_t> out;
+  for (const char* p = text; p[0] != 0 && p[1] != 0;) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    out.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+    p += 2;
+  }
+  return out;
+}
+
+std::vector<uint8_t> SequentialKey() {
+  std::vector<uint8_t> key(32);
+  for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i);
+  return key;
+}
+
+TEST(ChaCha20Test, BlockFunctionMatchesRfc8439Section232) {
+  const std::vector<uint8_t> key = SequentialKey();
+  const std::vector<uint8_t> nonce = Hex("000000090000004a00000000");
+  std::vector<uint8_t> block(64, 0);
+  chacha20Xor(block.data(), block.size(), key.data(), nonce.data(), 1);
+  EXPECT_EQ(block, Hex("10f1e7e4d13b5915500fdd1fa32071c4c7d1f4c733c068030422aa9ac3d46c4e"
+                       "d2826446079faa0914c2d705d98b02a2b5129cd1de164eb9cbd083e8a2503c4e"));
+}
+
+TEST(ChaCha20Test, EncryptionMatchesRfc8439Section242) {
+  const std::vector<uint8_t> key = SequentialKey();
+  const std::vector<uint8_t> nonce = Hex("000000000000004a00000000");
+  const char* text =
+      "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the "
+      "future, sunscreen would be it.";
+  std::vector<uint8_t> data(text, text + std::strlen(text));
+  chacha20Xor(data.data(), data.size(), key.data(), nonce.data(), 1);
+  EXPECT_EQ(data, Hex("6e2e359a2568f98041ba0728dd0d6981e97e7aec1d4360c20a27afccfd9fae0b"
+                      "f91b65c5524733ab8f593dabcd62b3571639d624e65152ab8f530c359f0861d8"
+                      "07ca0dbf500d6a6156a38e088a22b65e52bc514d16ccf806818ce91ab7793736"
+                      "5af90bbf74a35be6b40b8eedf2785e42874d"));
+}
+
+TEST(ChaCha20Test, RandomInputsMatchOpenSsl) {
+  for (size_t length : {0, 1, 63, 64, 65, 511, 512, 513, 1000, 4064, 65504, 70001}) {
+    const auto key = oracle::RandomBytes(32);
+    const auto nonce = oracle::RandomBytes(12);
+    const auto counter_bytes = oracle::RandomBytes(4);
+    // Stay clear of the 32-bit wrap, where OpenSSL carries into the nonce.
+    const uint32_t counter = (counter_bytes[0] | counter_bytes[1] << 8) + 1u;
+    auto ours = oracle::RandomBytes(length);
+    auto theirs = ours;
+    chacha20Xor(ours.data(), ours.size(), key.data(), nonce.data(), counter);
+    oracle::ChaCha20Xor(theirs.data(), theirs.size(), key.data(), nonce.data(), counter);
+    EXPECT_EQ(ours, theirs) << "length " << length;
+  }
+}
+
+// Across the wrap the counter restarts at 0 with the same nonce: compare each
+// side of the wrap with OpenSSL separately.
+TEST(ChaCha20Test, CounterWrapsWithoutTouchingTheNonce) {
+  const auto key = oracle::RandomBytes(32);
+  const auto nonce = oracle::RandomBytes(12);
+  for (uint32_t blocks_before_wrap : {1u, 3u, 8u}) {
+    const uint32_t counter = 0u - blocks_before_wrap;
+    const size_t length = 64 * 16 + 7;  // takes the eight-block path over the wrap
+    auto ours = oracle::RandomBytes(length);
+    auto theirs = ours;
+    chacha20Xor(ours.data(), ours.size(), key.data(), nonce.data(), counter);
+    const size_t first = 64 * blocks_before_wrap;
+    oracle::ChaCha20Xor(theirs.data(), first, key.data(), nonce.data(), counter);
+    oracle::ChaCha20Xor(theirs.data() + first, length - first, key.data(), nonce.data(), 0);
+    EXPECT_EQ(ours, theirs) << blocks_before_wrap;
+  }
+}
+
+TEST(ChaCha20Test, PartialLastBlockUsesOnlyItsFirstBytes) {
+  const auto key = oracle::RandomBytes(32);
+  const auto nonce = oracle::RandomBytes(12);
+  std::vector<uint8_t> long_stream(128, 0);
+  chacha20Xor(long_stream.data(), long_stream.size(), key.data(), nonce.data(), 5);
+  std::vector<uint8_t> short_stream(65, 0);
+  chacha20Xor(short_stream.data(), short_stream.size(), key.data(), nonce.data(), 5);
+  EXPECT_TRUE(std::equal(short_stream.begin(), short_stream.end(), long_stream.begin()));
+  std::vector<uint8_t> untouched = {1, 2, 3};
+  chacha20Xor(untouched.data(), 0, key.data(), nonce.data(), 0);
+  EXPECT_EQ(untouched, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,46 @@
+#include "core/cipher/poly1305.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cipher/test_openssl_oracle.h"
+
+namespace quorvane {
+namespace {
+
+std::vector<uint8_t> Hex(const std::string& text) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+TEST(Poly1305Test, MatchesRfc8439Section252) {
+  const auto key = Hex("85d6be7857556d337f4452fe42d506a80103808afb0db2fd4abff6af4149f51b");
+  const std::string msg = "Cryptographic Forum Research Group";
+  uint8_t tag[16];
+  poly1305Mac(reinterpret_cast<const uint8_t*>(msg.data()), msg.size(), key.data(), tag);
+  EXPECT_EQ(std::vector<uint8_t>(tag, tag + 16), Hex("a8061dc1305136c6c22b8baf0c0127a9"));
+}
+
+TEST(Poly1305Test, RandomInputsMatchOpenSsl) {
+  for (size_t length : {0, 1, 15, 16, 17, 31, 32, 100, 4080, 65520}) {
+    for (int round = 0; round < 4; ++round) {
+      auto key = oracle::RandomBytes(32);
+      auto msg = oracle::RandomBytes(length);
+      if (round == 1) std::memset(msg.data(), 0xff, msg.size());  // carries everywhere
+      if (round == 2) std::memset(key.data(), 0xff, 32);          // largest clamped r and s
+      uint8_t ours[16], theirs[16];
+      poly1305Mac(msg.data(), msg.size(), key.data(), ours);
+      oracle::Poly1305(msg.data(), msg.size(), key.data(), theirs);
+      EXPECT_EQ(0, std::memcmp(ours, theirs, 16)) << "length " << length << " round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
