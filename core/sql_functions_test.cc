@@ -1,0 +1,140 @@
+#include "core/sql_functions.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <sqlite3.h>
+
+#include <string>
+
+namespace quorvane {
+namespace {
+
+// Evaluates one scalar expression on a connection with the functions
+// registered; "NULL" for an SQL NULL.
+class SqlFunctionsTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+    ASSERT_EQ(RegisterSqlFunctions(db_), SQLITE_OK);
+  }
+  void TearDown() override { sqlite3_close(db_); }
+
+  std::string Eval(const std::string& expression) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "SELECT " + expression;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      return "<prepare failed>";
+    }
+    std::string result = "<no row>";
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      result = text == nullptr ? "NULL" : text;
+    }
+    sqlite3_finalize(stmt);
+    return result;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+struct Case {
+  const char* expression;
+  const char* expected;
+};
+
+void ExpectCases(SqlFunctionsTest* test, const Case* begin, const Case* end,
+                 std::string (SqlFunctionsTest::*eval)(const std::string&)) {
+  for (const Case* c = begin; c != end; ++c) {
+    EXPECT_EQ((test->*eval)(c->expression), c->expected) << c->expression;
+  }
+}
+
+TEST_F(SqlFunctionsTest, RegexpAnchorsCaseAndBadInput) {
+  const Case cases[] = {
+      {"REGEXP('^abc', 'abcdef')", "1"},
+      {"REGEXP('def$', 'abcdef')", "1"},
+      {"REGEXP('^def', 'abcdef')", "0"},
+      {"REGEXPi('ABC', 'xabcx')", "1"},
+      {"REGEXP('ABC', 'xabcx')", "0"},
+      {"REGEXP('a|z', 'xyz')", "1"},
+      {"REGEXP('(', 'abc')", "0"},
+      {"REGEXP(NULL, 'abc')", "NULL"},
+      {"REGEXP('1', 1)", "NULL"},
+      {"REGEXP('a', x'61')", "NULL"},
+      // SQLite's operator passes the pattern first.
+      {"'abcdef' REGEXP 'c.e'", "1"},
+  };
+  ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
+}
+
+TEST_F(SqlFunctionsTest, RegexpMatchesJapaneseTextByteByByte) {
+  const Case cases[] = {
+      {"REGEXP('日記', '今日の日記です')", "1"},
+      {"REGEXP('^今日', '今日の日記です')", "1"},
+      {"REGEXP('日記$', '今日の日記')", "1"},
+      {"REGEXP('天気', '今日の日記です')", "0"},
+      {"REGEXP('(晴れ|雨)の日', '雨の日')", "1"},
+      // One kanji is three UTF-8 bytes: a dot matches one byte.
+      {"REGEXP('^...$', '日')", "1"},
+      {"REGEXP('^.$', '日')", "0"},
+      // Case folding covers ASCII letters only.
+      {"REGEXPi('ＡＢＣ', 'ａｂｃ')", "0"},
+  };
+  ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
+}
+
+TEST_F(SqlFunctionsTest, RegexpStaysByteWiseUnderAUtf8ProcessLocale) {
+  const char* previous = setlocale(LC_ALL, nullptr);
+  const std::string saved = previous != nullptr ? previous : "C";
+  if (setlocale(LC_ALL, "C.UTF-8") == nullptr && setlocale(LC_ALL, "ja_JP.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no UTF-8 locale installed";
+  }
+  EXPECT_EQ(Eval("REGEXP('^...$', '日')"), "1");
+  EXPECT_EQ(Eval("REGEXP('^.$', '日')"), "0");
+  setlocale(LC_ALL, saved.c_str());
+}
+
+TEST_F(SqlFunctionsTest, FuzzySearchesTheNormalisedTextWithTheNeedleAsGiven) {
+  const Case cases[] = {
+      {"FUZZY('', 'anything')", "1"},
+      {"FUZZY('', '')", "1"},
+      {"FUZZY('Ａ', '')", "0"},
+      // The text is normalised: ASCII to upper-case full width, hiragana to
+      // katakana, half-width katakana to full width with the marks merged.
+      {"FUZZY('ＡＢＣ', 'xabcx')", "1"},
+      {"FUZZY('abc', 'xabcx')", "0"},
+      {"FUZZY('ヒラガナ', 'ひらがなです')", "1"},
+      {"FUZZY('ひらがな', 'ひらがなです')", "0"},
+      {"FUZZY('ガギ', 'ｶﾞｷﾞ')", "1"},
+      {"FUZZY('ｶﾞ', 'ｶﾞｷﾞ')", "0"},
+      {"FUZZY(NULL, 'abc')", "NULL"},
+      {"FUZZY('a', 12)", "NULL"},
+  };
+  ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
+}
+
+TEST_F(SqlFunctionsTest, CharacterLengthCountsCodePointsWithoutJoinersAndSelectors) {
+  const Case cases[] = {
+      {"CHARACTER_LENGTH('')", "0"},
+      {"CHARACTER_LENGTH('abc')", "3"},
+      {"CHARACTER_LENGTH('日記')", "2"},
+      {"CHARACTER_LENGTH('😀')", "1"},
+      {"CHARACTER_LENGTH(char(0x2764, 0xFE0F))", "1"},
+      // man, ZWJ, woman, ZWJ, girl
+      {"CHARACTER_LENGTH(char(0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467))", "3"},
+      {"CHARACTER_LENGTH(NULL)", "NULL"},
+      {"CHARACTER_LENGTH(5)", "NULL"},
+  };
+  ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
+}
+
+TEST_F(SqlFunctionsTest, CharacterLengthOfInvalidUtf8GivesAValue) {
+  // A TEXT value holding a stray continuation byte and a cut-off sequence.
+  const std::string result = Eval("CHARACTER_LENGTH(CAST(x'61806263E6' AS TEXT))");
+  EXPECT_NE(result, "NULL");
+  EXPECT_NE(result, "<no row>");
+}
+
+}  // namespace
+}  // namespace quorvane

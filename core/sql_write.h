@@ -1,0 +1,64 @@
+// The synchronous operations that change a diary for the page: a list of
+// statements with bound values, one user name for every entry, and the
+// settings JSON. Each runs in one transaction under the database mutex and
+// ends it on every way out.
+#ifndef VELMORA_CORE_SQL_WRITE_H_
+#define VELMORA_CORE_SQL_WRITE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/value_tree.h"
+#include "common/win_error.h"
+#include "core/task_manager_abstract.h"
+
+namespace quorvane {
+
+// One value of a statement's "data", bound by its kind: an int32 with
+// sqlite3_bind_int, a bool as 1 or 0, any other number as a double, a text,
+// null as NULL. SqlUnbound (undefined, objects, arrays) binds nothing, so the
+// parameter stays NULL.
+struct SqlUnbound {};
+using SqlBindValue =
+    std::variant<SqlUnbound, std::nullptr_t, bool, std::int32_t, double, std::string>;
+
+// One statement object of the page. With data (at least one value) only the
+// first statement of the text runs, with the values bound by position; without
+// data the whole text runs through sqlite3_exec.
+struct SqlStatementObject {
+  std::string statement;
+  std::vector<SqlBindValue> data;
+};
+
+// The statement objects of a page array as a value tree: elements that are
+// not objects, or whose "statement" is not a string, are left out; "data"
+// counts only when it is an array. Integers in the int32 range bind as int32,
+// other numbers as doubles.
+std::vector<SqlStatementObject> StatementObjectsFromValueTree(const ValueTree& array);
+
+// Begins a transaction and runs the statements in order. The first failure
+// (a statement that does not compile, or that fails while it runs) ends the
+// call with false and runs none of the rest; with `rollback_on_failure` the
+// whole call is undone, without it what succeeded before is committed. True
+// when every statement and the commit succeeded; false as well when the path
+// is not open or the transaction did not begin.
+bool SQLExeStatement(TaskManagerAbstract& core, const std::u16string& path,
+                     const std::vector<SqlStatementObject>& statements, bool rollback_on_failure);
+
+// Gives every entry of logs the user name `name` (bound, never pasted into
+// the statement). True when the update ran and was committed.
+bool SQLRenameUserName(TaskManagerAbstract& core, const std::u16string& path,
+                       const std::string& name);
+
+// Writes `settings_json` into every row of settings. 0 on success;
+// kErrorFileNotFound (2) when the path is not open; kErrorWriteFault (29) when
+// the transaction, the statement or the commit failed.
+WinError SQLSaveState(TaskManagerAbstract& core, const std::u16string& path,
+                      const std::string& settings_json);
+
+}  // namespace quorvane
+
+#endif  // VELMORA_CORE_SQL_WRITE_H_
