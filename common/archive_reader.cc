@@ -1,6 +1,7 @@
 #include "common/archive_reader.h"
 
 #include <unzip.h>
+#include <zlib.h>
 
 #include <string.h>
 
@@ -58,9 +59,117 @@ struct ZipCloser {
 };
 using Zip = std::unique_ptr<void, ZipCloser>;
 
+// Traditional PKWARE decryption. The system's minizip is built without it,
+// so members are read raw and decrypted here.
+class TraditionalCipher {
+ public:
+  explicit TraditionalCipher(const char* password) {
+    for (const char* p = password; *p; ++p) UpdateKeys(static_cast<std::uint8_t>(*p));
+  }
+  ~TraditionalCipher() { ::explicit_bzero(keys_, sizeof keys_); }
+
+  void Decrypt(std::uint8_t* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint32_t temp = (keys_[2] | 2) & 0xFFFF;
+      data[i] ^= static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+      UpdateKeys(data[i]);
+    }
+  }
+
+ private:
+  static std::uint32_t Crc(std::uint32_t crc, std::uint8_t byte) {
+    return static_cast<std::uint32_t>(get_crc_table()[(crc ^ byte) & 0xFF]) ^ (crc >> 8);
+  }
+  void UpdateKeys(std::uint8_t byte) {
+    keys_[0] = Crc(keys_[0], byte);
+    keys_[1] = (keys_[1] + (keys_[0] & 0xFF)) * 134775813u + 1;
+    keys_[2] = Crc(keys_[2], static_cast<std::uint8_t>(keys_[1] >> 24));
+  }
+
+  std::uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+};
+
+constexpr std::size_t kEncryptionHeaderBytes = 12;
+
+// Turns the member's raw bytes (decrypted) into its content: stored bytes
+// pass through, deflated ones are inflated. Counts and checks what it emits.
+class MemberDecoder {
+ public:
+  MemberDecoder(int method, std::uint64_t expected_size, const MemberSink& sink)
+      : method_(method), expected_size_(expected_size), sink_(sink) {
+    stream_ = {};
+    inflating_ = method == Z_DEFLATED && inflateInit2(&stream_, -MAX_WBITS) == Z_OK;
+  }
+  MemberDecoder(const MemberDecoder&) = delete;
+  MemberDecoder& operator=(const MemberDecoder&) = delete;
+  ~MemberDecoder() {
+    if (inflating_) inflateEnd(&stream_);
+  }
+
+  bool usable() const { return method_ == 0 || inflating_; }
+
+  bool Feed(std::uint8_t* data, std::size_t size) {
+    if (method_ == 0) return Emit(data, size);
+    if (ended_) return size == 0;
+    stream_.next_in = data;
+    stream_.avail_in = static_cast<uInt>(size);
+    std::uint8_t out[kReadChunk];
+    while (stream_.avail_in > 0 && !ended_) {
+      stream_.next_out = out;
+      stream_.avail_out = sizeof out;
+      const int status = inflate(&stream_, Z_NO_FLUSH);
+      if (status == Z_STREAM_END) {
+        ended_ = true;
+      } else if (status != Z_OK) {
+        return false;
+      }
+      if (!Emit(out, sizeof out - stream_.avail_out)) return false;
+    }
+    return true;
+  }
+
+  // Drains what the inflater still holds; true when the content is whole.
+  bool Finish(std::uint32_t expected_crc) {
+    if (method_ != 0) {
+      std::uint8_t out[kReadChunk];
+      while (!ended_) {
+        stream_.next_in = nullptr;
+        stream_.avail_in = 0;
+        stream_.next_out = out;
+        stream_.avail_out = sizeof out;
+        const int status = inflate(&stream_, Z_FINISH);
+        if (status != Z_STREAM_END && status != Z_OK && status != Z_BUF_ERROR) return false;
+        const std::size_t produced = sizeof out - stream_.avail_out;
+        if (!Emit(out, produced)) return false;
+        if (status == Z_STREAM_END) ended_ = true;
+        else if (produced == 0) return false;  // the data ended early
+      }
+    }
+    return total_ == expected_size_ && crc_ == expected_crc;
+  }
+
+ private:
+  bool Emit(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return true;
+    total_ += size;
+    if (total_ > expected_size_) return false;
+    crc_ = static_cast<std::uint32_t>(crc32(crc_, data, static_cast<uInt>(size)));
+    return sink_(reinterpret_cast<const char*>(data), size);
+  }
+
+  int method_;
+  std::uint64_t expected_size_;
+  const MemberSink& sink_;
+  z_stream stream_;
+  bool inflating_ = false;
+  bool ended_ = false;
+  std::uint64_t total_ = 0;
+  std::uint32_t crc_ = 0;
+};
+
 // Streams one member into `sink`. 0, 2 (archive file missing or unreadable)
 // or 30; a member whose declared size exceeds `cap`, whose data runs past
-// its declared size or whose CRC does not match is a failure.
+// its declared size, that fails its password check or its CRC is a failure.
 WinError ReadMember(const std::string& archive, const std::string& password_part,
                     const std::string& member, std::uint64_t cap, const MemberSink& sink) {
   const std::string plain = StripLongPathPrefix(archive);
@@ -77,34 +186,42 @@ WinError ReadMember(const std::string& archive, const std::string& password_part
       info.uncompressed_size > cap) {
     return kErrorReadFault;
   }
-  {
+  int method = 0;
+  int level = 0;
+  if (unzOpenCurrentFile2(zip.get(), &method, &level, /*raw=*/1) != UNZ_OK) {
+    return kErrorReadFault;
+  }
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReadChunk]);
+  const auto read_raw = [&](std::uint8_t* into, unsigned size) {
+    return unzReadCurrentFile(zip.get(), into, size);
+  };
+
+  std::unique_ptr<TraditionalCipher> cipher;
+  if (info.flag & 1) {
     Password password(password_part);
-    // Without a password minizip would inflate the cipher bytes; a password
-    // given for a plain member is not needed.
-    const bool encrypted = (info.flag & 1) != 0;
-    if (encrypted && !password.get()) return kErrorReadFault;
-    if (unzOpenCurrentFilePassword(zip.get(), encrypted ? password.get() : nullptr) != UNZ_OK) {
+    if (!password.get()) return kErrorReadFault;
+    cipher = std::make_unique<TraditionalCipher>(password.get());
+    std::uint8_t header[kEncryptionHeaderBytes];
+    if (read_raw(header, sizeof header) != static_cast<int>(sizeof header)) {
       return kErrorReadFault;
     }
+    cipher->Decrypt(header, sizeof header);
+    // The last header byte repeats the CRC's high byte, or the time's when
+    // the sizes follow the data: a wrong password fails here 255 times in 256.
+    const std::uint8_t check = (info.flag & 8) ? static_cast<std::uint8_t>(info.dosDate >> 8)
+                                               : static_cast<std::uint8_t>(info.crc >> 24);
+    if (header[kEncryptionHeaderBytes - 1] != check) return kErrorReadFault;
   }
-  std::unique_ptr<char[]> buffer(new char[kReadChunk]);
-  std::uint64_t total = 0;
-  bool ok = true;
+  MemberDecoder decoder(method, info.uncompressed_size, sink);
+  if (!decoder.usable()) return kErrorReadFault;
   for (;;) {
-    const int got = unzReadCurrentFile(zip.get(), buffer.get(), kReadChunk);
+    const int got = read_raw(buffer.get(), kReadChunk);
+    if (got < 0) return kErrorReadFault;
     if (got == 0) break;
-    if (got < 0) {
-      ok = false;
-      break;
-    }
-    total += static_cast<unsigned>(got);
-    if (total > info.uncompressed_size || !sink(buffer.get(), static_cast<unsigned>(got))) {
-      ok = false;
-      break;
-    }
+    if (cipher) cipher->Decrypt(buffer.get(), static_cast<unsigned>(got));
+    if (!decoder.Feed(buffer.get(), static_cast<unsigned>(got))) return kErrorReadFault;
   }
-  const bool crc_ok = unzCloseCurrentFile(zip.get()) == UNZ_OK;
-  if (!ok || !crc_ok || total != info.uncompressed_size) return kErrorReadFault;
+  if (!decoder.Finish(static_cast<std::uint32_t>(info.crc))) return kErrorReadFault;
   return kErrorSuccess;
 }
 
