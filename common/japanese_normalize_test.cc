@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <cerrno>
-#include <iterator>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace quorvane {
 namespace {
