@@ -1,0 +1,54 @@
+// The velmora program: checks its start page, opens the main window on it and
+// runs until the page closes the program.
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "common/exe_folder.h"
+#include "common/text_file_loader.h"
+#include "host/app_handler.h"
+#include "host/command_line.h"
+#include "host/start_page.h"
+#include "platform/gtk/gtk_message_boxes.h"
+#include "platform/gtk/gtk_run_loop.h"
+#include "platform/webkit/webkit_browser_host.h"
+
+int main(int argc, char** argv) {
+  using namespace quorvane;
+  // Exit codes: 0 after a normal run or after the start-page message, 1 when
+  // the display or the web context cannot start.
+  if (!gtk_init_check(&argc, &argv)) return 1;
+
+  const std::string folder = GetExeFolder();
+  GtkMessageBoxes message_boxes;
+  if (!CheckStartPageFile(folder)) {
+    message_boxes.Show(nullptr, StartupFailureText(), kStartupFailureCaption, kMessageBoxOk);
+    return 0;
+  }
+  const ShowState show_state = ParseInitialShowState(argc, argv);
+
+  GtkRunLoop run_loop;
+  HostEnvironment environment;
+  environment.exe_folder = folder;
+  environment.load_text = [](const std::string& path, std::u16string* text) {
+    return static_cast<int>(LoadTextFromFileOrArchive(path, text));
+  };
+  AppHandler handler(environment, message_boxes, run_loop);
+
+  WebKitHostOptions options;
+  options.exe_folder = folder;
+  options.extension_folder = folder;
+  options.data_folder = folder + "cef/";
+  std::unique_ptr<WebKitBrowserHost> browsers =
+      WebKitBrowserHost::Create(options, BrowserSettings{}, handler);
+  if (!browsers) return 1;
+
+  gchar* start_uri = g_filename_to_uri((folder + kStartPageFileName).c_str(), nullptr, nullptr);
+  if (start_uri == nullptr) return 1;
+  browsers->CreateMainView(start_uri, show_state);
+  g_free(start_uri);
+
+  run_loop.Run();
+  return 0;
+}

@@ -1,0 +1,34 @@
+// Entry of libvelmora-page.so, which WebKit's web process loads: gives the
+// program's documents their App_* functions.
+#include <gmodule.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <memory>
+#include <utility>
+
+#include "common/exe_folder.h"
+#include "host/document_trust.h"
+#include "platform/webkit/extension/page_extension.h"
+#if VELMORA_HAVE_PAGE_BRIDGE
+#include "bridge/page_bridge.h"
+#endif
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension* extension, const GVariant* user_data);
+
+void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                    const GVariant* user_data) {
+  using namespace quorvane;
+  PageExtensionHooks hooks;
+  hooks.set_exe_folder = [](const std::string& folder) {
+    // Inside the web process /proc/self/exe is WebKit's, not ours.
+    if (!folder.empty()) SetExeFolder(folder);
+  };
+  hooks.is_program_document = &IsProgramDocument;
+#if VELMORA_HAVE_PAGE_BRIDGE
+  hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink) {
+    InstallPageBridge(context, std::move(sink));
+  };
+#endif
+  StartPageExtension(extension, const_cast<GVariant*>(user_data), std::move(hooks));
+}

@@ -1,0 +1,107 @@
+// The UI process's client of every browser view: the browser list (the first
+// is the main browser), the window register that names popup windows, the
+// start-up of the page, navigation and load rules, titles, and the receiver
+// of the page's forwarded calls.
+#ifndef VELMORA_HOST_APP_HANDLER_H_
+#define VELMORA_HOST_APP_HANDLER_H_
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/value_tree.h"
+#include "platform/browser_view.h"
+#include "platform/message_box.h"
+#include "platform/run_loop.h"
+
+namespace quorvane {
+
+struct HostEnvironment {
+  // The program folder, ending in "/".
+  std::string exe_folder;
+  // Loads a file or an archive member as text; 0 on success (a Windows code
+  // otherwise).
+  std::function<int(const std::string& path, std::u16string* text)> load_text;
+};
+
+struct WindowRecord {
+  BrowserView* browser = nullptr;  // null until the popup's view exists
+  std::u16string name;             // empty for the main window
+  bool focusable = false;
+};
+
+class AppHandler : public BrowserClient {
+ public:
+  AppHandler(HostEnvironment environment, MessageBoxes& message_boxes, RunLoop& run_loop);
+  AppHandler(const AppHandler&) = delete;
+  AppHandler& operator=(const AppHandler&) = delete;
+  ~AppHandler() override;
+
+  // BrowserClient.
+  void OnBeforePopup(BrowserView& creator) override;
+  void OnAfterCreated(BrowserView& view, BrowserView* creator) override;
+  void OnBeforeClose(BrowserView& view) override;
+  bool OnCloseRequested(BrowserView& view) override;
+  bool OnMainFrameResponse(BrowserView& view, const std::string& uri) override;
+  void OnLoadCommitted(BrowserView& view) override;
+  void OnLoadFinished(BrowserView& view) override;
+  void OnLoadFailed(BrowserView& view, const std::string& failing_uri,
+                    const std::string& error_text, int error_code, bool aborted) override;
+  void OnTitleChanged(BrowserView& view, const std::string& title) override;
+  void OnPageMessage(BrowserView& view, const std::string& name, const ValueTree& arguments) override;
+  PageState GetPageState(BrowserView& view) override;
+
+  BrowserView* GetMainBrowser() const;
+  bool IsMainBrowser(const BrowserView& view) const;
+  // The browser of the first register entry with that exact name.
+  BrowserView* FindBrowserByName(const std::u16string& name) const;
+  // Closes every registered browser without asking its page.
+  void CloseAllBrowsers();
+  // Runs a page callback in the main browser's main frame, if there is one.
+  void RunInMainFrame(const std::string& script);
+  // Ends the program's run.
+  void Quit();
+
+  const std::vector<BrowserView*>& browsers() const { return browsers_; }
+  const std::vector<WindowRecord>& window_register() const { return window_register_; }
+  const HostEnvironment& environment() const { return environment_; }
+
+  bool online_allowed() const { return online_allowed_; }
+  void SetOnlineAllowed(bool allowed);
+  bool shown_once() const { return shown_once_; }
+  void set_shown_once() { shown_once_ = true; }
+  bool calc_dpi() const { return calc_dpi_; }
+  void set_next_popup_name(std::u16string name) { next_popup_name_ = std::move(name); }
+
+ private:
+  bool IsTrusted(const BrowserView& view) const;
+  void PushPageState(BrowserView& view);
+  void RunStartupScript(BrowserView& view);
+
+  HostEnvironment environment_;
+  MessageBoxes& message_boxes_;
+  RunLoop& run_loop_;
+
+  bool online_allowed_ = false;
+  bool shown_once_ = false;
+  bool calc_dpi_ = false;
+
+  std::vector<BrowserView*> browsers_;
+  std::vector<WindowRecord> window_register_;
+  std::u16string next_popup_name_;
+
+  // Views whose pages may get the App_* functions, by view id. A view made by
+  // an untrusted page, or one whose main frame left the program's documents,
+  // is not in the set and never comes back.
+  std::map<int, bool> trusted_views_;
+
+  bool first_browser_pending_ = true;
+  bool startup_script_pending_ = false;
+  bool first_load_pending_ = true;
+  int main_frame_responses_ = 0;
+};
+
+}  // namespace quorvane
+
+#endif  // VELMORA_HOST_APP_HANDLER_H_

@@ -1,0 +1,77 @@
+#include "host/document_trust.h"
+
+#include <filesystem>
+
+namespace quorvane {
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// False when an escape is malformed or decodes to NUL.
+bool PercentDecode(std::string_view in, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '%') {
+      out->push_back(in[i]);
+      continue;
+    }
+    if (i + 2 >= in.size()) return false;
+    int high = HexValue(in[i + 1]);
+    int low = HexValue(in[i + 2]);
+    if (high < 0 || low < 0 || (high == 0 && low == 0)) return false;
+    out->push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsFileUrlInFolder(std::string_view url, const std::string& folder) {
+  if (folder.empty() || folder.front() != '/' || folder.back() != '/') return false;
+  if (!StartsWithNoCase(url, "file://")) return false;
+  std::string_view rest = url.substr(7);
+  // An empty host or "localhost" only: a file on another host is not ours.
+  if (StartsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
+  if (rest.empty() || rest.front() != '/') return false;
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  std::string path;
+  if (!PercentDecode(rest, &path)) return false;
+  std::string normal = std::filesystem::path(path).lexically_normal().string();
+  std::string base = std::filesystem::path(folder).lexically_normal().string();
+  if (base.empty() || base.back() != '/') base += '/';
+  return normal.size() > base.size() && normal.compare(0, base.size(), base) == 0;
+}
+
+bool IsScriptMadeDocumentUrl(std::string_view url) {
+  std::string_view bare = url.substr(0, url.find('#'));
+  if (bare == "about:blank" || bare == "about:srcdoc") return true;
+  return StartsWithNoCase(url, "data:") || StartsWithNoCase(url, "blob:");
+}
+
+bool IsProgramUrl(std::string_view url, const std::string& folder) {
+  return IsFileUrlInFolder(url, folder) || IsScriptMadeDocumentUrl(url);
+}
+
+bool IsProgramDocument(std::string_view url, std::string_view origin, const std::string& folder) {
+  if (IsFileUrlInFolder(url, folder)) return true;
+  if (!IsScriptMadeDocumentUrl(url)) return false;
+  return origin == "null" || origin == "file://" || StartsWithNoCase(origin, "file:");
+}
+
+}  // namespace quorvane

@@ -1,0 +1,120 @@
+#include "platform/webkit/codec/message_codec.h"
+
+#include <glib.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+namespace quorvane {
+namespace {
+
+// Null is an empty maybe; every value is boxed in "v" so that lists and
+// dictionaries may mix kinds.
+GVariant* EncodeInner(const ValueTree& value, int depth) {
+  if (depth >= kValueTreeMaxDepth) return g_variant_new_maybe(G_VARIANT_TYPE_VARIANT, nullptr);
+  switch (value.type()) {
+    case ValueTree::value_t::boolean:
+      return g_variant_new_boolean(value.get<bool>());
+    case ValueTree::value_t::number_integer:
+      return g_variant_new_int64(value.get<int64_t>());
+    case ValueTree::value_t::number_unsigned:
+      return g_variant_new_uint64(value.get<uint64_t>());
+    case ValueTree::value_t::number_float:
+      return g_variant_new_double(value.get<double>());
+    case ValueTree::value_t::string: {
+      const std::string& text = value.get_ref<const std::string&>();
+      // Strings go as bytes: they may hold NUL and need not be valid UTF-8.
+      return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text.data(), text.size(), 1);
+    }
+    case ValueTree::value_t::array: {
+      GVariantBuilder builder;
+      g_variant_builder_init(&builder, G_VARIANT_TYPE("av"));
+      for (const ValueTree& item : value) {
+        g_variant_builder_add_value(&builder, g_variant_new_variant(EncodeInner(item, depth + 1)));
+      }
+      return g_variant_builder_end(&builder);
+    }
+    case ValueTree::value_t::object: {
+      GVariantBuilder builder;
+      g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+      for (const auto& [key, item] : value.items()) {
+        // Dictionary keys of GVariant must be valid UTF-8 without NUL.
+        if (!g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr)) continue;
+        g_variant_builder_add(&builder, "{sv}", key.c_str(), EncodeInner(item, depth + 1));
+      }
+      return g_variant_builder_end(&builder);
+    }
+    default:
+      return g_variant_new_maybe(G_VARIANT_TYPE_VARIANT, nullptr);
+  }
+}
+
+bool DecodeInner(GVariant* variant, ValueTree* out, int depth) {
+  if (depth > kValueTreeMaxDepth) return false;
+  const GVariantType* type = g_variant_get_type(variant);
+  if (g_variant_type_equal(type, G_VARIANT_TYPE_BOOLEAN)) {
+    *out = static_cast<bool>(g_variant_get_boolean(variant));
+  } else if (g_variant_type_equal(type, G_VARIANT_TYPE_INT64)) {
+    *out = static_cast<int64_t>(g_variant_get_int64(variant));
+  } else if (g_variant_type_equal(type, G_VARIANT_TYPE_UINT64)) {
+    *out = static_cast<uint64_t>(g_variant_get_uint64(variant));
+  } else if (g_variant_type_equal(type, G_VARIANT_TYPE_DOUBLE)) {
+    *out = g_variant_get_double(variant);
+  } else if (g_variant_type_equal(type, G_VARIANT_TYPE_BYTESTRING)) {
+    gsize size = 0;
+    const void* data = g_variant_get_fixed_array(variant, &size, 1);
+    *out = std::string(static_cast<const char*>(data), size);
+  } else if (g_variant_type_equal(type, G_VARIANT_TYPE("mv"))) {
+    if (g_variant_n_children(variant) != 0) return false;
+    *out = nullptr;
+  } else if (g_variant_type_equal(type, G_VARIANT_TYPE("av"))) {
+    ValueTree list = ValueTree::array();
+    gsize count = g_variant_n_children(variant);
+    for (gsize i = 0; i < count; ++i) {
+      GVariant* boxed = g_variant_get_child_value(variant, i);
+      GVariant* inner = g_variant_get_variant(boxed);
+      ValueTree item;
+      bool ok = DecodeInner(inner, &item, depth + 1);
+      g_variant_unref(inner);
+      g_variant_unref(boxed);
+      if (!ok) return false;
+      list.push_back(std::move(item));
+    }
+    *out = std::move(list);
+  } else if (g_variant_type_equal(type, G_VARIANT_TYPE("a{sv}"))) {
+    ValueTree object = ValueTree::object();
+    GVariantIter iter;
+    g_variant_iter_init(&iter, variant);
+    const char* key = nullptr;
+    GVariant* inner = nullptr;
+    while (g_variant_iter_next(&iter, "{&sv}", &key, &inner)) {
+      ValueTree item;
+      bool ok = DecodeInner(inner, &item, depth + 1);
+      g_variant_unref(inner);
+      if (!ok) return false;
+      object[key] = std::move(item);
+    }
+    *out = std::move(object);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+GVariant* EncodeMessageValue(const ValueTree& value) {
+  return g_variant_new_variant(EncodeInner(value, 0));
+}
+
+bool DecodeMessageValue(GVariant* variant, ValueTree* out) {
+  if (variant == nullptr || !g_variant_is_of_type(variant, G_VARIANT_TYPE_VARIANT)) return false;
+  GVariant* inner = g_variant_get_variant(variant);
+  ValueTree value;
+  bool ok = DecodeInner(inner, &value, 0);
+  g_variant_unref(inner);
+  if (ok) *out = std::move(value);
+  return ok;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,190 @@
+#include "platform/webkit/extension/page_extension.h"
+
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstring>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/webkit/codec/message_codec.h"
+#include "platform/webkit/page_messages.h"
+
+namespace quorvane {
+namespace {
+
+constexpr char kInstalledKey[] = "velmora-page-functions";
+constexpr char kPageDataKey[] = "velmora-page-data";
+
+struct Extension {
+  PageExtensionHooks hooks;
+  std::string exe_folder;
+  WebKitScriptWorld* probe_world = nullptr;  // isolated: page script cannot fake what it reads
+};
+
+Extension* g_extension = nullptr;
+
+// What the UI process said of one page. Untrusted and offline until told.
+struct PageData {
+  PageData() = default;
+  PageData(const PageData&) = delete;
+  PageData& operator=(const PageData&) = delete;
+  ~PageData() {
+    if (main_frame != nullptr) g_object_unref(main_frame);
+  }
+
+  bool trusted = false;
+  bool online = false;
+  WebKitFrame* main_frame = nullptr;  // known once its first document appeared
+};
+
+PageData* DataOf(WebKitWebPage* page) {
+  return static_cast<PageData*>(g_object_get_data(G_OBJECT(page), kPageDataKey));
+}
+
+// Sends the page's forwarded calls as user messages; quiet once the page is gone.
+class WebPageMessageSink : public MessageSink {
+ public:
+  explicit WebPageMessageSink(WebKitWebPage* page) { g_weak_ref_init(&page_, page); }
+  WebPageMessageSink(const WebPageMessageSink&) = delete;
+  WebPageMessageSink& operator=(const WebPageMessageSink&) = delete;
+  ~WebPageMessageSink() override { g_weak_ref_clear(&page_); }
+
+  void Send(const std::string& name, const ValueTree& arguments) override {
+    auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&page_));
+    if (page == nullptr) return;
+    WebKitUserMessage* message = webkit_user_message_new(name.c_str(), EncodeMessageValue(arguments));
+    webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
+    g_object_unref(page);
+  }
+
+ private:
+  GWeakRef page_;
+};
+
+std::string FrameOrigin(WebKitFrame* frame) {
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, g_extension->probe_world);
+  if (context == nullptr) return {};
+  std::string origin;
+  JSCValue* value = jsc_context_evaluate(context, "self.origin", -1);
+  if (value != nullptr && jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    origin = text ? text : "";
+    g_free(text);
+  }
+  if (value != nullptr) g_object_unref(value);
+  if (JSCException* exception = jsc_context_get_exception(context)) {
+    (void)exception;
+    jsc_context_clear_exception(context);
+  }
+  g_object_unref(context);
+  return origin;
+}
+
+// Installs the page functions in the frame's current document when the page
+// is trusted and the document is the program's; at most once per document.
+void MaybeInstall(WebKitWebPage* page, WebKitFrame* frame) {
+  PageData* data = DataOf(page);
+  if (data == nullptr || !data->trusted || !g_extension->hooks.install) return;
+  const char* uri = webkit_frame_get_uri(frame);
+  if (uri == nullptr) uri = "about:blank";
+  if (!g_extension->hooks.is_program_document(uri, FrameOrigin(frame), g_extension->exe_folder)) return;
+  JSCContext* context = webkit_frame_get_js_context(frame);
+  if (context == nullptr) return;
+  if (g_object_get_data(G_OBJECT(context), kInstalledKey) == nullptr) {
+    g_object_set_data(G_OBJECT(context), kInstalledKey, GINT_TO_POINTER(1));
+    g_extension->hooks.install(context, std::make_shared<WebPageMessageSink>(page));
+  }
+  g_object_unref(context);
+}
+
+void ApplyPageState(WebKitWebPage* page, GVariant* parameters) {
+  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(bb)"))) return;
+  gboolean trusted = FALSE;
+  gboolean online = FALSE;
+  g_variant_get(parameters, "(bb)", &trusted, &online);
+  PageData* data = DataOf(page);
+  if (data == nullptr) return;
+  bool newly_trusted = trusted && !data->trusted;
+  data->trusted = trusted;
+  data->online = online;
+  // A document that appeared before the word came gets its functions now.
+  if (newly_trusted && data->main_frame != nullptr) MaybeInstall(page, data->main_frame);
+}
+
+void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (world != webkit_script_world_get_default()) return;
+  PageData* data = DataOf(page);
+  if (data != nullptr && data->main_frame == nullptr && webkit_frame_is_main_frame(frame)) {
+    data->main_frame = WEBKIT_FRAME(g_object_ref(frame));
+  }
+  MaybeInstall(page, frame);
+}
+
+gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  const char* name = webkit_user_message_get_name(message);
+  if (name != nullptr && std::strcmp(name, kPageStateMessage) == 0) {
+    ApplyPageState(page, webkit_user_message_get_parameters(message));
+  }
+  return TRUE;
+}
+
+void OnPageStateReply(GObject* source, GAsyncResult* result, gpointer) {
+  WebKitWebPage* page = WEBKIT_WEB_PAGE(source);
+  WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(page, result, nullptr);
+  if (reply == nullptr) return;
+  const char* name = webkit_user_message_get_name(reply);
+  if (name != nullptr && std::strcmp(name, kPageStateMessage) == 0) {
+    ApplyPageState(page, webkit_user_message_get_parameters(reply));
+  }
+  g_object_unref(reply);
+}
+
+bool IsLocalScheme(const char* uri) {
+  static constexpr const char* kLocal[] = {"file://", "data:", "blob:", "about:"};
+  for (const char* prefix : kLocal) {
+    if (g_ascii_strncasecmp(uri, prefix, std::strlen(prefix)) == 0) return true;
+  }
+  return false;
+}
+
+// Every request of the page, sub-resources included: refused while offline
+// unless it stays on this machine; never taken from the cache.
+gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (uri == nullptr) return TRUE;
+  PageData* data = DataOf(page);
+  bool online = data != nullptr && data->online;
+  if (!online && !IsLocalScheme(uri)) return TRUE;
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
+    soup_message_headers_replace(headers, "Cache-Control", "no-cache, max-age=0");
+  }
+  return FALSE;
+}
+
+void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_object_set_data_full(G_OBJECT(page), kPageDataKey, new PageData,
+                         [](gpointer data) { delete static_cast<PageData*>(data); });
+  g_signal_connect(page, "user-message-received", G_CALLBACK(OnPageMessage), nullptr);
+  g_signal_connect(page, "send-request", G_CALLBACK(OnSendRequest), nullptr);
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kPageCreatedMessage, nullptr),
+                                       nullptr, OnPageStateReply, nullptr);
+}
+
+}  // namespace
+
+void StartPageExtension(WebKitWebExtension* extension, GVariant* user_data, PageExtensionHooks hooks) {
+  if (g_extension != nullptr) return;
+  g_extension = new Extension{std::move(hooks), {}, webkit_script_world_new()};
+  const char* folder = nullptr;
+  if (user_data != nullptr && g_variant_is_of_type(user_data, G_VARIANT_TYPE("a{sv}")) &&
+      g_variant_lookup(user_data, kExeFolderKey, "&s", &folder) && folder != nullptr) {
+    g_extension->exe_folder = folder;
+  }
+  if (g_extension->hooks.set_exe_folder) g_extension->hooks.set_exe_folder(g_extension->exe_folder);
+  g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(OnWindowObjectCleared), nullptr);
+}
+
+}  // namespace quorvane

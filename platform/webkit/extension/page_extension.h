@@ -1,0 +1,37 @@
+// The web-process side: the glue between WebKit's web process and the
+// program. It learns from the UI process which pages are the program's own
+// and whether the network is allowed, installs the page functions in the
+// program's documents, refuses requests while offline, and carries the
+// page's forwarded calls to the UI process.
+#ifndef VELMORA_PLATFORM_WEBKIT_EXTENSION_PAGE_EXTENSION_H_
+#define VELMORA_PLATFORM_WEBKIT_EXTENSION_PAGE_EXTENSION_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/message_sink.h"
+
+typedef struct _WebKitWebExtension WebKitWebExtension;
+typedef struct _GVariant GVariant;
+typedef struct _JSCContext JSCContext;
+
+namespace quorvane {
+
+struct PageExtensionHooks {
+  // Called once with the program folder the UI process handed over.
+  std::function<void(const std::string& exe_folder)> set_exe_folder;
+  // Whether one document of a trusted page is the program's: its address,
+  // its origin, and the program folder.
+  std::function<bool(std::string_view url, std::string_view origin, const std::string& folder)>
+      is_program_document;
+  // Installs the page functions on a document's script context.
+  std::function<void(JSCContext* context, std::shared_ptr<MessageSink> sink)> install;
+};
+
+void StartPageExtension(WebKitWebExtension* extension, GVariant* user_data, PageExtensionHooks hooks);
+
+}  // namespace quorvane
+
+#endif  // VELMORA_PLATFORM_WEBKIT_EXTENSION_PAGE_EXTENSION_H_
