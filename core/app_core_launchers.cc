@@ -15,7 +15,7 @@ std::unique_ptr<Task> AppCore::MakeTaskLocked(Request request, bool priority_arg
     return nullptr;  // a launch that cannot build its task answers false
   }
   if (task == nullptr || task->type() != Request::kType) return nullptr;
-  task->priority_ = TaskPriorityFlag(Request::kType, priority_argument);
+  task->set_priority(TaskPriorityFlag(Request::kType, priority_argument));
   return task;
 }
 

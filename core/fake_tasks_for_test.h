@@ -113,6 +113,8 @@ struct FakeBehavior {
   // Steps it keeps working after it saw the stop request.
   int steps_to_notice = 0;
   std::int32_t status = 0;
+  // Waits for the gate whatever is asked of it.
+  bool ignores_cancel = false;
 };
 
 template <typename Base>
@@ -132,7 +134,7 @@ class FakeTaskOf : public Base {
     log_->Started(label_);
     bool stop = false;
     while (!log_->WaitForGate(1)) {
-      if (core->IsCancelRequested(this)) {
+      if (!behavior_.ignores_cancel && core->IsCancelRequested(this)) {
         stop = true;
         break;
       }
@@ -158,6 +160,7 @@ class FakeTaskOf : public Base {
   TaskKey Key() const override { return key_; }
 
   const std::u16string& label() const { return label_; }
+  void SetPriorityForTest(bool priority) { this->set_priority(priority); }
 
  private:
   FakeTaskLog* log_;

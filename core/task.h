@@ -87,9 +87,11 @@ class Task {
 
  protected:
   void set_status(std::int32_t status) { status_ = status; }
+  // The launcher sets the flag by the kind's rule before queueing.
+  void set_priority(bool priority) { priority_ = priority; }
 
  private:
-  friend class AppCore;  // sets the priority flag before queueing
+  friend class AppCore;
 
   const TaskType type_;
   bool priority_ = false;
