@@ -31,6 +31,14 @@ std::string RandomSuffix() {
   return text;
 }
 
+// A hidden name beside the target, short enough for any target name.
+std::string TemporaryName(const std::string& target) {
+  const auto slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return folder + ".~" + name.substr(0, 200) + "." + RandomSuffix() + ".tmp";
+}
+
 // The file a write would really change: a symbolic link is written through.
 std::string ResolveTarget(const std::string& path) {
   struct stat st;
@@ -60,7 +68,7 @@ bool AtomicFileWriter::Open(const std::string& path) {
     keep_mode_ = true;
   }
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string candidate = target_ + ".~" + RandomSuffix() + ".tmp";
+    std::string candidate = TemporaryName(target_);
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       file_ = FileHandle(fd);

@@ -185,6 +185,12 @@ bool CopyFileLongPath(const std::string& source, const std::string& destination,
   struct stat st;
   if (::fstat(from.fd(), &st) != 0) return FailWithErrno();
   const std::string target = StripLongPathPrefix(destination);
+  // Truncating the destination would destroy a source that is the same file.
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == st.st_dev &&
+      existing.st_ino == st.st_ino) {
+    return Fail(kErrorSharingViolation);
+  }
   const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (fail_if_exists ? O_EXCL : 0);
   FileHandle to(::open(target.c_str(), flags, st.st_mode & 07777));
   if (!to.valid()) {
@@ -247,6 +253,11 @@ bool MoveFileLongPath(const std::string& source, const std::string& destination,
   const unsigned rename_flags = (flags & kMoveFileReplaceExisting) ? 0 : RENAME_NOREPLACE;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), rename_flags) == 0) {
     return Succeed();
+  }
+  if (errno == EINVAL && rename_flags != 0) {
+    // A file system without RENAME_NOREPLACE: test, then rename.
+    if (PathFileExistsLongPath(to)) return Fail(kErrorAlreadyExists);
+    if (::rename(from.c_str(), to.c_str()) == 0) return Succeed();
   }
   if (errno == EEXIST) return Fail(kErrorAlreadyExists);
   if (errno != EXDEV) return FailWithErrno();

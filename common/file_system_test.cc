@@ -101,6 +101,13 @@ TEST_F(FileSystemTest, CopyKeepsContentModeAndTime) {
   EXPECT_TRUE(CopyFileLongPath(source, target, false));
   EXPECT_EQ(ScopedTempDir::ReadFile(target), "new");
 
+  // Copying a file onto itself must not truncate it first.
+  ASSERT_EQ(::link(target.c_str(), (dir_ / "same").c_str()), 0);
+  EXPECT_FALSE(CopyFileLongPath(target, dir_ / "same", false));
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  EXPECT_FALSE(CopyFileLongPath(target, target, false));
+  EXPECT_EQ(ScopedTempDir::ReadFile(target), "new");
+
   EXPECT_FALSE(CopyFileLongPath(dir_ / "none", target, false));
   EXPECT_EQ(GetLastError(), kErrorFileNotFound);
   EXPECT_FALSE(CopyFileLongPath(source, dir_.path(), false));

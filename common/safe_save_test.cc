@@ -55,6 +55,13 @@ TEST_F(SafeSaveTest, CreatesParentFoldersOrReports82) {
   EXPECT_EQ(ScopedTempDir::ReadFile(dir_ / "d/e/f.bin"), "\x01\x02");
 }
 
+TEST_F(SafeSaveTest, LongestFileNameStillSaves) {
+  const std::string path = dir_ / std::string(255, 'n');
+  EXPECT_EQ(SaveTextWithBackup(path, u"x", false), kErrorSuccess);
+  EXPECT_EQ(SaveBytesWithBackup(path, {1}), kErrorSuccess);
+  EXPECT_EQ(ScopedTempDir::ReadFile(path), "\x01");
+}
+
 TEST_F(SafeSaveTest, ReplacingKeepsPermissionsAndWritesThroughLinks) {
   const std::string path = dir_.WriteFile("private.txt", "old");
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
