@@ -11,9 +11,16 @@ namespace {
 
 std::uint32_t HardwareThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+std::thread StartStandardThread(std::function<void()> body) { return std::thread(std::move(body)); }
+
 }  // namespace
 
-AppCore::AppCore() : hardware_threads_(HardwareThreads()), thread_limit_(hardware_threads_) {
+AppCore::AppCore() : AppCore(StartStandardThread) {}
+
+AppCore::AppCore(ThreadStarter start_thread)
+    : start_thread_(std::move(start_thread)),
+      hardware_threads_(HardwareThreads()),
+      thread_limit_(hardware_threads_) {
   RegisterCoreTaskKinds(factories_);
 }
 

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -29,7 +30,13 @@ namespace quorvane {
 
 class AppCore : public TaskManagerAbstract {
  public:
+  // Starts one worker thread running `body`; throws std::system_error when
+  // the system cannot start one.
+  using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+
   AppCore();
+  // With another way of starting threads (tests make it fail).
+  explicit AppCore(ThreadStarter start_thread);
   ~AppCore() override;
 
   AppCore(const AppCore&) = delete;
@@ -205,6 +212,7 @@ class AppCore : public TaskManagerAbstract {
   TaskProgress GetProgressOf(TaskType type);
   std::u16string PopOutputLinesOf(TaskType type, std::int64_t count);
 
+  const ThreadStarter start_thread_;
   const std::uint32_t hardware_threads_;
   std::uint32_t thread_limit_;
   TaskLists tasks_;

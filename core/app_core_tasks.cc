@@ -24,7 +24,7 @@ void AppCore::StartPendingTasksLocked() {
     Task* task = tasks_.queued().front().get();
     auto record = workers_.insert(workers_.end(), WorkerRecord{task, {}});
     try {
-      record->thread = std::thread(&AppCore::RunTaskOnWorker, this, record, task);
+      record->thread = start_thread_([this, record, task] { RunTaskOnWorker(record, task); });
     } catch (const std::system_error&) {
       // No thread: the task stays first in the queue and is tried again by
       // the next scheduling, rather than being counted as running.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +191,31 @@ TEST_F(TaskSchedulerTest, TaskStoppedByStopAllTasksIsNotCancelled) {
   while (core.GetRunningTaskCount() == 0) std::this_thread::yield();
   core.StopAllTasks();
   EXPECT_FALSE(saw_cancelled);
+}
+
+TEST(TaskThreadStartTest, TaskWhoseThreadCannotStartStaysQueuedAndRunsLater) {
+  std::atomic<int> refusals{2};
+  AppCore core([&refusals](std::function<void()> body) {
+    if (refusals.fetch_sub(1) > 0) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    return std::thread(std::move(body));
+  });
+  FakeTaskLog log;
+  RegisterFakeKinds(core, &log);
+  ASSERT_TRUE(core.BeginWriteArticle(Write(u"a", false)));
+  ASSERT_TRUE(core.BeginWriteArticle(Write(u"b", false)));
+  // Nothing counts as running without a thread.
+  EXPECT_EQ(core.GetRunningTaskCount(), 0);
+  EXPECT_EQ(core.GetQueuedTaskCount(), 2);
+  EXPECT_TRUE(core.IsProcessing());
+
+  core.StartPendingTasks();
+  ASSERT_TRUE(log.WaitForFinished(2));
+  while (core.IsProcessing()) std::this_thread::yield();
+  std::vector<std::u16string> popped = PopAllTexts(core);
+  std::sort(popped.begin(), popped.end());
+  EXPECT_EQ(popped, (std::vector<std::u16string>{u"a", u"b"}));
 }
 
 TEST(AppCoreDestructorTest, DestroyingTheCoreStopsAndJoinsRunningTasks) {
