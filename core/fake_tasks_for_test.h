@@ -209,6 +209,10 @@ inline void RegisterFakeKinds(AppCore& core, FakeTaskLog* log, FakeBehavior beha
   factories.Register<WordGraphRequest>([plain](WordGraphRequest&& r) {
     return plain(kTaskTypeWordGraph, r.text, {.text = r.key});
   });
+  factories.Register<RelatedWordsRequest>([plain](RelatedWordsRequest&& r) {
+    return plain(kTaskTypeRelatedWords, std::u16string(r.text.begin(), r.text.end()),
+                 {.text = r.query});
+  });
   factories.Register<InputEmulateRequest>([plain](InputEmulateRequest&&) {
     return plain(kTaskTypeInputEmulate, u"input");
   });

@@ -257,6 +257,36 @@ TEST(TaskLauncherTest, ProfileLaunchRemovesOnlyTheFirstProfileFound) {
   EXPECT_EQ(log.destroyed(), 3);
 }
 
+TEST(TaskLauncherTest, KeyedExitDeletesQueuedAndCompletedAndCancelsRunning) {
+  FakeTaskLog log;
+  AppCore core;
+  RegisterFakeKinds(core, &log);
+  core.SetThreadMax(1);
+  auto related = [](const char* text, std::u16string query) {
+    RelatedWordsRequest request;
+    request.text = text;
+    request.query = std::move(query);
+    return request;
+  };
+  ASSERT_TRUE(core.BeginSearchRelatedWords(related("done", u"q")));
+  WaitIdle(core);
+  log.CloseGate();
+  ASSERT_TRUE(core.BeginSearchRelatedWords(related("running", u"q")));
+  ASSERT_TRUE(log.WaitForStarted(2));
+  ASSERT_TRUE(core.BeginSearchRelatedWords(related("queued", u"q")));
+  ASSERT_TRUE(core.BeginSearchRelatedWords(related("other", u"Q")));
+  ASSERT_EQ(core.GetTaskCount(), 4);
+
+  core.ExitSearchRelatedWords(u"q");
+  EXPECT_EQ(core.GetCompleteTaskCount(), 0);
+  EXPECT_EQ(core.GetQueuedTaskCount(), 1);
+  EXPECT_EQ(log.destroyed(), 2);
+  log.OpenGate();
+  WaitIdle(core);
+  EXPECT_EQ(log.started(), (Labels{u"done", u"running", u"other"}));
+  EXPECT_EQ(PopAllTexts(core), Labels{u"other"});
+}
+
 TEST_F(QueuedLaunchTest, CancelSaveAttachDeletesQueuedCancelsRunningAndKeepsResults) {
   SaveAttachRequest save;
   save.guid = u"done";
