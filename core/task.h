@@ -44,7 +44,8 @@ class Task {
   Task& operator=(const Task&) = delete;
 
   // Asks the task to stop; it notices through IsCancelRequested. Kinds with
-  // an abort flag of their own override this and call it too.
+  // an abort flag of their own override this and call it too. The core calls
+  // it under the task mutex, so it must not take that mutex.
   virtual void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
   bool IsCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
