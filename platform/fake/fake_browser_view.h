@@ -3,6 +3,7 @@
 #define VELMORA_PLATFORM_FAKE_FAKE_BROWSER_VIEW_H_
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/browser_view.h"
@@ -12,7 +13,7 @@ namespace quorvane {
 
 class FakeBrowserView : public BrowserView {
  public:
-  explicit FakeBrowserView(int id, std::string uri = {}) : id_(id), uri(std::move(uri)) {}
+  explicit FakeBrowserView(int id, std::string address = {}) : uri(std::move(address)), id_(id) {}
 
   int Id() const override { return id_; }
   std::string Uri() const override { return uri; }

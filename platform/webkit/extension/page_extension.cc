@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kInstalledKey[] = "velmora-page-functions";
 constexpr char kPageDataKey[] = "velmora-page-data";
+constexpr char kConnectOnlineMessage[] = "ConnectOnline";
 
 struct Extension {
   PageExtensionHooks hooks;
@@ -53,6 +54,12 @@ class WebPageMessageSink : public MessageSink {
   void Send(const std::string& name, const ValueTree& arguments) override {
     auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&page_));
     if (page == nullptr) return;
+    // The UI process tells every page of the switch, but only after a round
+    // trip; the calling page's own later requests must already see it.
+    if (name == kConnectOnlineMessage && arguments.is_array() && arguments.size() == 1 &&
+        arguments[0].is_boolean()) {
+      if (PageData* data = DataOf(page)) data->online = arguments[0].get<bool>();
+    }
     WebKitUserMessage* message = webkit_user_message_new(name.c_str(), EncodeMessageValue(arguments));
     webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
     g_object_unref(page);

@@ -1,0 +1,331 @@
+#include "tests/e2e/e2e_harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace velmora_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extra_environment,
+            const std::string& directory, bool own_group) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    bool replaced = false;
+    for (const std::string& extra : extra_environment) {
+      if (text.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0) replaced = true;
+    }
+    if (!replaced) environment.push_back(text);
+  }
+  environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::string ReadSourceFile(const std::string& relative_path) {
+  std::ifstream in(Environment("VELMORA_SOURCE_DIR") + "/" + relative_path, std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+XvfbServer::XvfbServer() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
+                "tcp", "-noreset"},
+               {}, "", true);
+  close(fds[1]);
+  std::string number;
+  auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (pid_ > 0 && Clock::now() < deadline) {
+    pollfd ready{fds[0], POLLIN, 0};
+    if (poll(&ready, 1, 200) <= 0) continue;
+    char c;
+    ssize_t got = read(fds[0], &c, 1);
+    if (got <= 0) break;
+    if (c == '\n') {
+      display_name_ = ":" + number;
+      break;
+    }
+    number += c;
+  }
+  close(fds[0]);
+}
+
+XvfbServer::~XvfbServer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
+DisplayClient::DisplayClient(const std::string& display_name) {
+  display_ = XOpenDisplay(display_name.c_str());
+  XSetErrorHandler(&IgnoreXErrors);
+}
+
+DisplayClient::~DisplayClient() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+std::vector<WindowInfo> DisplayClient::TopLevelWindows() {
+  std::vector<WindowInfo> windows;
+  if (display_ == nullptr) return windows;
+  Window root = DefaultRootWindow(display_);
+  Window root_return = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display_, root, &root_return, &parent, &children, &count)) return windows;
+  Atom net_wm_name = XInternAtom(display_, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  for (unsigned i = 0; i < count; ++i) {
+    WindowInfo info;
+    info.id = children[i];
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, children[i], net_wm_name, 0, 4096, False, utf8, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      info.title.assign(reinterpret_cast<char*>(data), items);
+      XFree(data);
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, children[i], &attributes)) {
+      info.viewable = attributes.map_state == IsViewable;
+    }
+    windows.push_back(info);
+  }
+  if (children != nullptr) XFree(children);
+  return windows;
+}
+
+void DisplayClient::PressKey(unsigned long window, const char* keysym_name) {
+  if (display_ == nullptr) return;
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym_name));
+  XTestFakeKeyEvent(display_, code, True, 0);
+  XTestFakeKeyEvent(display_, code, False, 0);
+  XSync(display_, False);
+}
+
+ProgramFolder::ProgramFolder() {
+  char pattern[] = "/tmp/velmora-e2e-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return;
+  path_ = std::string(pattern) + "/";
+  const std::string program = Environment("VELMORA_BINARY_DIR") + "/program/";
+  for (const char* name : {"velmora", "libvelmora-page.so", "velmora-main.html", "velmora.conf"}) {
+    std::error_code error;
+    fs::copy_file(program + name, path_ + name, fs::copy_options::overwrite_existing, error);
+  }
+}
+
+ProgramFolder::~ProgramFolder() {
+  if (path_.empty()) return;
+  std::error_code error;
+  fs::remove_all(path_, error);
+}
+
+void ProgramFolder::WriteFile(const std::string& name, const std::string& contents) {
+  fs::create_directories(fs::path(path_ + name).parent_path());
+  std::ofstream(path_ + name, std::ios::binary) << contents;
+}
+
+void ProgramFolder::RemoveFile(const std::string& name) {
+  std::error_code error;
+  fs::remove(path_ + name, error);
+}
+
+void ProgramFolder::PackArchive(const std::map<std::string, std::string>& archive_files) {
+  std::string staging = path_ + ".archive/";
+  for (const auto& [name, contents] : archive_files) WriteFile(".archive/" + name, contents);
+  // The build's own packing script, with the settings file of this folder.
+  std::string command = "'" + Environment("VELMORA_SOURCE_DIR") + "/app/pack_archive.sh' '" + path_ +
+                        "velmora.conf' '" + staging + "' '" + path_ + "velmora-source.dat'";
+  if (std::system(command.c_str()) != 0) return;
+  std::error_code error;
+  fs::remove_all(staging, error);
+}
+
+RunningProgram::RunningProgram(const std::string& folder, const std::string& display_name) {
+  std::vector<std::string> environment = {"GDK_BACKEND=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                                          "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+  if (display_name.empty()) {
+    environment.push_back("DISPLAY=");
+    environment.push_back("WAYLAND_DISPLAY=");
+  } else {
+    environment.push_back("DISPLAY=" + display_name);
+  }
+  pid_ = Spawn({folder + "velmora"}, environment, folder, true);
+}
+
+RunningProgram::~RunningProgram() { Wait(std::chrono::milliseconds(0)); }
+
+bool RunningProgram::HasExited() {
+  if (result_) return true;
+  if (pid_ <= 0) return true;
+  int status = 0;
+  pid_t done = waitpid(pid_, &status, WNOHANG);
+  if (done != pid_) return false;
+  RunResult result;
+  result.exited = WIFEXITED(status);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result_ = result;
+  // WebKit's helper processes follow their parent; make sure of it.
+  kill(-pid_, SIGKILL);
+  return true;
+}
+
+RunResult RunningProgram::Wait(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) return RunResult{};
+  if (!WaitFor([this] { return HasExited(); }, timeout)) {
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    result_ = RunResult{};
+  }
+  return *result_;
+}
+
+HttpRecorder::HttpRecorder() {
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  int yes = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener_, 16) != 0) {
+    return;
+  }
+  socklen_t length = sizeof(address);
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Loop(); });
+}
+
+HttpRecorder::~HttpRecorder() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (listener_ >= 0) close(listener_);
+}
+
+std::vector<std::string> HttpRecorder::Requests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+void HttpRecorder::Serve(const std::string& path, const std::string& content_type, const std::string& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pages_[path] = {content_type, body};
+}
+
+void HttpRecorder::Loop() {
+  while (!stop_) {
+    pollfd ready{listener_, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    std::string head;
+    char buffer[4096];
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (head.find("\r\n\r\n") == std::string::npos && Clock::now() < deadline) {
+      pollfd readable{connection, POLLIN, 0};
+      if (poll(&readable, 1, 100) <= 0) continue;
+      ssize_t got = recv(connection, buffer, sizeof(buffer), 0);
+      if (got <= 0) break;
+      head.append(buffer, static_cast<size_t>(got));
+    }
+    std::string path;
+    if (size_t space = head.find(' '); space != std::string::npos) {
+      path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
+    }
+    std::string type = "text/plain";
+    std::string body = "ok";
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(head);
+      auto page = pages_.find(path.substr(0, path.find('?')));
+      if (page != pages_.end()) {
+        type = page->second.first;
+        body = page->second.second;
+      }
+    }
+    std::string response = "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                           "\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n" + body;
+    send(connection, response.data(), response.size(), MSG_NOSIGNAL);
+    close(connection);
+  }
+}
+
+}  // namespace velmora_e2e

@@ -1,0 +1,139 @@
+// Pieces of the end-to-end tests: a private X server, a copy of the program
+// folder with a test page archive, the running program, its windows, and a
+// small HTTP server that records every connection.
+#ifndef VELMORA_TESTS_E2E_E2E_HARNESS_H_
+#define VELMORA_TESTS_E2E_E2E_HARNESS_H_
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace velmora_e2e {
+
+using Clock = std::chrono::steady_clock;
+
+// Xvfb on a display number it picks itself, stopped on destruction.
+class XvfbServer {
+ public:
+  XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  ~XvfbServer();
+
+  bool ok() const { return !display_name_.empty(); }
+  const std::string& display_name() const { return display_name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_name_;
+};
+
+struct WindowInfo {
+  unsigned long id = 0;
+  std::string title;
+  bool viewable = false;
+};
+
+// A client connection to the test's display.
+class DisplayClient {
+ public:
+  explicit DisplayClient(const std::string& display_name);
+  DisplayClient(const DisplayClient&) = delete;
+  DisplayClient& operator=(const DisplayClient&) = delete;
+  ~DisplayClient();
+
+  bool ok() const { return display_ != nullptr; }
+  std::vector<WindowInfo> TopLevelWindows();
+  // Focuses the window and types one key (an X keysym name such as "Return").
+  void PressKey(unsigned long window, const char* keysym_name);
+
+ private:
+  Display* display_ = nullptr;
+};
+
+// A fresh program folder: the built program, its settings and start page,
+// a page archive packed from `archive_files` with the pass phrase, and loose
+// files beside it.
+class ProgramFolder {
+ public:
+  ProgramFolder();
+  ProgramFolder(const ProgramFolder&) = delete;
+  ProgramFolder& operator=(const ProgramFolder&) = delete;
+  ~ProgramFolder();
+
+  const std::string& path() const { return path_; }
+  void WriteFile(const std::string& name, const std::string& contents);
+  void RemoveFile(const std::string& name);
+  void PackArchive(const std::map<std::string, std::string>& archive_files);
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  bool exited = false;  // false: killed at the deadline
+  int exit_code = -1;
+};
+
+// The program started in a folder on a display.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& folder, const std::string& display_name);
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram();
+
+  bool started() const { return pid_ > 0; }
+  bool HasExited();
+  // Waits for the exit; kills the program and its children at the deadline.
+  RunResult Wait(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<RunResult> result_;
+};
+
+// Answers GET requests on 127.0.0.1 and records each request's head.
+class HttpRecorder {
+ public:
+  HttpRecorder();
+  HttpRecorder(const HttpRecorder&) = delete;
+  HttpRecorder& operator=(const HttpRecorder&) = delete;
+  ~HttpRecorder();
+
+  int port() const { return port_; }
+  std::vector<std::string> Requests();
+  // Body for a path; anything else gets "ok".
+  void Serve(const std::string& path, const std::string& content_type, const std::string& body);
+
+ private:
+  void Loop();
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::map<std::string, std::pair<std::string, std::string>> pages_;
+  std::thread thread_;
+};
+
+// Polls `condition` every 50 ms until it holds or the timeout passes.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+std::string ReadSourceFile(const std::string& relative_path);
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
+
+}  // namespace velmora_e2e
+
+#endif  // VELMORA_TESTS_E2E_E2E_HARNESS_H_

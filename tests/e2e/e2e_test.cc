@@ -1,0 +1,185 @@
+// Starts the real program on a private X server with a test page archive and
+// watches what it does through window titles, the exit code and a local HTTP
+// server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/e2e_harness.h"
+
+namespace velmora_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class E2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+    ASSERT_FALSE(folder_.path().empty());
+  }
+
+  void UsePages(const std::string& page_folder, const std::vector<std::string>& archive_names,
+                const std::vector<std::string>& loose_names) {
+    std::map<std::string, std::string> archive;
+    for (const std::string& name : archive_names) archive[name] = Page(page_folder, name);
+    folder_.PackArchive(archive);
+    for (const std::string& name : loose_names) folder_.WriteFile(name, Page(page_folder, name));
+  }
+
+  std::string Page(const std::string& page_folder, const std::string& name) {
+    return ReplaceAll(ReadSourceFile("tests/e2e/pages/" + page_folder + "/" + name), "@PORT@",
+                      std::to_string(http_.port()));
+  }
+
+  // The first top-level window whose title starts with `prefix`.
+  std::optional<WindowInfo> WaitForTitle(DisplayClient& client, const std::string& prefix,
+                                         std::chrono::milliseconds timeout = 30s) {
+    std::optional<WindowInfo> found;
+    WaitFor(
+        [&] {
+          for (const WindowInfo& window : client.TopLevelWindows()) {
+            if (window.title.compare(0, prefix.size(), prefix) == 0) {
+              found = window;
+              return true;
+            }
+          }
+          return program_ && program_->HasExited();
+        },
+        timeout);
+    return found;
+  }
+
+  void Start() {
+    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
+    ASSERT_TRUE(program_->started());
+  }
+
+  XvfbServer xvfb_;
+  ProgramFolder folder_;
+  HttpRecorder http_;
+  std::unique_ptr<RunningProgram> program_;
+};
+
+TEST_F(E2eTest, StartupRunsAndTheWindowShows) {
+  UsePages("main_road", {"startup.js"}, {});
+  Start();
+  DisplayClient client(xvfb_.display_name());
+  ASSERT_TRUE(client.ok());
+  auto window = WaitForTitle(client, "e2e:started:");
+  ASSERT_TRUE(window) << "the start-up script did not report";
+  // startup.js ran before the page finished loading and saw the functions;
+  // "startup();" ran once.
+  EXPECT_EQ(window->title, "e2e:started:1:function,function");
+  EXPECT_TRUE(window->viewable) << "SetWindowVisible(true) did not show the window";
+
+  client.PressKey(window->id, "q");
+  RunResult result = program_->Wait(30s);
+  EXPECT_TRUE(result.exited) << "Close did not end the program";
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST_F(E2eTest, OfflineRequestsAndSecondNavigationAreRefused) {
+  UsePages("offline", {"startup.js"}, {"second.html"});
+  Start();
+  DisplayClient client(xvfb_.display_name());
+  auto done = WaitForTitle(client, "e2e:done:");
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->title.find("-loaded"), std::string::npos) << done->title;
+  EXPECT_NE(done->title.find("image-refused"), std::string::npos) << done->title;
+  EXPECT_NE(done->title.find("fetch-refused"), std::string::npos) << done->title;
+  EXPECT_NE(done->title.find("online-ok"), std::string::npos) << done->title;
+  // Still the start page: the second main-frame navigation was cancelled.
+  EXPECT_NE(done->title.find(":velmora-main.html"), std::string::npos) << done->title;
+
+  client.PressKey(done->id, "q");
+  RunResult result = program_->Wait(30s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+
+  std::vector<std::string> requests = http_.Requests();
+  ASSERT_EQ(requests.size(), 1u) << "only the request made after ConnectOnline may arrive";
+  EXPECT_EQ(requests[0].rfind("GET /online-fetch ", 0), 0u) << requests[0];
+  EXPECT_NE(requests[0].find("Cache-Control: no-cache, max-age=0"), std::string::npos) << requests[0];
+}
+
+TEST_F(E2eTest, ProgramPopupsAndFramesGetFunctionsNetworkPagesDoNot) {
+  http_.Serve("/net.html", "text/html", Page("frames", "net.html"));
+  UsePages("frames", {"startup.js"}, {"frame.html", "popup.html"});
+  Start();
+  DisplayClient client(xvfb_.display_name());
+  auto popup = WaitForTitle(client, "e2e-popup:");
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->title, "e2e-popup:function");
+  auto main = WaitForTitle(client, "e2e:frame=");
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        auto latest = WaitForTitle(client, "e2e:", 1s);
+        if (latest) main = latest;
+        return main->title.find("srcdoc=") != std::string::npos;
+      },
+      20s));
+  // Each program document has functions of its own.
+  EXPECT_NE(main->title.find("frame=function"), std::string::npos) << main->title;
+  EXPECT_NE(main->title.find("main=function"), std::string::npos) << main->title;
+  EXPECT_NE(main->title.find("srcdoc=function"), std::string::npos) << main->title;
+  EXPECT_EQ(main->title.find("-shared"), std::string::npos) << main->title;
+
+  auto reports = [&] {
+    std::vector<std::string> found;
+    for (const std::string& request : http_.Requests()) {
+      if (request.rfind("GET /report?", 0) == 0) found.push_back(request.substr(0, request.find(' ', 4)));
+    }
+    return found;
+  };
+  ASSERT_TRUE(WaitFor([&] { return reports().size() >= 2; }, 20s)) << "the network pages did not report";
+  for (const std::string& report : reports()) {
+    EXPECT_NE(report.find("app=undefined"), std::string::npos) << report;
+    EXPECT_NE(report.find("blank=undefined"), std::string::npos) << report;
+  }
+}
+
+TEST_F(E2eTest, MissingStartPageShowsTheBoxAndExitsZero) {
+  UsePages("main_road", {"startup.js"}, {});
+  folder_.RemoveFile("velmora-main.html");
+  Start();
+  DisplayClient client(xvfb_.display_name());
+  auto box = WaitForTitle(client, "Error");
+  ASSERT_TRUE(box) << "no message box";
+  EXPECT_EQ(box->title, "Error");
+  // Only the box: no browser window was made.
+  for (const WindowInfo& window : client.TopLevelWindows()) {
+    EXPECT_NE(window.title, "WebKitWebProcess");
+  }
+  EXPECT_FALSE(program_->HasExited());
+  WaitFor([&] { return (client.PressKey(box->id, "Return"), program_->HasExited()); }, 20s);
+  RunResult result = program_->Wait(20s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST_F(E2eTest, ChangedStartPageShowsTheBox) {
+  UsePages("main_road", {"startup.js"}, {});
+  std::string page = ReadSourceFile("resources/velmora-main.html");
+  folder_.WriteFile("velmora-main.html", ReplaceAll(page, "\n", "\r\n"));
+  Start();
+  DisplayClient client(xvfb_.display_name());
+  auto box = WaitForTitle(client, "Error");
+  ASSERT_TRUE(box);
+  WaitFor([&] { return (client.PressKey(box->id, "Return"), program_->HasExited()); }, 20s);
+  RunResult result = program_->Wait(20s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST_F(E2eTest, NoDisplayExitsOne) {
+  UsePages("main_road", {"startup.js"}, {});
+  program_ = std::make_unique<RunningProgram>(folder_.path(), "");
+  RunResult result = program_->Wait(30s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 1);
+}
+
+}  // namespace
+}  // namespace velmora_e2e
