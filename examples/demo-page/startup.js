@@ -36,8 +36,9 @@
     var table = document.createElement('table');
     table.appendChild(row('App_GetExePath()', call('App_GetExePath')));
     table.appendChild(row('App_GetCipher("diary")', call('App_GetCipher', 'diary')));
+    var folder = typeof App_GetExePath === 'function' ? App_GetExePath() : '';
     table.appendChild(row('App_LoadText(archive: hello.txt)',
-        call('App_LoadText', call('App_GetExePath').replace(/^"|"$/g, '') + 'velmora-source.dat?hello.txt:')));
+        call('App_LoadText', folder + 'velmora-source.dat?hello.txt:')));
     table.appendChild(row('App_GetTaskCount(0)', call('App_GetTaskCount', 0)));
     document.body.appendChild(table);
 

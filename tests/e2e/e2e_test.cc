@@ -12,6 +12,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#if VELMORA_E2E_PAGE_FUNCTIONS
+constexpr bool kPageFunctions = true;
+#else
+constexpr bool kPageFunctions = false;
+#endif
+
 class E2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,6 +68,7 @@ class E2eTest : public ::testing::Test {
 };
 
 TEST_F(E2eTest, StartupRunsAndTheWindowShows) {
+  if (!kPageFunctions) GTEST_SKIP() << "built without the script bridge";
   UsePages("main_road", {"startup.js"}, {});
   Start();
   DisplayClient client(xvfb_.display_name());
@@ -80,6 +87,7 @@ TEST_F(E2eTest, StartupRunsAndTheWindowShows) {
 }
 
 TEST_F(E2eTest, OfflineRequestsAndSecondNavigationAreRefused) {
+  if (!kPageFunctions) GTEST_SKIP() << "built without the script bridge";
   UsePages("offline", {"startup.js"}, {"second.html"});
   Start();
   DisplayClient client(xvfb_.display_name());
@@ -104,6 +112,7 @@ TEST_F(E2eTest, OfflineRequestsAndSecondNavigationAreRefused) {
 }
 
 TEST_F(E2eTest, ProgramPopupsAndFramesGetFunctionsNetworkPagesDoNot) {
+  if (!kPageFunctions) GTEST_SKIP() << "built without the script bridge";
   http_.Serve("/net.html", "text/html", Page("frames", "net.html"));
   UsePages("frames", {"startup.js"}, {"frame.html", "popup.html"});
   Start();
