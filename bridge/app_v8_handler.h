@@ -1,0 +1,64 @@
+// The handler of one page context: every App_ function registered on the
+// context calls it. It owns the context's AppCore, so each page, popup and
+// frame has its own databases, tasks and workers; it lives as long as one of
+// the context's functions does.
+#ifndef VELMORA_BRIDGE_APP_V8_HANDLER_H_
+#define VELMORA_BRIDGE_APP_V8_HANDLER_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/app_function_table.h"
+#include "bridge/page_value.h"
+#include "core/app_core.h"
+#include "platform/message_sink.h"
+#include "platform/script_value.h"
+
+typedef struct _JSCContext JSCContext;
+
+namespace quorvane {
+
+class AppV8Handler : public ScriptFunctionTarget {
+ public:
+  // `sink` may be null: forwarded calls then send nothing.
+  explicit AppV8Handler(std::shared_ptr<MessageSink> sink);
+  ~AppV8Handler() override;
+
+  AppV8Handler(const AppV8Handler&) = delete;
+  AppV8Handler& operator=(const AppV8Handler&) = delete;
+
+  // `function_index` indexes AppRegistrationList().
+  ScriptValuePtr Call(std::size_t function_index, ScriptContext& context,
+                      const std::vector<ScriptValuePtr>& arguments) override;
+
+  // Runs one registered function: checks and copies the arguments by its
+  // entry, then forwards the call, runs its handler, or answers the entry's
+  // bad-call value. Unknown names answer undefined.
+  PageValue Execute(std::string_view name, ScriptContext& context, const std::vector<ScriptValuePtr>& arguments);
+  PageValue Execute(const AppFunctionEntry& entry, ScriptContext& context,
+                    const std::vector<ScriptValuePtr>& arguments);
+
+  AppCore& core() { return core_; }
+  MessageSink* sink() const { return sink_.get(); }
+  std::u16string& exe_folder_cache() { return exe_folder_cache_; }
+
+ private:
+  // Destroyed in the reverse order: the AppCore (which stops its workers)
+  // before the cache.
+  std::u16string exe_folder_cache_;
+  AppCore core_;
+  std::shared_ptr<MessageSink> sink_;
+};
+
+// Registers every App_ name on `context`, all bound to `handler`
+// (InstallPageBridge with a handler the caller keeps a hold of).
+void InstallAppV8Handler(JSCContext* context, std::shared_ptr<AppV8Handler> handler);
+
+// The page's value of a bad call of `entry`.
+PageValue BadCallValue(const AppFunctionEntry& entry);
+
+}  // namespace quorvane
+
+#endif  // VELMORA_BRIDGE_APP_V8_HANDLER_H_

@@ -1,0 +1,108 @@
+#include "bridge/argument_adapter.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "bridge/script_conversion.h"
+
+namespace quorvane {
+namespace {
+
+// An array's length may be anything up to 2^32-1 with nothing in it; the
+// element readers look at no more elements than a whole copy would.
+std::uint32_t BoundedLength(const ScriptValue& array) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(array.GetArrayLength(), kScriptReadMaxValues));
+}
+
+PageValue ReadKind(char kind, const ScriptValue& value, bool* cut) {
+  switch (kind) {
+    case 's': return PageValue::String(value.GetString());
+    case 'i': return PageValue::Int(value.GetInt());
+    case 'u': return PageValue::Number(value.GetUInt());
+    case 'd': return PageValue::Number(value.GetDouble());
+    case 'b':
+    case 'B': return PageValue::Bool(value.GetBool());
+    case 'D': return ReadDataSources(value);
+    case 'L': return ReadTextList(value);
+    default: return ReadScriptValue(value, cut);
+  }
+}
+
+}  // namespace
+
+bool PassesKindTest(char kind, const ScriptValue& value) {
+  switch (kind) {
+    case 's': return value.IsString();
+    case 'i': return value.IsInt();
+    case 'u': return value.IsUInt();
+    case 'd': return value.IsDouble();
+    case 'b': return value.IsBool();
+    case 'a':
+    case 'D':
+    case 'L': return value.IsArray();
+    case 'o': return value.IsObject();
+    case '*':
+    case 'B': return true;
+    default: return false;
+  }
+}
+
+PageValue ReadDataSources(const ScriptValue& array) {
+  static constexpr std::string_view kKeys[] = {"file", "cipher", "userName"};
+  PageValue list = PageValue::NewArray();
+  std::uint32_t length = BoundedLength(array);
+  for (std::uint32_t i = 0; i < length; ++i) {
+    ScriptValuePtr element = array.GetElement(i);
+    if (!element->IsObject()) continue;
+    PageValue source = PageValue::NewObject();
+    bool complete = true;
+    for (std::string_view key : kKeys) {
+      ScriptValuePtr member = element->GetMember(key);
+      if (!member->IsString()) {
+        complete = false;
+        break;
+      }
+      source.Set(key, PageValue::String(member->GetString()));
+    }
+    if (complete) list.Append(std::move(source));
+  }
+  return list;
+}
+
+PageValue ReadTextList(const ScriptValue& array) {
+  PageValue list = PageValue::NewArray();
+  std::uint32_t length = BoundedLength(array);
+  for (std::uint32_t i = 0; i < length; ++i) {
+    ScriptValuePtr element = array.GetElement(i);
+    if (element->IsString()) list.Append(PageValue::String(element->GetString()));
+  }
+  return list;
+}
+
+std::optional<AppCall> AdaptArguments(const AppFunctionEntry& row, const std::vector<ScriptValuePtr>& arguments) {
+  AppCall call;
+  call.script_arguments = &arguments;
+  if (row.hook == RowHook::kChecksNothing || row.hook == RowHook::kMessageBoxText) {
+    for (const ScriptValuePtr& argument : arguments) call.arguments.push_back(ReadScriptValue(*argument, &call.cut));
+    return call;
+  }
+  std::vector<std::string_view> forms = SignatureForms(row.signature);
+  if (forms.empty()) return call;  // takes no arguments: ignores what it is given
+  auto form = std::find_if(forms.begin(), forms.end(),
+                           [&](std::string_view kinds) { return kinds.size() == arguments.size(); });
+  if (form == forms.end()) return std::nullopt;
+  std::string_view kinds = *form;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (!PassesKindTest(kinds[i], *arguments[i])) return std::nullopt;
+  }
+  call.form = static_cast<int>(form - forms.begin());
+  call.arguments.reserve(kinds.size());
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    call.arguments.push_back(ReadKind(kinds[i], *arguments[i], &call.cut));
+    // A launcher given descriptors launches nothing when none of them is whole.
+    if (kinds[i] == 'D' && call.arguments.back().GetArray().empty()) return std::nullopt;
+  }
+  return call;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,38 @@
+// Task launchers: searches and analyses, entries and attachments, jobs, import.
+#include "bridge/app_function_table.h"
+
+namespace quorvane {
+namespace {
+
+constexpr AppFunctionEntry kRows[] = {
+    Launcher("App_BeginDeleteImport", "ssb", BadCall::kUndefined),
+    Launcher("App_BeginDownloadJson", "ssiii", BadCall::kUndefined),
+    Launcher("App_BeginExport", "sssssLLbb", BadCall::kUndefined),
+    Launcher("App_BeginGetArticleCategory", "sDsssb", BadCall::kUndefined),
+    Launcher("App_BeginImportAnalysis", "ssiiiiiib", BadCall::kUndefined),
+    // Arguments 10 and 11 (the dominant pattern and the text patterns) are read
+    // key by key whatever they are.
+    Launcher("App_BeginImportExecute", "sssssiiis**bssb", BadCall::kUndefined),
+    Launcher("App_BeginInputEmulate", "a", BadCall::kUndefined),
+    Launcher("App_BeginLoadImage", "sssbsb", BadCall::kUndefined),
+    Launcher("App_BeginLoadLog", "iiissssb", BadCall::kUndefined),
+    Launcher("App_BeginLoadTextFile", "sbsb|sssbsssb", BadCall::kUndefined),
+    Launcher("App_BeginRescueUserEnumeration", "sss", BadCall::kUndefined),
+    Launcher("App_BeginSaveAttach", "ssssb", BadCall::kUndefined),
+    Launcher("App_BeginSearch", "Dsb", BadCall::kUndefined),
+    Launcher("App_BeginSearchAutoComplete", "Dsssiib", BadCall::kUndefined),
+    Launcher("App_BeginSearchFile", "Dsb", BadCall::kUndefined),
+    Launcher("App_BeginSearchRecentTags", "sDiiissb", BadCall::kUndefined),
+    Launcher("App_BeginSearchRelatedWords", "Dssssiib", BadCall::kUndefined),
+    Launcher("App_BeginSearchTrendWords", "Dsiiissb", BadCall::kUndefined),
+    Launcher("App_BeginSearchWord", "Dssssbsb", BadCall::kUndefined),
+    Launcher("App_BeginSearchWordGraph", "ssDiiissb", BadCall::kUndefined),
+    Launcher("App_BeginUserProfile", "sas", BadCall::kUndefined),
+    Launcher("App_BeginWriteArticle", "sosaaaasb", BadCall::kFalse),
+};
+
+}  // namespace
+
+std::span<const AppFunctionEntry> TaskLauncherRows() { return kRows; }
+
+}  // namespace quorvane

@@ -1,0 +1,136 @@
+// Page values to and from the script engine and the value tree, on real
+// JavaScript values.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "bridge/script_conversion.h"
+#include "bridge/value_tree_conversion.h"
+#include "platform/webkit/jsc/jsc_script_value.h"
+#include "platform/webkit/jsc/jsc_test_context.h"
+
+namespace quorvane {
+namespace {
+
+class ValueConversionTest : public ::testing::Test {
+ protected:
+  ValueTree ToTree(const char* code, bool* cut = nullptr) {
+    return ScriptValueToValueTree(*context_.EvaluateValue(code), cut);
+  }
+  // JSON of the script value made from `tree`, as the engine writes it.
+  std::string BackToScriptJson(const ValueTree& tree) {
+    ScriptValuePtr value = ValueTreeToScriptValue(context_.script_context(), tree);
+    jsc_context_set_value(context_.get(), "converted", static_cast<JscScriptValue&>(*value).get());
+    return context_.EvaluateJson("converted");
+  }
+
+  JscTestContext context_;
+};
+
+TEST_F(ValueConversionTest, NumbersKeepTheirKind) {
+  struct Case {
+    const char* code;
+    ValueTree expected;
+  };
+  const Case cases[] = {
+      {"5", 5},
+      {"5.5", 5.5},
+      {"-0", 0},
+      {"2147483647", 2147483647},
+      {"3000000000", -1294967296},
+      {"4294967295", -1},
+      {"4294967296", 4294967296.0},
+      {"3000000000.5", 3000000000.5},
+      {"-2147483649", -2147483649.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ValueTree tree = ToTree(c.code);
+    EXPECT_EQ(tree, c.expected);
+    EXPECT_EQ(tree.is_number_float(), c.expected.is_number_float());
+  }
+  EXPECT_EQ(BackToScriptJson(5), "5");
+  EXPECT_EQ(BackToScriptJson(5.5), "5.5");
+}
+
+TEST_F(ValueConversionTest, NestingAndKinds) {
+  ValueTree tree = ToTree("[{list: [1, 'x', true, null, undefined], empty: {}}, function () {}]");
+  EXPECT_EQ(tree, ValueTree::parse(R"([{"list": [1, "x", true, null, null], "empty": {}}, {}])"));
+  EXPECT_TRUE(tree[0]["empty"].is_object());
+  EXPECT_EQ(BackToScriptJson(tree), R"([{"empty":{},"list":[1,"x",true,null,null]},{}])");
+  EXPECT_TRUE(ToTree("undefined").is_null());
+  EXPECT_TRUE(ToTree("Symbol('s')").is_null());
+}
+
+TEST_F(ValueConversionTest, UndefinedAndNullStayApartInPageValues) {
+  PageValue copy = ReadScriptValue(*context_.EvaluateValue("[undefined, null, , 0]"));
+  ASSERT_EQ(copy.GetArray().size(), 4u);
+  EXPECT_TRUE(copy.GetArray()[0].IsUndefined());
+  EXPECT_TRUE(copy.GetArray()[1].IsNull());
+  EXPECT_TRUE(copy.GetArray()[2].IsUndefined());
+  EXPECT_TRUE(copy.GetArray()[3].IsInt());
+}
+
+TEST_F(ValueConversionTest, BinaryHasNoPageForm) {
+  PageValue value = ValueTreeToPageValue(ValueTree::binary({1, 2, 3}));
+  EXPECT_TRUE(value.IsUndefined());
+}
+
+TEST_F(ValueConversionTest, StringsWithNulAndLoneSurrogates) {
+  PageValue copy = ReadScriptValue(*context_.EvaluateValue("({t: 'a\\u0000b', s: 'x\\uD800'})"));
+  EXPECT_EQ(copy.Find("t")->GetString(), std::u16string(u"a\0b", 3));
+  EXPECT_EQ(copy.Find("s")->GetString(), u"x\xD800");
+  ValueTree tree = PageValueToValueTree(copy);
+  EXPECT_EQ(tree["t"].get<std::string>(), std::string("a\0b", 3));
+  // UTF-8 has no form for a lone surrogate: the tree holds U+FFFD.
+  EXPECT_EQ(tree["s"].get<std::string>(), "x\xEF\xBF\xBD");
+}
+
+TEST_F(ValueConversionTest, SelfReferenceEndsTheCopy) {
+  bool cut = false;
+  ValueTree tree = ToTree("var o = {name: 'o'}; o.self = o; o.list = [o, o]; o", &cut);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(tree, ValueTree::parse(R"({"name": "o", "self": null, "list": [null, null]})"));
+  cut = false;
+  tree = ToTree("var a = []; a.push(a, a); a", &cut);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(tree, ValueTree::parse("[null, null]"));
+}
+
+TEST_F(ValueConversionTest, SharedStructureStopsAtTheBudget) {
+  // Each level holds the one below twice: 2^40 values if copied naively.
+  ScriptValuePtr shared = context_.EvaluateValue("var x = [1]; for (var i = 0; i < 40; i++) x = [x, x]; x");
+  bool cut = false;
+  PageValue copy = ReadScriptValue(*shared, &cut, 1000);
+  EXPECT_TRUE(cut);
+  EXPECT_TRUE(copy.IsArray());
+  // Shared but not circular structure within the budget is copied whole.
+  cut = false;
+  ReadScriptValue(*context_.EvaluateValue("var y = [1]; for (var i = 0; i < 5; i++) y = [y, y]; y"), &cut, 1000);
+  EXPECT_FALSE(cut);
+}
+
+TEST_F(ValueConversionTest, DepthLimit) {
+  bool cut = false;
+  ValueTree deep = ToTree("var d = 0; for (var i = 0; i < 1000; i++) d = [d]; d", &cut);
+  EXPECT_TRUE(cut);
+  int depth = 0;
+  for (const ValueTree* node = &deep; node->is_array(); node = &(*node)[0]) ++depth;
+  EXPECT_EQ(depth, kValueTreeMaxDepth);
+
+  ValueTree nested = 0;
+  for (int i = 0; i < 1000; ++i) nested = ValueTree::array({nested});
+  cut = false;
+  ValueTreeToPageValue(nested, &cut);
+  EXPECT_TRUE(cut);
+}
+
+TEST_F(ValueConversionTest, GettersThatThrowReadAsMissing) {
+  ValueTree tree = ToTree("({a: 1, get b() { throw new Error('no'); }, c: 3})");
+  EXPECT_EQ(tree, ValueTree::parse(R"({"a": 1, "b": null, "c": 3})"));
+  EXPECT_EQ(jsc_context_get_exception(context_.get()), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,254 @@
+#include "platform/webkit/jsc/jsc_script_value.h"
+
+#include <cstdint>
+#include <string>
+
+#include "common/text_conversion.h"
+
+namespace quorvane {
+namespace {
+
+constexpr auto kDataPropertyFlags = static_cast<JSCValuePropertyFlags>(
+    JSC_VALUE_PROPERTY_CONFIGURABLE | JSC_VALUE_PROPERTY_ENUMERABLE | JSC_VALUE_PROPERTY_WRITABLE);
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Decodes the JSON string literal that the engine writes for a string. The
+// engine's own UTF-8 form stops at a lone surrogate; its JSON form escapes
+// lone surrogates and control characters, so every UTF-16 unit survives.
+std::u16string DecodeJsonStringLiteral(std::string_view json) {
+  std::u16string text;
+  if (json.size() < 2 || json.front() != '"' || json.back() != '"') return text;
+  json = json.substr(1, json.size() - 2);
+  text.reserve(json.size());
+  std::size_t run_start = 0;
+  std::size_t i = 0;
+  auto flush_run = [&](std::size_t end) {
+    if (end > run_start) text += Utf8ToWide(json.substr(run_start, end - run_start));
+  };
+  while (i < json.size()) {
+    if (json[i] != '\\') {
+      ++i;
+      continue;
+    }
+    flush_run(i);
+    if (i + 1 >= json.size()) break;
+    char escape = json[i + 1];
+    i += 2;
+    switch (escape) {
+      case 'b': text += u'\b'; break;
+      case 'f': text += u'\f'; break;
+      case 'n': text += u'\n'; break;
+      case 'r': text += u'\r'; break;
+      case 't': text += u'\t'; break;
+      case 'u': {
+        if (i + 4 > json.size()) {
+          i = json.size();
+          break;
+        }
+        int unit = 0;
+        for (int k = 0; k < 4; ++k) {
+          int digit = HexDigit(json[i + k]);
+          unit = unit * 16 + (digit < 0 ? 0 : digit);
+        }
+        text += static_cast<char16_t>(unit);
+        i += 4;
+        break;
+      }
+      default: text += static_cast<char16_t>(static_cast<unsigned char>(escape)); break;
+    }
+    run_start = i;
+  }
+  flush_run(json.size());
+  return text;
+}
+
+bool HasLoneSurrogate(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+        continue;
+      }
+      return true;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return true;
+  }
+  return false;
+}
+
+// A JSON string literal that escapes every unit outside printable ASCII, for
+// texts the engine's UTF-8 entry point cannot carry (lone surrogates).
+std::string EncodeJsonStringLiteral(std::u16string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string json;
+  json.reserve(text.size() * 6 + 2);
+  json += '"';
+  for (char16_t unit : text) {
+    if (unit >= 0x20 && unit < 0x7F && unit != u'"' && unit != u'\\') {
+      json += static_cast<char>(unit);
+    } else {
+      json += "\\u";
+      json += kHex[(unit >> 12) & 0xF];
+      json += kHex[(unit >> 8) & 0xF];
+      json += kHex[(unit >> 4) & 0xF];
+      json += kHex[unit & 0xF];
+    }
+  }
+  json += '"';
+  return json;
+}
+
+ScriptValuePtr UndefinedIn(JSCContext* context) {
+  return JscScriptValue::Adopt(jsc_value_new_undefined(context));
+}
+
+// Wraps the result of a read that may have run page script: a thrown
+// exception is cleared and the value reads as undefined.
+ScriptValuePtr AdoptRead(JSCContext* context, JSCValue* value) {
+  if (ClearPendingException(context) || value == nullptr) {
+    if (value != nullptr) g_object_unref(value);
+    return UndefinedIn(context);
+  }
+  return JscScriptValue::Adopt(value);
+}
+
+JSCValue* Raw(const ScriptValue& value) { return static_cast<const JscScriptValue&>(value).get(); }
+
+}  // namespace
+
+bool ClearPendingException(JSCContext* context) {
+  if (jsc_context_get_exception(context) == nullptr) return false;
+  jsc_context_clear_exception(context);
+  return true;
+}
+
+JscScriptValue::JscScriptValue(JSCValue* value) : value_(value) {}
+
+JscScriptValue::~JscScriptValue() { g_object_unref(value_); }
+
+ScriptValuePtr JscScriptValue::Adopt(JSCValue* value) { return std::make_shared<JscScriptValue>(value); }
+
+bool JscScriptValue::IsUndefined() const { return jsc_value_is_undefined(value_); }
+bool JscScriptValue::IsNull() const { return jsc_value_is_null(value_); }
+bool JscScriptValue::IsString() const { return jsc_value_is_string(value_); }
+bool JscScriptValue::IsNumber() const { return jsc_value_is_number(value_); }
+bool JscScriptValue::IsBool() const { return jsc_value_is_boolean(value_); }
+bool JscScriptValue::IsArray() const { return jsc_value_is_array(value_); }
+bool JscScriptValue::IsObject() const { return jsc_value_is_object(value_); }
+
+std::u16string JscScriptValue::GetString() const {
+  if (!IsString()) return {};
+  char* json = jsc_value_to_json(value_, 0);
+  ClearPendingException(jsc_value_get_context(value_));
+  if (json == nullptr) return {};
+  std::u16string text = DecodeJsonStringLiteral(json);
+  g_free(json);
+  return text;
+}
+
+double JscScriptValue::GetDouble() const { return IsNumber() ? jsc_value_to_double(value_) : 0.0; }
+
+bool JscScriptValue::GetBool() const { return IsBool() && jsc_value_to_boolean(value_); }
+
+std::uint32_t JscScriptValue::GetArrayLength() const {
+  if (!IsArray()) return 0;
+  JSCContext* context = jsc_value_get_context(value_);
+  ScriptValuePtr length = AdoptRead(context, jsc_value_object_get_property(value_, "length"));
+  return length->GetUInt();
+}
+
+ScriptValuePtr JscScriptValue::GetElement(std::uint32_t index) const {
+  JSCContext* context = jsc_value_get_context(value_);
+  if (!IsObject()) return UndefinedIn(context);
+  return AdoptRead(context, jsc_value_object_get_property_at_index(value_, index));
+}
+
+ScriptValuePtr JscScriptValue::GetMember(std::string_view key) const {
+  JSCContext* context = jsc_value_get_context(value_);
+  // The engine takes NUL-terminated names; a key holding NUL cannot be asked for.
+  if (!IsObject() || key.find('\0') != std::string_view::npos) return UndefinedIn(context);
+  std::string name(key);
+  return AdoptRead(context, jsc_value_object_get_property(value_, name.c_str()));
+}
+
+std::vector<std::string> JscScriptValue::GetOwnKeys() const {
+  std::vector<std::string> keys;
+  if (!IsObject()) return keys;
+  JSCContext* context = jsc_value_get_context(value_);
+  // The GLib enumeration also walks the prototype chain; Object.keys gives
+  // exactly the own enumerable string keys.
+  ScriptValuePtr object_constructor = AdoptRead(context, jsc_context_get_value(context, "Object"));
+  if (!object_constructor->IsObject()) return keys;
+  ScriptValuePtr keys_function = object_constructor->GetMember("keys");
+  JSCValue* function = Raw(*keys_function);
+  if (!jsc_value_is_function(function)) return keys;
+  JSCValue* parameters[] = {value_};
+  ScriptValuePtr list = AdoptRead(context, jsc_value_function_callv(function, 1, parameters));
+  std::uint32_t count = list->GetArrayLength();
+  keys.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ScriptValuePtr key = list->GetElement(i);
+    if (key->IsString()) keys.push_back(WideToUtf8(key->GetString()));
+  }
+  return keys;
+}
+
+ScriptValuePtr JscScriptContext::NewUndefined() { return UndefinedIn(context_); }
+
+ScriptValuePtr JscScriptContext::NewNull() { return JscScriptValue::Adopt(jsc_value_new_null(context_)); }
+
+ScriptValuePtr JscScriptContext::NewBool(bool value) {
+  return JscScriptValue::Adopt(jsc_value_new_boolean(context_, value ? TRUE : FALSE));
+}
+
+ScriptValuePtr JscScriptContext::NewNumber(double value) {
+  return JscScriptValue::Adopt(jsc_value_new_number(context_, value));
+}
+
+ScriptValuePtr JscScriptContext::NewString(std::u16string_view value) {
+  if (HasLoneSurrogate(value)) {
+    std::string json = EncodeJsonStringLiteral(value);
+    JSCValue* string = jsc_value_new_from_json(context_, json.c_str());
+    if (ClearPendingException(context_) || string == nullptr) {
+      if (string != nullptr) g_object_unref(string);
+      return NewString(u"");
+    }
+    return JscScriptValue::Adopt(string);
+  }
+  // The byte form keeps embedded NULs, which the C-string form would cut.
+  std::string utf8 = WideToUtf8(value);
+  GBytes* bytes = g_bytes_new(utf8.data(), utf8.size());
+  JSCValue* string = jsc_value_new_string_from_bytes(context_, bytes);
+  g_bytes_unref(bytes);
+  return JscScriptValue::Adopt(string);
+}
+
+ScriptValuePtr JscScriptContext::NewArray() {
+  return JscScriptValue::Adopt(jsc_value_new_array(context_, G_TYPE_NONE));
+}
+
+ScriptValuePtr JscScriptContext::NewObject() {
+  return JscScriptValue::Adopt(jsc_value_new_object(context_, nullptr, nullptr));
+}
+
+void JscScriptContext::SetElement(ScriptValue& array, std::uint32_t index, const ScriptValue& value) {
+  std::string name = std::to_string(index);
+  jsc_value_object_define_property_data(Raw(array), name.c_str(), kDataPropertyFlags, Raw(value));
+  ClearPendingException(context_);
+}
+
+void JscScriptContext::SetMember(ScriptValue& object, std::string_view key, const ScriptValue& value) {
+  if (key.find('\0') != std::string_view::npos) return;
+  std::string name(key);
+  jsc_value_object_define_property_data(Raw(object), name.c_str(), kDataPropertyFlags, Raw(value));
+  ClearPendingException(context_);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,64 @@
+#include "platform/webkit/jsc/jsc_test_context.h"
+
+#include <jsc/jsc.h>
+
+#include "platform/webkit/jsc/jsc_script_value.h"
+
+namespace quorvane {
+
+JscTestContext::JscTestContext()
+    : context_(jsc_context_new()), script_context_(std::make_unique<JscScriptContext>(context_)) {}
+
+JscTestContext::~JscTestContext() {
+  script_context_.reset();
+  g_object_unref(context_);
+}
+
+ScriptContext& JscTestContext::script_context() { return *script_context_; }
+
+std::string JscTestContext::Evaluate(std::string_view code) {
+  JSCValue* value = jsc_context_evaluate(context_, code.data(), static_cast<gssize>(code.size()));
+  std::string text;
+  if (JSCException* exception = jsc_context_get_exception(context_)) {
+    const char* message = jsc_exception_get_message(exception);
+    text = std::string("exception: ") + (message != nullptr ? message : "");
+    jsc_context_clear_exception(context_);
+  } else if (value != nullptr) {
+    char* string = jsc_value_to_string(value);
+    if (string != nullptr) text = string;
+    g_free(string);
+    ClearPendingException(context_);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return text;
+}
+
+std::string JscTestContext::EvaluateJson(std::string_view code) {
+  JSCValue* value = jsc_context_evaluate(context_, code.data(), static_cast<gssize>(code.size()));
+  std::string text;
+  if (JSCException* exception = jsc_context_get_exception(context_)) {
+    const char* message = jsc_exception_get_message(exception);
+    text = std::string("exception: ") + (message != nullptr ? message : "");
+    jsc_context_clear_exception(context_);
+  } else if (value != nullptr && jsc_value_is_undefined(value)) {
+    text = "undefined";
+  } else if (value != nullptr) {
+    char* json = jsc_value_to_json(value, 0);
+    if (json != nullptr) text = json;
+    g_free(json);
+    ClearPendingException(context_);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return text;
+}
+
+ScriptValuePtr JscTestContext::EvaluateValue(std::string_view code) {
+  JSCValue* value = jsc_context_evaluate(context_, code.data(), static_cast<gssize>(code.size()));
+  if (ClearPendingException(context_) || value == nullptr) {
+    if (value != nullptr) g_object_unref(value);
+    return script_context_->NewUndefined();
+  }
+  return JscScriptValue::Adopt(value);
+}
+
+}  // namespace quorvane
