@@ -1,0 +1,128 @@
+#include "core/article_writer.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "common/stored_literal.h"
+#include "common/text_conversion.h"
+#include "core/article_statements.h"
+#include "core/diary_schema.h"
+#include "core/file_blob_insert.h"
+#include "core/sql_transaction.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr StoredLiteral kGuidKey("guid");
+constexpr StoredLiteral kHashKey("hash");
+constexpr StoredLiteral kFilepathKey("filepath");
+constexpr StoredLiteral kFilenameKey("filename");
+constexpr StoredLiteral kTypeKey("type");
+constexpr StoredLiteral kLowSizeKey("lowSize");
+constexpr StoredLiteral kHighSizeKey("highSize");
+constexpr StoredLiteral kBase64Key("base64");
+
+// The page's conversion of a number to a 32-bit integer: the whole part,
+// modulo 2^32.
+std::int32_t NumberToInt32(const ValueTree& value) {
+  if (value.is_number_integer()) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value.get<std::int64_t>()));
+  }
+  const double number = value.get<double>();
+  if (!std::isfinite(number)) return 0;
+  const double wrapped = std::fmod(std::trunc(number), 4294967296.0);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(
+      static_cast<std::int64_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped)));
+}
+
+std::string MemberText(const ValueTree& object, const std::string& key) {
+  const auto member = object.find(key);
+  if (member == object.end() || !member->is_string()) return {};
+  return member->get<std::string>();
+}
+
+std::int32_t MemberInt32(const ValueTree& object, const std::string& key) {
+  const auto member = object.find(key);
+  if (member == object.end() || !member->is_number()) return 0;
+  return NumberToInt32(*member);
+}
+
+ArticleFileEntry ArticleFileEntryFromValueTree(const ValueTree& element) {
+  ArticleFileEntry item;
+  if (!element.is_object()) return item;
+  item.guid = MemberText(element, DecodeLiteral(kGuidKey));
+  item.hash = MemberText(element, DecodeLiteral(kHashKey));
+  item.filepath = MemberText(element, DecodeLiteral(kFilepathKey));
+  item.filename = MemberText(element, DecodeLiteral(kFilenameKey));
+  item.type = Utf8ToWide(MemberText(element, DecodeLiteral(kTypeKey)));
+  item.lowSize = MemberInt32(element, DecodeLiteral(kLowSizeKey));
+  item.highSize = MemberInt32(element, DecodeLiteral(kHighSizeKey));
+  item.base64 = MemberText(element, DecodeLiteral(kBase64Key));
+  return item;
+}
+
+// How many added items carry this content.
+std::int32_t CountSameContent(const std::vector<ArticleFileEntry>& added,
+                              const ArticleFileEntry& item) {
+  std::int32_t count = 0;
+  for (const ArticleFileEntry& other : added) {
+    if (other.hash == item.hash && ArticleFileSize(other) == ArticleFileSize(item)) ++count;
+  }
+  return count;
+}
+
+// Every step of the write; SQLITE_OK when all succeeded.
+int WriteArticleSteps(sqlite3* db, const ValueTree& entry, const std::string& entry_guid,
+                      const std::vector<ArticleFileEntry>& removed,
+                      const std::vector<ArticleFileEntry>& added) {
+  int code;
+  for (const ArticleFileEntry& item : removed) {
+    if ((code = DropFileReference(db, item.guid)) != SQLITE_OK) return code;
+  }
+  for (const ArticleFileEntry& item : added) {
+    if ((code = AddFileReference(db, item.hash, ArticleFileSize(item))) != SQLITE_OK) return code;
+  }
+  if ((code = DeleteUnreferencedFiles(db)) != SQLITE_OK) return code;
+  for (const ArticleFileEntry& item : added) {
+    std::string stored_guid;
+    bool stored = false;
+    code = FindStoredFile(db, item.hash, ArticleFileSize(item), &stored_guid, &stored);
+    if (code != SQLITE_OK) return code;
+    if (stored) continue;  // counted above
+    code = InsertFileBlobFromFile(db, item.guid, item.type, ArticleFileSize(item), item.hash,
+                                  CountSameContent(added, item), item.filepath, nullptr);
+    if (code != SQLITE_OK) return code;
+  }
+  return WriteEntryRow(db, entry, entry_guid);
+}
+
+}  // namespace
+
+std::int64_t ArticleFileSize(const ArticleFileEntry& item) {
+  return JoinFileSize(item.lowSize, item.highSize);
+}
+
+std::vector<ArticleFileEntry> ArticleFileEntriesFromValueTree(const ValueTree& array) {
+  std::vector<ArticleFileEntry> items;
+  if (!array.is_array()) return items;
+  for (const ValueTree& element : array) items.push_back(ArticleFileEntryFromValueTree(element));
+  return items;
+}
+
+bool SQLWriteArticle(TaskManagerAbstract& core, const std::u16string& path,
+                     const ValueTree& entry, const std::string& entry_guid,
+                     const std::vector<ArticleFileEntry>& removed,
+                     const std::vector<ArticleFileEntry>& added) {
+  SqlTransaction transaction(core, path);
+  if (!transaction.Begin()) return false;
+  if (WriteArticleSteps(transaction.db(), entry, entry_guid, removed, added) != SQLITE_OK) {
+    transaction.Rollback();
+    return false;
+  }
+  return transaction.Commit();
+}
+
+}  // namespace quorvane

@@ -1,0 +1,121 @@
+#include "core/file_blob_insert.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+
+#include "common/file_system.h"
+#include "common/md5.h"
+#include "common/stored_literal.h"
+#include "common/text_conversion.h"
+#include "core/sql_statement.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr StoredLiteral kInsertFile(
+    "INSERT INTO files(guid, type, size, hash, referred, blob) VALUES(?, ?, ?, ?, ?, "
+    "ZEROBLOB(?));");
+constexpr StoredLiteral kMainSchema("main");
+constexpr StoredLiteral kFilesTable("files");
+constexpr StoredLiteral kBlobColumn("blob");
+
+// Inserts the row and opens its blob for writing. The insert's own step
+// result is checked: after a failed insert the last rowid belongs to some
+// earlier row, whose blob must never be written.
+int InsertRowAndOpenBlob(sqlite3* db, const std::string& guid, const std::u16string& type,
+                         std::int64_t size, const std::string& hash, std::int32_t referred,
+                         sqlite3_blob** blob) {
+  *blob = nullptr;
+  sqlite3_int64 rowid;
+  {
+    SqlStatement insert(db, DecodeLiteral(kInsertFile));
+    if (!insert.ok()) {
+      return insert.prepare_result() == SQLITE_OK ? SQLITE_ERROR : insert.prepare_result();
+    }
+    insert.BindText(1, guid);
+    insert.BindText(2, WideToOem(type));
+    insert.BindInt64(3, size);
+    insert.BindText(4, hash);
+    insert.BindInt(5, referred);
+    insert.BindInt64(6, size);
+    const int code = insert.StepRetryingBusy();
+    if (code != SQLITE_DONE) return code == SQLITE_ROW ? SQLITE_ERROR : code;
+    rowid = sqlite3_last_insert_rowid(db);
+  }
+  return sqlite3_blob_open(db, DecodeLiteral(kMainSchema).c_str(),
+                           DecodeLiteral(kFilesTable).c_str(), DecodeLiteral(kBlobColumn).c_str(),
+                           rowid, 1, blob);
+}
+
+class BlobCloser {
+ public:
+  explicit BlobCloser(sqlite3_blob* blob) : blob_(blob) {}
+  ~BlobCloser() { sqlite3_blob_close(blob_); }
+  BlobCloser(const BlobCloser&) = delete;
+  BlobCloser& operator=(const BlobCloser&) = delete;
+
+ private:
+  sqlite3_blob* blob_;
+};
+
+}  // namespace
+
+int InsertFileBlobFromMemory(sqlite3* db, const std::string& guid,
+                             std::span<const std::uint8_t> content, const std::u16string& type,
+                             std::int32_t referred, BlobWriteObserver* observer) {
+  Md5 md5;
+  md5.Update(content.data(), content.size());
+  md5.Final();
+  const auto size = static_cast<std::int64_t>(content.size());
+  sqlite3_blob* blob;
+  int code = InsertRowAndOpenBlob(db, guid, type, size, std::string(md5.hex_digest()), referred,
+                                  &blob);
+  if (code != SQLITE_OK) return code;
+  BlobCloser closer(blob);
+  // Pieces 0 .. size / piece inclusive; the last one may be empty.
+  const std::size_t pieces = content.size() / kBlobPieceSize;
+  for (std::size_t i = 0; i <= pieces; ++i) {
+    const std::size_t offset = i * kBlobPieceSize;
+    const std::size_t length = std::min(kBlobPieceSize, content.size() - offset);
+    code = sqlite3_blob_write(blob, content.data() + offset, static_cast<int>(length),
+                              static_cast<int>(offset));
+    if (code != SQLITE_OK) break;
+    if (observer != nullptr && !observer->OnPieceWritten(static_cast<std::int64_t>(length))) {
+      break;
+    }
+  }
+  return code;
+}
+
+int InsertFileBlobFromFile(sqlite3* db, const std::string& guid, const std::u16string& type,
+                           std::int64_t size, const std::string& hash, std::int32_t referred,
+                           const std::string& path, BlobWriteObserver* observer) {
+  FileHandle file = CreateFileLongPath(path, kGenericRead, CreationDisposition::kOpenExisting);
+  if (!file.valid()) return kBlobSourceNotOpened;
+  sqlite3_blob* blob;
+  int code = InsertRowAndOpenBlob(db, guid, type, size, hash, referred, &blob);
+  if (code != SQLITE_OK) return code;
+  BlobCloser closer(blob);
+  std::array<std::uint8_t, kBlobPieceSize> piece{};
+  std::int64_t offset = 0;
+  for (;;) {
+    std::size_t read = 0;
+    if (!file.Read(piece.data(), piece.size(), &read)) return SQLITE_IOERR_READ;
+    if (read == 0) break;
+    // Offsets stay below 2^31: ZEROBLOB refuses anything larger.
+    code = sqlite3_blob_write(blob, piece.data(), static_cast<int>(read),
+                              static_cast<int>(offset));
+    if (code != SQLITE_OK) return code;
+    offset += static_cast<std::int64_t>(read);
+    if (observer != nullptr && !observer->OnPieceWritten(static_cast<std::int64_t>(read))) {
+      return SQLITE_OK;
+    }
+  }
+  // A file that shrank since its size was taken would leave zeros stored.
+  return offset == size ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
+}
+
+}  // namespace quorvane
