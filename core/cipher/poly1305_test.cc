@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ TEST(Poly1305Test, RandomInputsMatchOpenSsl) {
     for (int round = 0; round < 4; ++round) {
       auto key = oracle::RandomBytes(32);
       auto msg = oracle::RandomBytes(length);
-      if (round == 1) std::memset(msg.data(), 0xff, msg.size());  // carries everywhere
+      if (round == 1) std::fill(msg.begin(), msg.end(), 0xff);  // carries everywhere
       if (round == 2) std::memset(key.data(), 0xff, 32);          // largest clamped r and s
       uint8_t ours[16], theirs[16];
       poly1305Mac(msg.data(), msg.size(), key.data(), ours);

@@ -155,6 +155,7 @@ void sha256Compress(Sha256Context* context, const uint8_t block[kSha256BlockSize
 }
 
 void sha256Update(Sha256Context* context, const uint8_t* data, uint64_t length) {
+  if (length == 0) return;
   if (context->buffered_bytes > 0) {
     const uint64_t room = kSha256BlockSize - context->buffered_bytes;
     const uint64_t take = length < room ? length : room;

@@ -1,0 +1,88 @@
+// Internal to the cipher VFS: the file objects it hands the engine and the
+// key state of a database file.
+#ifndef VELMORA_CORE_CIPHER_CIPHER_FILE_H_
+#define VELMORA_CORE_CIPHER_CIPHER_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/cipher/page_cipher.h"
+#include "core/cipher/sqlite_api.h"
+
+namespace quorvane::cipher_internal {
+
+enum class FileKind { kMain, kWal, kJournal, kTemp, kOther };
+
+// Key state of one database file of one connection.
+//   plain: reader = writer = null
+//   keyed: reader = writer = current
+//   re-key: reader = current (or null when adding a key), writer = next (or
+//   null when removing the key)
+struct MainState {
+  std::unique_ptr<PageCipher> current;
+  std::unique_ptr<PageCipher> next;
+  PageCipher* reader = nullptr;
+  PageCipher* writer = nullptr;
+  // Set while the engine copies journalled images back into the file: they
+  // belong to the key the file is read with.
+  bool restoring = false;
+  std::vector<uint8_t> buffer;   // encoded images are built here
+  std::vector<uint8_t> scratch;  // whole pages behind partial reads
+
+  bool encrypted() const { return reader != nullptr || writer != nullptr; }
+  int PageSize() const;
+  void SetPlain();
+  void SetKeyed(std::unique_ptr<PageCipher> cipher);
+};
+
+struct CipherFile {
+  sqlite3_file base;   // must stay first: the engine sees this
+  sqlite3_file* real;  // the wrapped file of the underlying VFS
+  FileKind kind;
+  const char* name;
+  MainState* main;     // kMain: the file's own state
+  CipherFile* owner;   // kWal, kJournal: the main file of the same pager, if any
+  // kWal: a frame's page written in two pieces (split at a sync point).
+  std::vector<uint8_t>* assembly;
+  int64_t assembly_offset;
+  int assembly_filled;
+  // kWal, kJournal: the last frame header or page number written.
+  int64_t last_number_offset;
+  uint32_t last_number;
+  // kTemp: private key of a temporary file.
+  uint8_t temp_key[32];
+};
+
+sqlite3_vfs* BaseVfs();
+
+// The main file of a schema of `db` when it was opened through the cipher VFS.
+CipherFile* MainFileOf(sqlite3* db, const char* schema);
+
+// Installs `cipher` on a main file after checking it against page 1 (the
+// page 1 that a hot journal would restore, if any): 0, 23 (cipher dropped,
+// file left plain) or 26 (cipher kept). An empty file takes its page size
+// from the first page the engine writes.
+int InstallCipher(CipherFile* file, std::unique_ptr<PageCipher> cipher);
+
+// True when page 1 (as above) does not start with the engine's header.
+bool LooksEncrypted(CipherFile* file);
+
+// Reads the bytes of page 1 that count when the file is next opened: those a
+// hot rollback journal would restore, else the file's own. Empty when the file is.
+std::vector<uint8_t> EffectivePage1(CipherFile* file);
+std::vector<uint8_t> EffectivePage1(CipherFile* file, size_t max_bytes);
+
+// The schema with exactly this name, else "main".
+const char* SchemaName(sqlite3* db, const char* schema);
+
+// Runs `format` (one %w or %q for the schema name) on the connection.
+int ExecOnSchema(sqlite3* db, const char* format, const char* schema);
+
+// Drops cached pages and makes the engine read page 1 (running any journal
+// rollback or log recovery) with the key now installed.
+int EngineReadsPage1(sqlite3* db, const char* schema);
+
+}  // namespace quorvane::cipher_internal
+
+#endif  // VELMORA_CORE_CIPHER_CIPHER_FILE_H_

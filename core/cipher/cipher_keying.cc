@@ -1,0 +1,196 @@
+// Keying a database file: the checks against page 1 and the entry points.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cipher/cipher_file.h"
+#include "core/cipher/cipher_vfs.h"
+#include "core/cipher/crypto_bytes.h"
+#include "core/cipher/sqlite_api.h"
+
+namespace quorvane {
+namespace cipher_internal {
+namespace {
+
+constexpr uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+bool PreadAll(int fd, uint8_t* out, size_t size, off_t off) {
+  while (size > 0) {
+    const ssize_t n = pread(fd, out, size, off);
+    if (n <= 0) return false;
+    out += n;
+    size -= static_cast<size_t>(n);
+    off += n;
+  }
+  return true;
+}
+
+// The image of page 1 in a rollback journal that the engine would play back
+// (a journal left by a crash), if it holds one.
+bool JournalPage1(const std::string& path, size_t max_bytes, std::vector<uint8_t>* out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool found = false;
+  uint8_t header[28];
+  if (PreadAll(fd, header, sizeof(header), 0) && std::memcmp(header, kJournalMagic, 8) == 0) {
+    uint32_t records = LoadBe32(header + 8);
+    const uint32_t sector = LoadBe32(header + 20);
+    const uint32_t size = LoadBe32(header + 24);
+    const off_t end = lseek(fd, 0, SEEK_END);
+    const bool sane = sector >= 32 && sector <= 65536 && size >= kMinPageSize &&
+                      size <= kMaxPageSize && (size & (size - 1)) == 0;
+    if (sane && records == 0xffffffffu && end > static_cast<off_t>(sector)) {
+      records = static_cast<uint32_t>((end - sector) / (size + 8));
+    }
+    for (uint32_t r = 0; sane && r < records; ++r) {
+      const off_t at = static_cast<off_t>(sector) + static_cast<off_t>(r) * (size + 8);
+      uint8_t number[4];
+      if (!PreadAll(fd, number, 4, at)) break;
+      if (LoadBe32(number) != 1) continue;
+      out->assign(std::min<size_t>(size, max_bytes), 0);
+      found = PreadAll(fd, out->data(), out->size(), at + 4);
+      break;
+    }
+  }
+  close(fd);
+  return found;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EffectivePage1(CipherFile* f, size_t max_bytes) {
+  std::vector<uint8_t> page;
+  int reserved = 0;
+  f->real->pMethods->xCheckReservedLock(f->real, &reserved);
+  sqlite3_int64 size = 0;
+  f->real->pMethods->xFileSize(f->real, &size);
+  if (size == 0) return page;
+  // A journal is only hot while no other connection is writing.
+  if (reserved == 0 && JournalPage1(std::string(f->name) + "-journal", max_bytes, &page)) {
+    return page;
+  }
+  page.resize(static_cast<size_t>(std::min<sqlite3_int64>(size, static_cast<sqlite3_int64>(max_bytes))));
+  if (f->real->pMethods->xRead(f->real, page.data(), static_cast<int>(page.size()), 0) !=
+      SQLITE_OK) {
+    page.clear();
+  }
+  return page;
+}
+
+std::vector<uint8_t> EffectivePage1(CipherFile* f) { return EffectivePage1(f, kMaxPageSize); }
+
+bool LooksEncrypted(CipherFile* f) {
+  const std::vector<uint8_t> head = EffectivePage1(f, sizeof(kSqliteFileMagic));
+  return !head.empty() && (head.size() < sizeof(kSqliteFileMagic) ||
+                           std::memcmp(head.data(), kSqliteFileMagic, head.size()) != 0);
+}
+
+int InstallCipher(CipherFile* f, std::unique_ptr<PageCipher> cipher) {
+  MainState* m = f->main;
+  std::vector<uint8_t> page = EffectivePage1(f);
+  if (page.empty()) {
+    if (!cipher->key_derived()) pageCipherDeriveKey(cipher.get());
+    // The first page the engine writes fixes the size.
+    if ((cipher->flags & kCipherPageSizeGiven) == 0) cipher->page_size = 0;
+    m->SetKeyed(std::move(cipher));
+    return kCipherOk;
+  }
+  const int size = pageCipherFindPageSize(*cipher, page.data(), page.size());
+  if (size == 0) {
+    WipeBytes(page.data(), page.size());
+    m->SetPlain();
+    return kCipherAuth;
+  }
+  pageCipherDecodePage(*cipher, page.data(), 1);
+  const int rc = pageCipherCheckPage1(page.data(), size);
+  WipeBytes(page.data(), page.size());
+  m->SetKeyed(std::move(cipher));
+  return rc;
+}
+
+// The schema with exactly this name, else schema 0 ("main").
+const char* SchemaName(sqlite3* db, const char* schema) {
+  if (schema != nullptr) {
+    for (int i = 0;; ++i) {
+      const char* name = sqlite3_db_name(db, i);
+      if (name == nullptr) break;
+      if (std::strcmp(name, schema) == 0) return name;
+    }
+  }
+  return "main";
+}
+
+int ExecOnSchema(sqlite3* db, const char* format, const char* schema) {
+  char* sql = sqlite3_mprintf(format, schema);
+  if (sql == nullptr) return SQLITE_NOMEM;
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  sqlite3_free(sql);
+  return rc;
+}
+
+// Drops cached pages and makes the engine read page 1 (running any journal
+// rollback or log recovery) with the key now installed.
+int EngineReadsPage1(sqlite3* db, const char* schema) {
+  sqlite3_db_release_memory(db);
+  return ExecOnSchema(db, "PRAGMA \"%w\".schema_version", schema);
+}
+
+}  // namespace cipher_internal
+
+namespace {
+
+using cipher_internal::CipherFile;
+using cipher_internal::EngineReadsPage1;
+using cipher_internal::SchemaName;
+
+int KeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
+  CipherFile* f = cipher_internal::MainFileOf(db, schema);
+  if (f == nullptr) return SQLITE_OK;  // in memory or temporary: nothing stored to encrypt
+  if (count < 0) return SQLITE_MISUSE;
+  if (count == 0) {
+    f->main->SetPlain();
+    return EngineReadsPage1(db, schema);
+  }
+  if (key == nullptr) return SQLITE_NOMEM;
+  auto cipher = pageCipherNew(static_cast<const uint8_t*>(key), count);
+  const char* name = f->name;
+  int rc = pageCipherParseUri(cipher.get(), [name](const char* p) {
+    return sqlite3_uri_parameter(name, p);
+  });
+  if (rc != SQLITE_OK) return rc;
+  if (cipher->flags & kCipherSaltGiven) pageCipherDeriveKey(cipher.get());
+  sqlite3_int64 size = 0;
+  f->real->pMethods->xFileSize(f->real, &size);
+  rc = cipher_internal::InstallCipher(f, std::move(cipher));
+  if (rc != kCipherOk) return rc;
+  if (size == 0) {
+    int reserve = kPageReserve;
+    return sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+  }
+  rc = EngineReadsPage1(db, schema);
+  if (rc != SQLITE_OK) {
+    const int error = f->main->reader != nullptr ? f->main->reader->error : 0;
+    f->main->SetPlain();
+    return error == kCipherAuth ? kCipherAuth : rc;
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+int sqlite3_key(sqlite3* db, const void* key, int count) {
+  return sqlite3_key_v2(db, "main", key, count);
+}
+
+int sqlite3_key_v2(sqlite3* db, const char* schema, const void* key, int count) {
+  if (db == nullptr) return SQLITE_MISUSE;
+  sqlite3_mutex_enter(sqlite3_db_mutex(db));
+  const int rc = KeyLocked(db, SchemaName(db, schema), key, count);
+  sqlite3_mutex_leave(sqlite3_db_mutex(db));
+  return rc;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,74 @@
+// The diary format seen from outside the program: the stock sqlite3 shell
+// with the cipher extension loaded.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/cipher/cipher_vfs.h"
+#include "core/cipher/page_cipher.h"
+#include "core/cipher/test_diary_util.h"
+
+namespace quorvane {
+namespace {
+
+using namespace testing_diary;
+
+#ifdef VELMORA_CIPHER_EXTENSION_PATH
+const char* const kExtension = VELMORA_CIPHER_EXTENSION_PATH;
+#else
+const char* const kExtension = nullptr;
+#endif
+
+// Runs the shell on `uri` with `sql`; stdout and stderr together.
+std::string Shell(const std::string& uri, const std::string& sql) {
+  const std::string command = std::string("sqlite3 -batch :memory: '.load ") + kExtension +
+                              "' '.open " + uri + "' \"" + sql + "\" 2>&1";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "<no shell>";
+  char buffer[512];
+  while (fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+class CipherShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kExtension == nullptr || std::system("sqlite3 -version > /dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "no sqlite3 shell or extension";
+    }
+  }
+  TempFolder folder_;
+  std::string path_ = folder_.File("diary.db");
+};
+
+TEST_F(CipherShellTest, ShellReadsADiaryTheProgramWrote) {
+  MakeDiary(path_, "pass word", 30);
+  const std::string uri = "file:" + path_ + "?vfs=" + kCipherVfsName;
+  EXPECT_EQ("30", Shell(uri + "&key=pass%20word", "SELECT count(*) FROM logs;"));
+  // "pass word" in hexadecimal.
+  EXPECT_EQ("ok", Shell(uri + "&hexkey=7061737320776f7264", "PRAGMA integrity_check;"));
+  EXPECT_NE(std::string::npos, Shell(uri + "&key=other", "SELECT count(*) FROM logs;").find("Error"));
+}
+
+TEST_F(CipherShellTest, ProgramReadsADiaryTheShellWrote) {
+  const std::string uri = "file:" + path_ + "?vfs=" + std::string(kCipherVfsName) + "&key=from%20shell";
+  Shell(uri, "PRAGMA journal_mode=WAL; CREATE TABLE settings(version); INSERT INTO settings VALUES(42);");
+  int rc = -1;
+  sqlite3* db = OpenDiary(path_, "from shell", &rc, false);
+  ASSERT_EQ(SQLITE_OK, rc);
+  EXPECT_EQ("42", Query(db, "SELECT version FROM settings"));
+  EXPECT_EQ("wal", Query(db, "PRAGMA journal_mode"));
+  sqlite3_close_v2(db);
+  const auto bytes = ReadFile(path_);
+  ASSERT_GE(bytes.size(), 4096u);
+  EXPECT_NE(0, std::memcmp(bytes.data(), kSqliteFileMagic, 16));
+}
+
+}  // namespace
+}  // namespace quorvane

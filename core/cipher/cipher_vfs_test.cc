@@ -1,0 +1,346 @@
+#include "core/cipher/cipher_vfs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cipher/crypto_bytes.h"
+#include "core/cipher/page_cipher.h"
+#include "core/cipher/test_diary_util.h"
+
+namespace quorvane {
+namespace {
+
+using namespace testing_diary;
+
+const std::string kPassword = "diary password";
+
+bool StartsWithSqliteMagic(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 16 && std::memcmp(bytes.data(), kSqliteFileMagic, 16) == 0;
+}
+
+bool Contains(const std::vector<uint8_t>& haystack, const std::string& needle) {
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+         haystack.end();
+}
+
+class CipherVfsTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+  std::string path_ = folder_.File("diary.db");
+};
+
+TEST_F(CipherVfsTest, CreateThenReopenWithRightAndWrongPasswords) {
+  MakeDiary(path_, kPassword, 50);
+  const auto bytes = ReadFile(path_);
+  EXPECT_FALSE(StartsWithSqliteMagic(bytes));
+  EXPECT_EQ(0u, bytes.size() % 4096);
+
+  int rc = -1;
+  sqlite3* db = OpenDiary(path_, kPassword, &rc, false);
+  ASSERT_EQ(SQLITE_OK, rc);
+  EXPECT_EQ("50", Query(db, "SELECT count(*) FROM logs"));
+  EXPECT_EQ("wal", Query(db, "PRAGMA journal_mode"));
+  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+  sqlite3_close_v2(db);
+
+  db = OpenDiary(path_, "wrong password", &rc, false);
+  EXPECT_EQ(kCipherAuth, rc);
+  sqlite3_close_v2(db);
+
+  db = OpenDiary(path_, "", &rc, false);
+  EXPECT_EQ(SQLITE_NOTADB, rc) << "no key for an encrypted file";
+  sqlite3_close_v2(db);
+
+  // The stock engine without the VFS sees no database.
+  sqlite3* plain = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path_.c_str(), &plain, SQLITE_OPEN_READWRITE, nullptr));
+  EXPECT_EQ("<error 26>", Query(plain, "SELECT count(*) FROM logs"));
+  sqlite3_close_v2(plain);
+}
+
+TEST_F(CipherVfsTest, SaltIsStoredInClearAndDiffersPerFile) {
+  MakeDiary(path_, kPassword, 1);
+  MakeDiary(folder_.File("other.db"), kPassword, 1);
+  const auto a = ReadFile(path_);
+  const auto b = ReadFile(folder_.File("other.db"));
+  ASSERT_GE(a.size(), 4096u);
+  EXPECT_NE(0, std::memcmp(a.data(), b.data(), 16));
+  // The key is PBKDF2 over those 16 bytes: page 1 decodes with it.
+  auto cipher = pageCipherNew(reinterpret_cast<const uint8_t*>(kPassword.data()),
+                              static_cast<int>(kPassword.size()));
+  EXPECT_EQ(4096, pageCipherFindPageSize(*cipher, a.data(), a.size()));
+}
+
+TEST_F(CipherVfsTest, EmptyKeyMakesAPlainFileAndAPasswordCannotOpenIt) {
+  sqlite3* db = OpenDiary(path_, "");
+  ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(7)"));
+  sqlite3_close_v2(db);
+  EXPECT_TRUE(StartsWithSqliteMagic(ReadFile(path_)));
+
+  sqlite3* plain = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path_.c_str(), &plain, SQLITE_OPEN_READWRITE, nullptr));
+  EXPECT_EQ("7", Query(plain, "SELECT x FROM t"));
+  sqlite3_close_v2(plain);
+
+  int rc = -1;
+  db = OpenDiary(path_, kPassword, &rc, false);
+  EXPECT_EQ(kCipherAuth, rc);
+  sqlite3_close_v2(db);
+}
+
+TEST_F(CipherVfsTest, ValidTagButBadHeaderGives26AndKeepsTheKey) {
+  // Page 1 carries a valid tag, but its decoded header is not the engine's.
+  auto keyed = pageCipherNew(reinterpret_cast<const uint8_t*>(kPassword.data()),
+                             static_cast<int>(kPassword.size()));
+  ASSERT_EQ(0, pageCipherParseUri(keyed.get(), [](const char*) { return nullptr; }));
+  keyed->page_size = 4096;
+  pageCipherDeriveKey(keyed.get());
+  std::vector<uint8_t> page(4096, 0);
+  std::memcpy(page.data(), kSqliteFileMagic, 16);
+  page[16] = 0x10;
+  page[20] = 32;
+  page[21] = 64;
+  page[22] = 32;
+  page[23] = 99;  // wrong leaf payload fraction
+  StoreBe32(page.data() + 96, 3040001);
+  std::vector<uint8_t> stored(4096);
+  pageCipherEncodePage(*keyed, page.data(), 1, stored.data());
+  WriteFile(path_, stored);
+
+  int rc = -1;
+  sqlite3* db = OpenDiary(path_, kPassword, &rc, false);
+  EXPECT_EQ(kCipherNotADatabase, rc);
+  EXPECT_EQ("<error 26>", Query(db, "SELECT count(*) FROM sqlite_master"));
+  sqlite3_close_v2(db);
+}
+
+TEST_F(CipherVfsTest, PageSizeIsFoundFromTheTag) {
+  for (int size : {512, 8192, 65536}) {
+    const std::string path = folder_.File("size" + std::to_string(size) + ".db");
+    sqlite3* db = OpenDiary(path, kPassword);
+    ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA page_size=" + std::to_string(size) +
+                                  "; CREATE TABLE t(x); INSERT INTO t VALUES('at size')"));
+    sqlite3_close_v2(db);
+    EXPECT_EQ(0u, ReadFile(path).size() % static_cast<size_t>(size));
+    int rc = -1;
+    db = OpenDiary(path, kPassword, &rc, false);
+    ASSERT_EQ(SQLITE_OK, rc) << size;
+    EXPECT_EQ(std::to_string(size), Query(db, "PRAGMA page_size"));
+    EXPECT_EQ("at size", Query(db, "SELECT x FROM t"));
+    // The page size of an encrypted file stays the cipher's.
+    EXPECT_EQ(SQLITE_OK, Exec(db, "PRAGMA page_size=1024; VACUUM"));
+    EXPECT_EQ(std::to_string(size), Query(db, "PRAGMA page_size"));
+    sqlite3_close_v2(db);
+  }
+}
+
+TEST_F(CipherVfsTest, AFlippedByteAnywhereMakesThatPageFail) {
+  MakeDiary(path_, kPassword, 200);
+  const auto good = ReadFile(path_);
+  ASSERT_GE(good.size(), 5u * 4096);
+  const std::string copy = folder_.File("damaged.db");
+  for (size_t page = 0; page < good.size() / 4096; page += 2) {
+    for (size_t within : {20u, 2000u, 4064u, 4090u}) {  // content, nonce, tag
+      auto damaged = good;
+      damaged[page * 4096 + within] ^= 0x10;
+      WriteFile(copy, damaged);
+      std::filesystem::remove(copy + "-wal");
+      std::filesystem::remove(copy + "-shm");
+      int rc = -1;
+      sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+      if (page == 0) {
+        EXPECT_EQ(kCipherAuth, rc) << within;
+      } else {
+        ASSERT_EQ(SQLITE_OK, rc);
+        EXPECT_NE("ok", Query(db, "PRAGMA integrity_check")) << page << "/" << within;
+      }
+      sqlite3_close_v2(db);
+    }
+  }
+}
+
+TEST_F(CipherVfsTest, NoClearPageReachesTheFileTheLogOrTheJournal) {
+  const std::string marker = "MARKER-IN-CLEAR-TEXT";
+  sqlite3* db = OpenDiary(path_, kPassword);
+  ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                                "CREATE TABLE t(x); INSERT INTO t VALUES('" + marker + "')"));
+  EXPECT_FALSE(Contains(ReadFile(path_ + "-wal"), marker));
+  ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE"));
+  EXPECT_FALSE(Contains(ReadFile(path_), marker));
+  // A rollback journal holds the old page with the marker.
+  ASSERT_EQ(SQLITE_OK, Exec(db, "BEGIN; UPDATE t SET x = 'changed'"));
+  ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA cache_size=1; INSERT INTO t SELECT hex(zeroblob(3000)) "
+                                "FROM (SELECT 1 UNION SELECT 2 UNION SELECT 3)"));
+  ASSERT_TRUE(Exists(path_ + "-journal"));
+  EXPECT_FALSE(Contains(ReadFile(path_ + "-journal"), marker));
+  EXPECT_FALSE(Contains(ReadFile(path_), "changed"));
+  // Rolling back plays the encoded journal back.
+  ASSERT_EQ(SQLITE_OK, Exec(db, "ROLLBACK"));
+  EXPECT_EQ(marker, Query(db, "SELECT x FROM t"));
+  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+  sqlite3_close_v2(db);
+}
+
+TEST_F(CipherVfsTest, TwoConnectionsShareOneFile) {
+  MakeDiary(path_, kPassword, 3);
+  int rc1 = -1, rc2 = -1;
+  sqlite3* a = OpenDiary(path_, kPassword, &rc1, false);
+  sqlite3* b = OpenDiary(path_, kPassword, &rc2, false);
+  ASSERT_EQ(SQLITE_OK, rc1);
+  ASSERT_EQ(SQLITE_OK, rc2);
+  for (int i = 0; i < 20; ++i) {
+    sqlite3* writer = i % 2 == 0 ? a : b;
+    sqlite3* reader = i % 2 == 0 ? b : a;
+    ASSERT_EQ(SQLITE_OK, Exec(writer, "INSERT INTO logs(text) VALUES('from " + std::to_string(i) + "')"));
+    EXPECT_EQ(std::to_string(4 + i), Query(reader, "SELECT count(*) FROM logs"));
+  }
+  EXPECT_EQ(SQLITE_OK, Exec(a, "PRAGMA wal_checkpoint(TRUNCATE)"));
+  EXPECT_EQ("23", Query(b, "SELECT count(*) FROM logs"));
+  // A connection without the key cannot join while the log is in use.
+  int rc = -1;
+  sqlite3* keyless = OpenDiary(path_, "", &rc, false);
+  EXPECT_NE(SQLITE_OK, rc);
+  sqlite3_close_v2(keyless);
+  EXPECT_EQ(SQLITE_OK, Exec(a, "INSERT INTO logs(text) VALUES('after')"));
+  EXPECT_EQ("24", Query(b, "SELECT count(*) FROM logs"));
+  sqlite3_close_v2(a);
+  sqlite3_close_v2(b);
+}
+
+// Copies of a log that another connection holds open, as a crash leaves it.
+class HotLogTest : public CipherVfsTest {
+ protected:
+  void SetUp() override {
+    MakeDiary(path_, kPassword, 10);
+    holder_ = OpenDiary(path_, kPassword, nullptr, false);
+    ASSERT_EQ(SQLITE_OK, Exec(holder_, "PRAGMA wal_autocheckpoint=0"));
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_EQ(SQLITE_OK, Exec(holder_, "INSERT INTO logs(text) VALUES('in the log " +
+                                             std::to_string(i) + "')"));
+    }
+    db_ = ReadFile(path_);
+    wal_ = ReadFile(path_ + "-wal");
+    ASSERT_GE(wal_.size(), 32u + 5 * (4096 + 24));
+  }
+  void TearDown() override { sqlite3_close_v2(holder_); }
+
+  std::string Copy(const std::vector<uint8_t>& wal) {
+    const std::string copy = folder_.File("copy.db");
+    std::filesystem::remove(copy + "-shm");
+    WriteFile(copy, db_);
+    WriteFile(copy + "-wal", wal);
+    return copy;
+  }
+
+  sqlite3* holder_ = nullptr;
+  std::vector<uint8_t> db_;
+  std::vector<uint8_t> wal_;
+};
+
+TEST_F(HotLogTest, RecoveryWithTheKeyKeepsEveryCommittedRow) {
+  const std::string copy = Copy(wal_);
+  int rc = -1;
+  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+  ASSERT_EQ(SQLITE_OK, rc);
+  EXPECT_EQ("15", Query(db, "SELECT count(*) FROM logs"));
+  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+  sqlite3_close_v2(db);
+}
+
+TEST_F(HotLogTest, ConnectionsWithoutTheRightKeyNeverRecoverTheLog) {
+  const std::string copy = Copy(wal_);
+  for (const std::string& password : {std::string(), std::string("not the password")}) {
+    int rc = -1;
+    sqlite3* db = OpenDiary(copy, password, &rc, false);
+    EXPECT_NE(SQLITE_OK, rc) << password;
+    // Keep the failed connection open: it must not have marked the log empty.
+    int rc2 = -1;
+    sqlite3* right = OpenDiary(copy, kPassword, &rc2, false);
+    ASSERT_EQ(SQLITE_OK, rc2);
+    EXPECT_EQ("15", Query(right, "SELECT count(*) FROM logs")) << password;
+    sqlite3_close_v2(right);
+    sqlite3_close_v2(db);
+  }
+}
+
+TEST_F(HotLogTest, DamagedCommittedFrameIsAnErrorNotADroppedTransaction) {
+  auto damaged = wal_;
+  damaged[32 + 24 + 100] ^= 0x01;  // inside the first frame's page
+  const std::string copy = Copy(damaged);
+  int rc = -1;
+  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+  if (rc == SQLITE_OK) {
+    const std::string count = Query(db, "SELECT count(*) FROM logs");
+    EXPECT_NE("10", count) << "committed transactions silently dropped";
+    EXPECT_EQ(0u, count.rfind("<error", 0)) << count;
+  }
+  sqlite3_close_v2(db);
+}
+
+TEST_F(HotLogTest, TornLastFrameEndsTheLogThere) {
+  // Cut the log inside its last frame: the last transaction is lost, as with
+  // the plain engine, and everything before it stays.
+  auto torn = wal_;
+  torn.erase(torn.end() - 100, torn.end());
+  const std::string copy = Copy(torn);
+  int rc = -1;
+  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+  ASSERT_EQ(SQLITE_OK, rc);
+  EXPECT_EQ("14", Query(db, "SELECT count(*) FROM logs"));
+  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+  sqlite3_close_v2(db);
+}
+
+TEST_F(CipherVfsTest, AttachWithoutAKeyAttachesAPlainFile) {
+  MakeDiary(path_, kPassword, 2);
+  const std::string import_path = folder_.File("import.db");
+  sqlite3* plain = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(import_path.c_str(), &plain,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
+  ASSERT_EQ(SQLITE_OK, Exec(plain, "CREATE TABLE import_logs(text TEXT);"
+                                   "INSERT INTO import_logs VALUES('imported 1'),('imported 2')"));
+  sqlite3_close_v2(plain);
+
+  sqlite3* db = OpenDiary(path_, kPassword, nullptr, false);
+  ASSERT_EQ(SQLITE_OK, Exec(db, "ATTACH DATABASE '" + import_path + "' AS import_db"));
+  ASSERT_EQ(SQLITE_OK, Exec(db, "BEGIN IMMEDIATE; INSERT INTO logs(text) SELECT text FROM "
+                                "import_db.import_logs; COMMIT; DETACH DATABASE import_db"));
+  EXPECT_EQ("4", Query(db, "SELECT count(*) FROM logs"));
+  sqlite3_close_v2(db);
+  EXPECT_TRUE(StartsWithSqliteMagic(ReadFile(import_path)));
+}
+
+TEST_F(CipherVfsTest, KeyParametersOfAUriFileName) {
+  EXPECT_EQ(SQLITE_OK, RegisterCipherVfs());
+  const std::string uri = "file:" + path_ + "?hexsalt=00112233445566778899aabbccddeeff";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(uri.c_str(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                                       kCipherVfsName));
+  ASSERT_EQ(SQLITE_OK, sqlite3_key(db, kPassword.data(), static_cast<int>(kPassword.size())));
+  ASSERT_EQ(SQLITE_OK, Exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1)"));
+  sqlite3_close_v2(db);
+  const auto bytes = ReadFile(path_);
+  EXPECT_EQ(0x00, bytes[0]);
+  EXPECT_EQ(0xff, bytes[15]);
+
+  const std::string bad = "file:" + path_ + "?salt=a&hexsalt=00";
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(bad.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+                                       kCipherVfsName));
+  EXPECT_EQ(SQLITE_MISUSE, sqlite3_key(db, "x", 1));
+  sqlite3_close_v2(db);
+
+  const std::string keyed = "file:" + path_ + "?key=" + std::string("diary%20password");
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(keyed.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+                                       kCipherVfsName));
+  EXPECT_EQ("1", Query(db, "SELECT x FROM t"));
+  sqlite3_close_v2(db);
+}
+
+}  // namespace
+}  // namespace quorvane
