@@ -11,6 +11,8 @@ struct GlibClock::Timer {
   guint source = 0;
 };
 
+GlibClock::GlibClock() = default;
+
 GlibClock::~GlibClock() {
   for (auto& [id, timer] : timers_) g_source_remove(timer->source);
 }

@@ -11,7 +11,7 @@ namespace quorvane {
 
 class GlibClock : public Clock {
  public:
-  GlibClock() = default;
+  GlibClock();
   GlibClock(const GlibClock&) = delete;
   GlibClock& operator=(const GlibClock&) = delete;
   ~GlibClock() override;
