@@ -217,8 +217,9 @@ void ProgramFolder::PackArchive(const std::map<std::string, std::string>& archiv
 }
 
 RunningProgram::RunningProgram(const std::string& folder, const std::string& display_name) {
+  // Software drawing, and no accessibility bus to wait for.
   std::vector<std::string> environment = {"GDK_BACKEND=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                                          "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+                                          "WEBKIT_DISABLE_COMPOSITING_MODE=1", "NO_AT_BRIDGE=1"};
   if (display_name.empty()) {
     environment.push_back("DISPLAY=");
     environment.push_back("WAYLAND_DISPLAY=");
