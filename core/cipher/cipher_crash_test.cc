@@ -1,0 +1,148 @@
+// Children killed with SIGKILL in the middle of writes and re-keys leave a
+// diary that opens with every committed row.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/cipher/cipher_vfs.h"
+#include "core/cipher/test_diary_util.h"
+
+namespace quorvane {
+namespace {
+
+using namespace testing_diary;
+
+// Runs `child` in a child process that reports through the pipe, kills it
+// after `delay`, and returns what it reported.
+template <typename Child>
+std::vector<int32_t> RunAndKill(Child child, std::chrono::microseconds delay) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    child(fds[1]);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::this_thread::sleep_for(delay);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::vector<int32_t> reports;
+  int32_t value = 0;
+  while (read(fds[0], &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value))) {
+    reports.push_back(value);
+  }
+  close(fds[0]);
+  return reports;
+}
+
+void Report(int fd, int32_t value) {
+  if (write(fd, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) _exit(3);
+}
+
+class CipherCrashTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+  std::string path_ = folder_.File("diary.db");
+  std::mt19937 random_{std::random_device{}()};
+
+  std::chrono::microseconds RandomDelay(int max_ms) {
+    return std::chrono::microseconds(std::uniform_int_distribution<int>(1000, max_ms * 1000)(random_));
+  }
+};
+
+TEST_F(CipherCrashTest, KilledWritersLoseNoCommittedTransaction) {
+  MakeDiary(path_, "pw", 20);
+  std::set<int32_t> committed;
+  int32_t next_id = 1000;
+  for (int round = 0; round < 24; ++round) {
+    const bool rollback_journal = round % 3 == 2;
+    const int32_t first = next_id;
+    auto reports = RunAndKill(
+        [&](int fd) {
+          sqlite3* db = OpenDiary(path_, "pw", nullptr, false);
+          if (db == nullptr) _exit(1);
+          Exec(db, rollback_journal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+          Exec(db, "PRAGMA wal_autocheckpoint=16; PRAGMA cache_size=4");
+          for (int32_t id = first;; id += 3) {
+            const std::string ids = std::to_string(id) + "," + std::to_string(id + 1) + "," +
+                                    std::to_string(id + 2);
+            const std::string sql =
+                "BEGIN; INSERT INTO logs(id, text) SELECT value, hex(randomblob(600)) FROM "
+                "json_each('[" + ids + "]'); UPDATE settings SET version = version + 1; COMMIT;";
+            if (Exec(db, sql) != SQLITE_OK) _exit(2);
+            Report(fd, id);
+          }
+        },
+        RandomDelay(60));
+    for (int32_t id : reports) committed.insert({id, id + 1, id + 2});
+    next_id = first + 3 * static_cast<int32_t>(reports.size()) + 3000;
+
+    int rc = -1;
+    sqlite3* db = OpenDiary(path_, "pw", &rc, false);
+    ASSERT_EQ(SQLITE_OK, rc) << "round " << round;
+    ASSERT_EQ("ok", Query(db, "PRAGMA integrity_check")) << "round " << round;
+    std::string list = "0";
+    for (int32_t id : committed) list += "," + std::to_string(id);
+    ASSERT_EQ(std::to_string(committed.size()),
+              Query(db, "SELECT count(*) FROM logs WHERE id >= 1000 AND id IN (" + list + ")"))
+        << "round " << round;
+    // Rows of the transaction in flight are all there or all missing.
+    ASSERT_EQ("0", Query(db, "SELECT count(*) FROM (SELECT id/3 AS g, count(*) AS n FROM logs "
+                             "WHERE id >= 1000 GROUP BY (id - 1000) / 3) WHERE n != 3"));
+    sqlite3_close_v2(db);
+  }
+  EXPECT_GT(committed.size(), 0u);
+}
+
+TEST_F(CipherCrashTest, KilledReKeyLeavesTheOldOrTheNewPassword) {
+  MakeDiary(path_, "A", 300);
+  std::string current = "A";
+  for (int round = 0; round < 16; ++round) {
+    const std::string start = current;
+    auto reports = RunAndKill(
+        [&](int fd) {
+          sqlite3* db = OpenDiary(path_, start, nullptr, false);
+          if (db == nullptr) _exit(1);
+          std::string now = start;
+          for (;;) {
+            const std::string next = now == "A" ? "B" : "A";
+            if (sqlite3_rekey(db, next.data(), static_cast<int>(next.size())) != SQLITE_OK) _exit(2);
+            now = next;
+            Report(fd, now == "A" ? 0 : 1);
+          }
+        },
+        RandomDelay(150));
+    const std::string last_reported =
+        reports.empty() ? start : (reports.back() == 0 ? "A" : "B");
+    const std::string in_flight = last_reported == "A" ? "B" : "A";
+    int rc = -1;
+    sqlite3* db = OpenDiary(path_, last_reported, &rc, false);
+    if (rc != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      db = OpenDiary(path_, in_flight, &rc, false);
+      ASSERT_EQ(SQLITE_OK, rc) << "round " << round << ": neither password opens the diary";
+      current = in_flight;
+    } else {
+      current = last_reported;
+    }
+    ASSERT_EQ("300", Query(db, "SELECT count(*) FROM logs")) << "round " << round;
+    ASSERT_EQ("ok", Query(db, "PRAGMA integrity_check")) << "round " << round;
+    sqlite3_close_v2(db);
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
