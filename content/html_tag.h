@@ -1,0 +1,47 @@
+// Tags in entry text: where a tag starts and what it is called, the inline
+// tags that every text match sees through, and the elements whose content is
+// passed through untouched. All functions are pure and iterative.
+#ifndef VELMORA_CONTENT_HTML_TAG_H_
+#define VELMORA_CONTENT_HTML_TAG_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/char_list.h"
+
+namespace quorvane {
+
+// When a tag starts at position (a "<" whose ">" comes before any unquoted
+// "<", quotes honoured with backslash escapes), returns the position of its
+// ">" and sets name to the tag's name as written ("" when none can be read).
+// Otherwise returns -1 and leaves name alone.
+std::int64_t ReadHtmlTagAt(const CharList& list, std::int64_t position, std::u16string& name);
+
+// The name read from the text of one tag, "<" through ">": the first run of
+// non-space units other than ">" after a "<" (and an optional "/") anywhere
+// in the text; "" when there is none.
+std::u16string TagNameFromText(std::u16string_view tag_text);
+
+// span font b i u s strike big small em strong basefont tt, compared with
+// ASCII and full-width A-Z folded.
+bool IsInlineTag(std::u16string_view name);
+std::vector<std::u16string> GetInlineTagNames();
+
+// The empty name and the elements whose text is never marked up (forms,
+// frames, objects, scripts, links...).
+bool IsSkippedContentTag(std::u16string_view name);
+
+// The position of the ">" ending the first closing tag of name found from
+// start (not nesting-aware; tags inside quoted attribute values of other tags
+// do not count), or -1. The name is matched as text, ASCII case ignored, with
+// white space allowed around the "/" and before the ">".
+std::int64_t FindClosingTag(const CharList& list, std::int64_t start, std::u16string_view name);
+
+// Whether an inline tag starts at position; end receives its ">" when so.
+bool InlineTagAt(const CharList& list, std::int64_t position, std::int64_t* end);
+
+}  // namespace quorvane
+
+#endif  // VELMORA_CONTENT_HTML_TAG_H_
