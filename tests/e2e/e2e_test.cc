@@ -34,6 +34,7 @@ class E2eTest : public ::testing::Test {
   }
 
   std::string Page(const std::string& page_folder, const std::string& name) {
+    if (name == "not-startup.js") return "// an archive without startup.js\n";
     return ReplaceAll(ReadSourceFile("tests/e2e/pages/" + page_folder + "/" + name), "@PORT@",
                       std::to_string(http_.port()));
   }
@@ -176,6 +177,19 @@ TEST_F(E2eTest, ChangedStartPageShowsTheBox) {
   DisplayClient client(xvfb_.display_name());
   auto box = WaitForTitle(client, "Error");
   ASSERT_TRUE(box);
+  WaitFor([&] { return (client.PressKey(box->id, "Return"), program_->HasExited()); }, 20s);
+  RunResult result = program_->Wait(20s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST_F(E2eTest, MissingStartupScriptShowsTheBoxAndExitsZero) {
+  UsePages("main_road", {"not-startup.js"}, {});
+  folder_.WriteFile("startup.js", "document.title = 'e2e:loose file must not run';");
+  Start();
+  DisplayClient client(xvfb_.display_name());
+  auto box = WaitForTitle(client, "Error");
+  ASSERT_TRUE(box) << "no message box";
   WaitFor([&] { return (client.PressKey(box->id, "Return"), program_->HasExited()); }, 20s);
   RunResult result = program_->Wait(20s);
   EXPECT_TRUE(result.exited);
