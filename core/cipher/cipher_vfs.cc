@@ -54,9 +54,10 @@ bool IsPageSize(int v) { return v >= kMinPageSize && v <= kMaxPageSize && (v & (
 // bytes included, and builds new pages with zeros there: clear pages handed
 // to it carry zeros in place of nonce and tag too, so that the checksums it
 // recomputes while recovering a log match.
-void DecodeWith(PageCipher& cipher, uint8_t* page, uint32_t pgno) {
-  pageCipherDecodePage(cipher, page, pgno);
+bool DecodeWith(PageCipher& cipher, uint8_t* page, uint32_t pgno) {
+  if (!pageCipherDecodePage(cipher, page, pgno)) return false;  // page left as stored
   std::memset(page + cipher.page_size - kPageReserve, 0, kPageReserve);
+  return true;
 }
 
 // Decodes a stored page with the key the file is read with, falling back to
@@ -65,12 +66,8 @@ void DecodeWith(PageCipher& cipher, uint8_t* page, uint32_t pgno) {
 int DecodeStoredPage(MainState* m, uint8_t* page, uint32_t pgno) {
   if (m->reader == nullptr && m->writer == nullptr) return SQLITE_OK;
   PageCipher* first = m->reader != nullptr ? m->reader : m->writer;
-  if (pageCipherVerifyPage(*first, page, pgno)) {
-    DecodeWith(*first, page, pgno);
-    return SQLITE_OK;
-  }
-  if (m->writer != nullptr && m->writer != first && pageCipherVerifyPage(*m->writer, page, pgno)) {
-    DecodeWith(*m->writer, page, pgno);
+  if (DecodeWith(*first, page, pgno)) return SQLITE_OK;
+  if (m->writer != nullptr && m->writer != first && DecodeWith(*m->writer, page, pgno)) {
     return SQLITE_OK;
   }
   if (m->reader == nullptr) return SQLITE_OK;  // adding a key: not yet rewritten, plain
@@ -292,10 +289,7 @@ int JournalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   if (m->reader == nullptr) return rc;
   const uint32_t pgno = NumberBefore(f, off - 4);
   if (pgno == 0) return rc;
-  auto* page = static_cast<uint8_t*>(buf);
-  if (!pageCipherVerifyPage(*m->reader, page, pgno)) return SQLITE_IOERR_DATA;
-  DecodeWith(*m->reader, page, pgno);
-  return SQLITE_OK;
+  return DecodeWith(*m->reader, static_cast<uint8_t*>(buf), pgno) ? SQLITE_OK : SQLITE_IOERR_DATA;
 }
 
 int JournalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
