@@ -7,6 +7,7 @@
 #include "common/stored_literal.h"
 #include "common/text_conversion.h"
 #include "core/app_core.h"
+#include "core/cipher/cipher_vfs.h"
 #include "core/database_key.h"
 #include "core/sql_functions.h"
 #include "core/sql_statement.h"
@@ -24,14 +25,19 @@ constexpr StoredLiteral kSelectVersion("SELECT version FROM settings");
 // Diary connections of every page context of the process.
 std::atomic<int> open_diary_connections{0};
 
-const char* DiaryVfsName() { return nullptr; }
-
-int KeyConnection(sqlite3* /*db*/, const SecretBytes& key) {
-  return key.size() == 0 ? SQLITE_OK : SQLITE_ERROR;
+// Every diary connection goes through the page-cipher VFS; an unregistered
+// VFS makes the open fail rather than fall back to the default one.
+const char* DiaryVfsName() {
+  RegisterCipherVfs();
+  return kCipherVfsName;
 }
 
-int RekeyConnection(sqlite3* /*db*/, const SecretBytes& key) {
-  return key.size() == 0 ? SQLITE_OK : SQLITE_ERROR;
+int KeyConnection(sqlite3* db, const SecretBytes& key) {
+  return quorvane::sqlite3_key(db, key.data(), key.size());
+}
+
+int RekeyConnection(sqlite3* db, const SecretBytes& key) {
+  return quorvane::sqlite3_rekey(db, key.data(), key.size());
 }
 
 sqlite3* OpenRaw(const std::string& path, int flags) {
