@@ -55,9 +55,17 @@ constexpr int kLanes = 8;
     x[b][l] = Rotl(x[b][l] ^ x[c][l], 7);                      \
   }
 
+// An AVX2 version picked at load time, except under ThreadSanitizer, whose
+// runtime is not ready when load-time resolvers run.
+#if defined(__SANITIZE_THREAD__)
+#define VELMORA_AVX2_CLONES
+#else
+#define VELMORA_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Eight consecutive blocks at once, laid out word by lane so that the
 // compiler keeps one state word of all eight blocks in a vector register.
-__attribute__((target_clones("avx2", "default")))
+VELMORA_AVX2_CLONES
 void XorEightBlocks(uint8_t* data, const uint32_t input[16]) {
   uint32_t x[16][kLanes];
   uint32_t start[16][kLanes];
