@@ -32,8 +32,10 @@ bool SqlStatement::BindDouble(int index, double value) {
 }
 
 bool SqlStatement::BindText(int index, std::string_view text) {
-  return stmt_ != nullptr && sqlite3_bind_text64(stmt_, index, text.data(), text.size(),
-                                                 SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+  // A null pointer would bind NULL instead of the empty text.
+  const char* bytes = text.data() != nullptr ? text.data() : "";
+  return stmt_ != nullptr && sqlite3_bind_text64(stmt_, index, bytes, text.size(), SQLITE_TRANSIENT,
+                                                 SQLITE_UTF8) == SQLITE_OK;
 }
 
 bool SqlStatement::BindNull(int index) {

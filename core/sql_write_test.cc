@@ -53,11 +53,14 @@ TEST_F(SqlWriteTest, ValuesAreBoundByTheirKind) {
   ASSERT_TRUE(SQLExeStatement(
       core_, path_,
       {{"INSERT INTO t VALUES(?, ?, ?, ?)", {std::int32_t{7}, 1.5, true, std::string("it's")}},
-       {"INSERT INTO t VALUES(?, ?, ?, ?)", {nullptr, SqlUnbound{}, false, 3000000000.0}}},
+       {"INSERT INTO t VALUES(?, ?, ?, ?)", {nullptr, SqlUnbound{}, false, 3000000000.0}},
+       {"INSERT INTO t VALUES(?, ?, ?, ?)",
+        {std::string(), std::string("日記"), -2147483647 - 1, 0.0}}},
       true));
   EXPECT_EQ(TableT(), (std::vector<std::string>{
                           "integer:7|real:1.5|integer:1|text:'it''s'",
                           "null:NULL|null:NULL|integer:0|real:3000000000.0",
+                          "text:''|text:'日記'|integer:-2147483648|real:0.0",
                       }));
 }
 
