@@ -105,6 +105,15 @@ TEST_F(DatabaseConnectionTest, TwoPathTextsForOneFileAreTwoConnections) {
   EXPECT_EQ(CountLogs(core_, other), 1);
 }
 
+TEST_F(DatabaseConnectionTest, TheEmptyPathIsAPrivateTemporaryDatabase) {
+  const std::u16string empty = Track(u"");
+  ASSERT_TRUE(SQLOpen(core_, empty, kNoPassword, false, 1000));
+  ASSERT_TRUE(SQLExeStatement(core_, empty, DiarySchemaStatements(), true));
+  EXPECT_TRUE(InsertLog(core_, empty, "g1"));
+  EXPECT_EQ(CountLogs(core_, empty), 1);
+  EXPECT_TRUE(SQLClose(core_, empty));
+}
+
 TEST_F(DatabaseConnectionTest, ClosingAPathThatIsNotOpenIsTrue) {
   EXPECT_TRUE(SQLClose(core_, Utf8ToWide(folder_ / "never.db")));
 }
