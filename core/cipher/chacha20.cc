@@ -43,17 +43,20 @@ void XorOneBlock(uint8_t* data, size_t size, const uint32_t input[16]) {
 
 constexpr int kLanes = 8;
 
-#define VELMORA_LANE_QUARTER(a, b, c, d)                       \
-  for (int l = 0; l < kLanes; ++l) {                           \
-    x[a][l] += x[b][l];                                        \
-    x[d][l] = Rotl(x[d][l] ^ x[a][l], 16);                     \
-    x[c][l] += x[d][l];                                        \
-    x[b][l] = Rotl(x[b][l] ^ x[c][l], 12);                     \
-    x[a][l] += x[b][l];                                        \
-    x[d][l] = Rotl(x[d][l] ^ x[a][l], 8);                      \
-    x[c][l] += x[d][l];                                        \
-    x[b][l] = Rotl(x[b][l] ^ x[c][l], 7);                      \
-  }
+// One state word of eight consecutive blocks.
+typedef uint32_t Lanes __attribute__((vector_size(32)));
+
+#define VELMORA_ROTL_LANES(v, n) (((v) << (n)) | ((v) >> (32 - (n))))
+
+#define VELMORA_LANE_QUARTER(a, b, c, d) \
+  x[a] += x[b];                          \
+  x[d] = VELMORA_ROTL_LANES(x[d] ^ x[a], 16);     \
+  x[c] += x[d];                          \
+  x[b] = VELMORA_ROTL_LANES(x[b] ^ x[c], 12);     \
+  x[a] += x[b];                          \
+  x[d] = VELMORA_ROTL_LANES(x[d] ^ x[a], 8);      \
+  x[c] += x[d];                          \
+  x[b] = VELMORA_ROTL_LANES(x[b] ^ x[c], 7)
 
 // An AVX2 version picked at load time, except under ThreadSanitizer, whose
 // runtime is not ready when load-time resolvers run.
@@ -63,38 +66,39 @@ constexpr int kLanes = 8;
 #define VELMORA_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
-// Eight consecutive blocks at once, laid out word by lane so that the
-// compiler keeps one state word of all eight blocks in a vector register.
+// Eight consecutive blocks at once, one vector per state word.
 VELMORA_AVX2_CLONES
 void XorEightBlocks(uint8_t* data, const uint32_t input[16]) {
-  uint32_t x[16][kLanes];
-  uint32_t start[16][kLanes];
+  Lanes start[16];
   for (int w = 0; w < 16; ++w) {
-    for (int l = 0; l < kLanes; ++l) start[w][l] = input[w];
+    start[w] = Lanes{} + input[w];
   }
-  for (int l = 0; l < kLanes; ++l) start[12][l] = input[12] + static_cast<uint32_t>(l);
-  std::memcpy(x, start, sizeof(x));
+  start[12] += Lanes{0, 1, 2, 3, 4, 5, 6, 7};
+  Lanes x[16];
+  for (int w = 0; w < 16; ++w) x[w] = start[w];
   for (int round = 0; round < 10; ++round) {
-    VELMORA_LANE_QUARTER(0, 4, 8, 12)
-    VELMORA_LANE_QUARTER(1, 5, 9, 13)
-    VELMORA_LANE_QUARTER(2, 6, 10, 14)
-    VELMORA_LANE_QUARTER(3, 7, 11, 15)
-    VELMORA_LANE_QUARTER(0, 5, 10, 15)
-    VELMORA_LANE_QUARTER(1, 6, 11, 12)
-    VELMORA_LANE_QUARTER(2, 7, 8, 13)
-    VELMORA_LANE_QUARTER(3, 4, 9, 14)
+    VELMORA_LANE_QUARTER(0, 4, 8, 12);
+    VELMORA_LANE_QUARTER(1, 5, 9, 13);
+    VELMORA_LANE_QUARTER(2, 6, 10, 14);
+    VELMORA_LANE_QUARTER(3, 7, 11, 15);
+    VELMORA_LANE_QUARTER(0, 5, 10, 15);
+    VELMORA_LANE_QUARTER(1, 6, 11, 12);
+    VELMORA_LANE_QUARTER(2, 7, 8, 13);
+    VELMORA_LANE_QUARTER(3, 4, 9, 14);
   }
+  uint32_t words[16][kLanes];
   for (int w = 0; w < 16; ++w) {
-    for (int l = 0; l < kLanes; ++l) x[w][l] += start[w][l];
+    const Lanes sum = x[w] + start[w];
+    std::memcpy(words[w], &sum, sizeof(sum));
   }
   for (int l = 0; l < kLanes; ++l) {
     uint8_t* block = data + l * kChaCha20BlockSize;
     for (int w = 0; w < 16; ++w) {
-      StoreLe32(block + 4 * w, LoadLe32(block + 4 * w) ^ x[w][l]);
+      StoreLe32(block + 4 * w, LoadLe32(block + 4 * w) ^ words[w][l]);
     }
   }
+  WipeBytes(words, sizeof(words));
   WipeBytes(x, sizeof(x));
-  WipeBytes(start, sizeof(start));
 }
 
 }  // namespace

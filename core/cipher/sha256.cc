@@ -1,5 +1,8 @@
 #include "core/cipher/sha256.h"
 
+#include <cpuid.h>
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "core/cipher/crypto_bytes.h"
@@ -24,8 +27,10 @@ constexpr uint32_t kRound[64] = {
 
 inline uint32_t Rotr(uint32_t v, int n) { return (v >> n) | (v << (32 - n)); }
 
+}  // namespace
+
 // The compression over a block given as sixteen big-endian words.
-void CompressWords(uint32_t state[8], const uint32_t block[16]) {
+void sha256_detail::CompressWordsPortable(uint32_t state[8], const uint32_t block[16]) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i) w[i] = block[i];
   for (int i = 16; i < 64; ++i) {
@@ -61,6 +66,80 @@ void CompressWords(uint32_t state[8], const uint32_t block[16]) {
   state[7] += h;
   WipeBytes(w, sizeof(w));
 }
+
+namespace {
+
+using sha256_detail::CompressWordsPortable;
+
+// The same with the processor's SHA instructions: the message schedule with
+// SHA256MSG1/MSG2, two rounds per SHA256RNDS2.
+__attribute__((target("sha,sse4.1")))
+void CompressWordsShaNi(uint32_t state[8], const uint32_t block[16]) {
+  __m128i tmp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+  __m128i state1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+  tmp = _mm_shuffle_epi32(tmp, 0xB1);                  // CDAB
+  state1 = _mm_shuffle_epi32(state1, 0x1B);            // EFGH
+  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);    // ABEF
+  state1 = _mm_blend_epi16(state1, tmp, 0xF0);         // CDGH
+  const __m128i abef = state0;
+  const __m128i cdgh = state1;
+  __m128i m[4];
+  for (int q = 0; q < 16; ++q) {
+    __m128i w;
+    if (q < 4) {
+      w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 4 * q));
+    } else {
+      const __m128i a = m[q % 4];            // words 4q-16 .. 4q-13
+      const __m128i b = m[(q + 1) % 4];      // words 4q-12 .. 4q-9
+      const __m128i c = m[(q + 2) % 4];      // words 4q-8 .. 4q-5
+      const __m128i d = m[(q + 3) % 4];      // words 4q-4 .. 4q-1
+      w = _mm_add_epi32(_mm_sha256msg1_epu32(a, b), _mm_alignr_epi8(d, c, 4));
+      w = _mm_sha256msg2_epu32(w, d);
+    }
+    m[q % 4] = w;
+    __m128i msg = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * q)));
+    state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
+    msg = _mm_shuffle_epi32(msg, 0x0E);
+    state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
+  }
+  state0 = _mm_add_epi32(state0, abef);
+  state1 = _mm_add_epi32(state1, cdgh);
+  tmp = _mm_shuffle_epi32(state0, 0x1B);               // FEBA
+  state1 = _mm_shuffle_epi32(state1, 0xB1);            // DCHG
+  state0 = _mm_blend_epi16(tmp, state1, 0xF0);         // DCBA
+  state1 = _mm_alignr_epi8(state1, tmp, 8);            // HGFE
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), state0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), state1);
+}
+
+bool HasShaInstructions() {
+  unsigned int a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  const bool sha = (b & (1u << 29)) != 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  const bool sse41 = (c & (1u << 19)) != 0;
+  return sha && sse41;
+}
+
+using CompressFunction = void (*)(uint32_t[8], const uint32_t[16]);
+
+CompressFunction ChosenCompress() {
+  static const CompressFunction chosen =
+      HasShaInstructions() ? CompressWordsShaNi : CompressWordsPortable;
+  return chosen;
+}
+
+void CompressWords(uint32_t state[8], const uint32_t block[16]) { ChosenCompress()(state, block); }
+
+}  // namespace
+
+bool sha256_detail::CompressWordsAccelerated(uint32_t state[8], const uint32_t block[16]) {
+  if (!HasShaInstructions()) return false;
+  CompressWordsShaNi(state, block);
+  return true;
+}
+
+namespace {
 
 // The chaining words after the padded key block of HMAC (key XOR pad).
 void PadState(const uint8_t key_block[kSha256BlockSize], uint8_t pad, uint32_t state[8]) {
@@ -124,7 +203,7 @@ void HmacWords(const HmacKey& hmac, const uint8_t* a, uint64_t a_length, const u
 }
 
 // HMAC of one previous 32-byte value, kept in words: two compressions.
-inline void HmacOfDigest(const HmacKey& hmac, uint32_t value[8]) {
+inline void HmacOfDigest(const HmacKey& hmac, uint32_t value[8], CompressFunction compress) {
   uint32_t block[16];
   for (int i = 0; i < 8; ++i) block[i] = value[i];
   block[8] = 0x80000000u;
@@ -132,10 +211,10 @@ inline void HmacOfDigest(const HmacKey& hmac, uint32_t value[8]) {
   block[15] = (kSha256BlockSize + kSha256DigestSize) * 8;
   uint32_t inner[8];
   std::memcpy(inner, hmac.inner, sizeof(inner));
-  CompressWords(inner, block);
+  compress(inner, block);
   for (int i = 0; i < 8; ++i) block[i] = inner[i];
   std::memcpy(value, hmac.outer, sizeof(inner));
-  CompressWords(value, block);
+  compress(value, block);
 }
 
 }  // namespace
@@ -223,8 +302,9 @@ void pbkdf2HmacSha256(const uint8_t* password, uint64_t password_length, const u
     uint32_t sum[8];
     HmacWords(hmac, salt, salt_length, counter, sizeof(counter), value);
     std::memcpy(sum, value, sizeof(sum));
+    const CompressFunction compress = ChosenCompress();
     for (uint64_t i = 1; i < iterations; ++i) {
-      HmacOfDigest(hmac, value);
+      HmacOfDigest(hmac, value, compress);
       for (int w = 0; w < 8; ++w) sum[w] ^= value[w];
     }
     uint8_t block[kSha256DigestSize];

@@ -31,6 +31,14 @@ void pbkdf2HmacSha256(const uint8_t* password, uint64_t password_length, const u
                       uint64_t salt_length, uint64_t iterations, uint8_t* output,
                       uint64_t output_length);
 
+// The two compression functions behind sha256Compress (the processor's SHA
+// instructions are used where present), exposed so that tests can hold one
+// against the other. The accelerated one returns false where unavailable.
+namespace sha256_detail {
+void CompressWordsPortable(uint32_t state[8], const uint32_t block[16]);
+bool CompressWordsAccelerated(uint32_t state[8], const uint32_t block[16]);
+}  // namespace sha256_detail
+
 }  // namespace quorvane
 
 #endif  // VELMORA_CORE_CIPHER_SHA256_H_

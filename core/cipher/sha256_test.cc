@@ -55,6 +55,21 @@ TEST(Sha256Test, HmacMatchesOpenSslForShortAndLongKeys) {
   }
 }
 
+TEST(Sha256Test, AcceleratedAndPortableCompressionsAgree) {
+  uint32_t probe[8] = {}, block[16] = {};
+  if (!sha256_detail::CompressWordsAccelerated(probe, block)) GTEST_SKIP() << "no SHA instructions";
+  for (int round = 0; round < 200; ++round) {
+    const auto bytes = oracle::RandomBytes(96);
+    uint32_t a[8], b[8], words[16];
+    std::memcpy(a, bytes.data(), 32);
+    std::memcpy(b, bytes.data(), 32);
+    std::memcpy(words, bytes.data() + 32, 64);
+    sha256_detail::CompressWordsPortable(a, words);
+    sha256_detail::CompressWordsAccelerated(b, words);
+    ASSERT_EQ(0, std::memcmp(a, b, sizeof(a))) << round;
+  }
+}
+
 struct Pbkdf2Vector {
   const char* password;
   const char* salt;
