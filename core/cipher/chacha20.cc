@@ -127,6 +127,15 @@ void chacha20Xor(uint8_t* data, uint64_t length, const uint8_t key[kChaCha20KeyS
     data += kWide;
     length -= kWide;
   }
+  if (length > 2 * kChaCha20BlockSize) {
+    // A long tail costs less as a wide pass over a padded copy.
+    uint8_t tail[kWide] = {};
+    std::memcpy(tail, data, static_cast<size_t>(length));
+    XorEightBlocks(tail, state);
+    std::memcpy(data, tail, static_cast<size_t>(length));
+    WipeBytes(tail, sizeof(tail));
+    length = 0;
+  }
   while (length > 0) {
     const size_t n = length < kChaCha20BlockSize ? static_cast<size_t>(length) : kChaCha20BlockSize;
     XorOneBlock(data, n, state);

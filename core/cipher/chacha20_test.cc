@@ -72,17 +72,33 @@ TEST(ChaCha20Test, RandomInputsMatchOpenSsl) {
 TEST(ChaCha20Test, CounterWrapsWithoutTouchingTheNonce) {
   const auto key = oracle::RandomBytes(32);
   const auto nonce = oracle::RandomBytes(12);
-  for (uint32_t blocks_before_wrap : {1u, 3u, 8u}) {
-    const uint32_t counter = 0u - blocks_before_wrap;
-    const size_t length = 64 * 16 + 7;  // takes the eight-block path over the wrap
-    auto ours = oracle::RandomBytes(length);
+  struct Case {
+    uint32_t blocks_before_wrap;
+    size_t length;
+  };
+  // The eight-block path over the wrap, and short tails padded to eight blocks.
+  for (Case c : {Case{1, 64 * 16 + 7}, Case{3, 64 * 16 + 7}, Case{8, 64 * 16 + 7},
+                 Case{1, 64 * 5 + 7}, Case{3, 64 * 5 + 7}, Case{0xFFFFFFFF, 128}}) {
+    const uint32_t counter = 0u - c.blocks_before_wrap;
+    auto ours = oracle::RandomBytes(c.length);
     auto theirs = ours;
     chacha20Xor(ours.data(), ours.size(), key.data(), nonce.data(), counter);
-    const size_t first = 64 * blocks_before_wrap;
-    oracle::ChaCha20Xor(theirs.data(), first, key.data(), nonce.data(), counter);
-    oracle::ChaCha20Xor(theirs.data() + first, length - first, key.data(), nonce.data(), 0);
-    EXPECT_EQ(ours, theirs) << blocks_before_wrap;
+    if (c.blocks_before_wrap == 0xFFFFFFFF) {
+      // Counter 1: blocks 1 and 2, no wrap at all.
+      oracle::ChaCha20Xor(theirs.data(), c.length, key.data(), nonce.data(), counter);
+    } else {
+      const size_t first = 64 * c.blocks_before_wrap;
+      oracle::ChaCha20Xor(theirs.data(), first, key.data(), nonce.data(), counter);
+      oracle::ChaCha20Xor(theirs.data() + first, c.length - first, key.data(), nonce.data(), 0);
+    }
+    EXPECT_EQ(ours, theirs) << c.blocks_before_wrap << "/" << c.length;
   }
+  // Counter 0xFFFFFFFF with 128 bytes: blocks 0xFFFFFFFF and 0, same nonce.
+  std::vector<uint8_t> two(128, 0), expected(128, 0);
+  chacha20Xor(two.data(), 128, key.data(), nonce.data(), 0xFFFFFFFFu);
+  oracle::ChaCha20Xor(expected.data(), 64, key.data(), nonce.data(), 0xFFFFFFFFu);
+  oracle::ChaCha20Xor(expected.data() + 64, 64, key.data(), nonce.data(), 0);
+  EXPECT_EQ(two, expected);
 }
 
 TEST(ChaCha20Test, PartialLastBlockUsesOnlyItsFirstBytes) {
