@@ -6,6 +6,7 @@
 #define VELMORA_BRIDGE_APP_V8_HANDLER_H_
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,12 @@ class AppV8Handler : public ScriptFunctionTarget {
 // Registers every App_ name on `context`, all bound to `handler`
 // (InstallPageBridge with a handler the caller keeps a hold of).
 void InstallAppV8Handler(JSCContext* context, std::shared_ptr<AppV8Handler> handler);
+
+// Registers further rows on `context`, bound to the same handler: tests add
+// rows of their own this way (to drive tasks from script, for instance).
+// `rows` must outlive the context.
+void InstallExtraRows(JSCContext* context, std::shared_ptr<AppV8Handler> handler,
+                      std::span<const AppFunctionEntry> rows);
 
 // The page's value of a bad call of `entry`.
 PageValue BadCallValue(const AppFunctionEntry& entry);

@@ -79,6 +79,26 @@ PageValue ReadTextList(const ScriptValue& array) {
   return list;
 }
 
+std::vector<DataSource> ToDataSources(const PageValue& list) {
+  std::vector<DataSource> sources;
+  for (const PageValue& element : list.GetArray()) {
+    const PageValue* file = element.Find("file");
+    const PageValue* cipher = element.Find("cipher");
+    const PageValue* user_name = element.Find("userName");
+    if (file == nullptr || cipher == nullptr || user_name == nullptr) continue;
+    sources.push_back({file->GetString(), cipher->GetString(), user_name->GetString()});
+  }
+  return sources;
+}
+
+std::vector<std::u16string> ToTextList(const PageValue& list) {
+  std::vector<std::u16string> texts;
+  for (const PageValue& element : list.GetArray()) {
+    if (element.IsString()) texts.push_back(element.GetString());
+  }
+  return texts;
+}
+
 std::optional<AppCall> AdaptArguments(const AppFunctionEntry& row, const std::vector<ScriptValuePtr>& arguments) {
   AppCall call;
   call.script_arguments = &arguments;

@@ -5,10 +5,12 @@
 #define VELMORA_BRIDGE_ARGUMENT_ADAPTER_H_
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bridge/app_call.h"
 #include "bridge/app_function_table.h"
+#include "core/data_source.h"
 #include "platform/script_value.h"
 
 namespace quorvane {
@@ -25,6 +27,10 @@ bool PassesKindTest(char kind, const ScriptValue& value);
 // The descriptor list of a "D" argument and the text list of an "L" argument.
 PageValue ReadDataSources(const ScriptValue& array);
 PageValue ReadTextList(const ScriptValue& array);
+
+// The launchers' forms of those two lists, from the adapted argument.
+std::vector<DataSource> ToDataSources(const PageValue& list);
+std::vector<std::u16string> ToTextList(const PageValue& list);
 
 }  // namespace quorvane
 

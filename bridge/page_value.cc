@@ -118,4 +118,12 @@ PageValue& PageValue::Set(std::string_view key, PageValue member) {
   return object.back().second;
 }
 
+PageValue HighLowObject(std::int64_t value) {
+  auto bits = static_cast<std::uint64_t>(value);
+  PageValue object = PageValue::NewObject();
+  object.Set("high", PageValue::Int(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32))));
+  object.Set("low", PageValue::Int(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits))));
+  return object;
+}
+
 }  // namespace quorvane

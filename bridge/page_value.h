@@ -80,6 +80,11 @@ class PageValue {
   std::variant<std::monostate, NullTag, bool, double, std::u16string, Array, Object, ScriptValuePtr> value_;
 };
 
+// A 64-bit integer as the page receives it whole: {"high": the upper 32 bits,
+// "low": the lower 32 bits}, each half read as a signed 32-bit number (so a
+// low half of 2^31 or more is negative).
+PageValue HighLowObject(std::int64_t value);
+
 }  // namespace quorvane
 
 #endif  // VELMORA_BRIDGE_PAGE_VALUE_H_
