@@ -29,15 +29,9 @@ constexpr StoredLiteral kUpdateEntry("UPDATE logs SET ");
 constexpr StoredLiteral kAssignParameter(" = ?");
 constexpr StoredLiteral kWhereGuid(" WHERE guid=?");
 
-// A text that compiles to no statement is a failure too.
-int CompileResult(const SqlStatement& statement) {
-  if (statement.ok()) return SQLITE_OK;
-  return statement.prepare_result() == SQLITE_OK ? SQLITE_ERROR : statement.prepare_result();
-}
-
 // A statement that changes rows: stepping it to its end is the success.
 int RunToEnd(SqlStatement& statement) {
-  if (const int compiled = CompileResult(statement); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = StatementCompileResult(statement); compiled != SQLITE_OK) return compiled;
   const int code = statement.StepRetryingBusy();
   return IsStepSuccess(code) ? SQLITE_OK : code;
 }
@@ -78,6 +72,11 @@ void BindEntryValue(SqlStatement& statement, int index, const ValueTree& value) 
 
 }  // namespace
 
+int StatementCompileResult(const SqlStatement& statement) {
+  if (statement.ok()) return SQLITE_OK;
+  return statement.prepare_result() == SQLITE_OK ? SQLITE_ERROR : statement.prepare_result();
+}
+
 int DropFileReference(sqlite3* db, const std::string& guid) {
   SqlStatement statement(db, DecodeLiteral(kDropReference));
   statement.BindText(1, guid);
@@ -100,7 +99,7 @@ int FindStoredFile(sqlite3* db, const std::string& hash, std::int64_t size, std:
                    bool* found) {
   *found = false;
   SqlStatement statement(db, DecodeLiteral(kFindByContent));
-  if (const int compiled = CompileResult(statement); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = StatementCompileResult(statement); compiled != SQLITE_OK) return compiled;
   statement.BindText(1, hash);
   statement.BindInt64(2, size);
   int code;
@@ -118,7 +117,7 @@ int FindStoredFile(sqlite3* db, const std::string& hash, std::int64_t size, std:
 int ReadStoredFileKey(sqlite3* db, const std::string& guid, std::string* hash,
                       std::int64_t* size) {
   SqlStatement statement(db, DecodeLiteral(kReadKey));
-  if (const int compiled = CompileResult(statement); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = StatementCompileResult(statement); compiled != SQLITE_OK) return compiled;
   statement.BindText(1, guid);
   int code;
   while ((code = statement.StepRetryingBusy()) == SQLITE_ROW) {

@@ -22,17 +22,12 @@ constexpr StoredLiteral kDeleteEntry("DELETE FROM logs WHERE guid=?");
 constexpr StoredLiteral kImageColumn("image");
 constexpr StoredLiteral kAttachColumn("attach");
 
-int CompileResult(const SqlStatement& statement) {
-  if (statement.ok()) return SQLITE_OK;
-  return statement.prepare_result() == SQLITE_OK ? SQLITE_ERROR : statement.prepare_result();
-}
-
 // The image and attach texts of the entry's row (the last row's, a NULL
 // keeping what an earlier row gave); both empty when there is no row.
 int ReadReferenceColumns(sqlite3* db, const std::string& guid, std::string* image,
                          std::string* attach) {
   SqlStatement select(db, DecodeLiteral(kSelectReferences));
-  if (const int compiled = CompileResult(select); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = StatementCompileResult(select); compiled != SQLITE_OK) return compiled;
   select.BindText(1, guid);
   const std::string image_column = DecodeLiteral(kImageColumn);
   const std::string attach_column = DecodeLiteral(kAttachColumn);
@@ -55,7 +50,7 @@ int ReadReferenceColumns(sqlite3* db, const std::string& guid, std::string* imag
 
 int DeleteEntryRow(sqlite3* db, const std::string& guid) {
   SqlStatement statement(db, DecodeLiteral(kDeleteEntry));
-  if (const int compiled = CompileResult(statement); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = StatementCompileResult(statement); compiled != SQLITE_OK) return compiled;
   statement.BindText(1, guid);
   const int code = statement.StepRetryingBusy();
   return IsStepSuccess(code) ? SQLITE_OK : code;

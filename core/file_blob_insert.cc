@@ -9,6 +9,7 @@
 #include "common/md5.h"
 #include "common/stored_literal.h"
 #include "common/text_conversion.h"
+#include "core/article_statements.h"
 #include "core/sql_statement.h"
 
 namespace quorvane {
@@ -32,8 +33,8 @@ int InsertRowAndOpenBlob(sqlite3* db, const std::string& guid, const std::u16str
   sqlite3_int64 rowid;
   {
     SqlStatement insert(db, DecodeLiteral(kInsertFile));
-    if (!insert.ok()) {
-      return insert.prepare_result() == SQLITE_OK ? SQLITE_ERROR : insert.prepare_result();
+    if (const int compiled = StatementCompileResult(insert); compiled != SQLITE_OK) {
+      return compiled;
     }
     insert.BindText(1, guid);
     insert.BindText(2, WideToOem(type));

@@ -10,6 +10,7 @@
 
 #include "common/stored_literal.h"
 #include "common/win_error.h"
+#include "core/article_statements.h"
 #include "core/sql_statement.h"
 #include "core/sql_transaction.h"
 #include "core/task_manager_abstract.h"
@@ -201,8 +202,8 @@ int LoadLogTask::ReadRows(TaskManagerAbstract* core, std::vector<LogRow>* rows, 
   int code;
   {
     SqlStatement select(transaction.db(), DecodeLiteral(kSelectDay));
-    if (!select.ok()) {
-      return select.prepare_result() == SQLITE_OK ? SQLITE_ERROR : select.prepare_result();
+    if (const int compiled = StatementCompileResult(select); compiled != SQLITE_OK) {
+      return compiled;
     }
     if (!select.BindText(1, DayKey(year_, month_, day_))) return SQLITE_ERROR;
     if (core->IsCancelRequested(this)) {
