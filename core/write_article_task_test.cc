@@ -273,6 +273,25 @@ TEST_P(WriteArticleTaskTest, SeveralMegabytesGoInWhole) {
                                       "'" + OpenSslMd5(embed) + "'"}));
 }
 
+TEST_P(WriteArticleTaskTest, ProgressOfAWriteWithNothingNewStaysAtZero) {
+  const std::string content = RandomBytes(3000, 10);
+  WriteArticleRequest first = Request({{"guid", "A"}, {"date", "2024-05-01 08:00:00"}});
+  first.attachments = {FileItem("stored", folder_.WriteFile("a.bin", content), 3000, "a")};
+  ASSERT_EQ(Write(std::move(first)).error, 0);
+  ArticleFileEntry again = FileItem("stored", "", 3000);
+  again.hash = OpenSslMd5(content);
+  WriteArticleRequest second = Request({{"guid", "B"}, {"date", "2024-05-01 09:00:00"}});
+  second.further_files = {again};
+  ASSERT_TRUE(core_.BeginWriteArticle(std::move(second)));
+  WaitIdle();
+  EXPECT_TRUE(core_.IsWriteArticleComplete());
+  EXPECT_EQ(core_.GetWriteArticleProgress(), MakeTaskProgress(3000, 0));
+  TaskResult result;
+  ASSERT_TRUE(core_.PopTaskResult(result));
+  EXPECT_EQ(result.error, 0);
+  EXPECT_EQ(Column("SELECT referred FROM files"), (std::vector<std::string>{"2"}));
+}
+
 TEST_P(WriteArticleTaskTest, CancellingHalfWayLeavesTheDiaryUnchanged) {
   const std::string small = "kept";
   WriteArticleRequest earlier =
