@@ -173,6 +173,10 @@ TEST_F(PageBridgeTest, BadCallValuesKeepUndefinedApartFromNull) {
 TEST_F(PageBridgeTest, NumberKindsInMessages) {
   EXPECT_EQ(Call("App_SetWindowAlpha", "1.5"), "{}");
   EXPECT_EQ(Call("App_SetWindowAlpha", "'200'"), "{}");
+  EXPECT_EQ(Call("App_SetWindowAlpha", "NaN"), "{}");
+  EXPECT_EQ(Call("App_SetWindowAlpha", "2147483648"), "{}");
+  EXPECT_EQ(Call("App_SetWindowBorderColor", "-1"), "{}");
+  EXPECT_EQ(Call("App_SetWindowBorderColor", "4294967296"), "{}");
   EXPECT_TRUE(sink_->messages.empty());
   Call("App_SetWindowAlpha", "200");
   Call("App_SetPopupSize", "'p', 100, 50");
