@@ -1,0 +1,72 @@
+#include "bridge/load_log_handover.h"
+
+#include <chrono>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/value_tree_conversion.h"
+
+namespace quorvane {
+
+ScriptValuePtr LoadLogHandover::Start(ScriptContext& context, ScriptValuePtr result,
+                                      std::shared_ptr<const ValueTree> list, std::int32_t year,
+                                      std::int32_t month, std::int32_t day, std::u16string path) {
+  Reset();
+  if (!result || !list) return result;
+  year_ = year;
+  month_ = month;
+  day_ = day;
+  path_ = std::move(path);
+  list_ = std::move(list);
+  result_ = std::move(result);
+  target_ = context.NewArray();
+  return Continue(context);
+}
+
+ScriptValuePtr LoadLogHandover::Continue(ScriptContext& context) {
+  if (!pending()) return nullptr;
+  if (!CopySlice(context)) return nullptr;
+  context.SetMember(*result_, "json", *target_);
+  ScriptValuePtr finished = std::move(result_);
+  Reset();
+  return finished;
+}
+
+bool LoadLogHandover::IsFor(std::int32_t year, std::int32_t month, std::int32_t day,
+                            const std::u16string& path) const {
+  return pending() && year == year_ && month == month_ && day == day_ && path == path_;
+}
+
+void LoadLogHandover::Reset() {
+  year_ = 0;
+  month_ = 0;
+  day_ = 0;
+  path_.clear();
+  list_.reset();
+  result_.reset();
+  target_.reset();
+  next_index_ = 0;
+}
+
+bool LoadLogHandover::CopySlice(ScriptContext& context) {
+  if (!list_ || !list_->is_array() || !target_) return true;
+  const std::uint64_t size = list_->size();
+  const std::uint64_t started = NowMilliseconds();
+  while (next_index_ < size) {
+    ScriptValuePtr entry = ValueTreeToScriptValue(context, (*list_)[next_index_]);
+    context.SetElement(*target_, static_cast<std::uint32_t>(next_index_), *entry);
+    ++next_index_;
+    if (NowMilliseconds() != started) break;
+  }
+  return next_index_ >= size;
+}
+
+std::uint64_t LoadLogHandover::NowMilliseconds() const {
+  if (clock_ != nullptr) return clock_->NowMilliseconds();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+}  // namespace quorvane
