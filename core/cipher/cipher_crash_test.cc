@@ -107,36 +107,43 @@ TEST_F(CipherCrashTest, KilledWritersLoseNoCommittedTransaction) {
   EXPECT_GT(committed.size(), 0u);
 }
 
+// The child cycles the key: change (A to B), removal (B to none), addition
+// (none to A).
 TEST_F(CipherCrashTest, KilledReKeyLeavesTheOldOrTheNewPassword) {
+  const std::string cycle[3] = {"A", "B", ""};
   MakeDiary(path_, "A", 300);
-  std::string current = "A";
-  for (int round = 0; round < 16; ++round) {
-    const std::string start = current;
+  int current = 0;
+  for (int round = 0; round < 24; ++round) {
+    const int start = current;
     auto reports = RunAndKill(
         [&](int fd) {
-          sqlite3* db = OpenDiary(path_, start, nullptr, false);
+          sqlite3* db = OpenDiary(path_, cycle[start], nullptr, false);
           if (db == nullptr) _exit(1);
-          std::string now = start;
-          for (;;) {
-            const std::string next = now == "A" ? "B" : "A";
-            if (sqlite3_rekey(db, next.data(), static_cast<int>(next.size())) != SQLITE_OK) _exit(2);
+          // A small page cache spills pages during the rewrite, so that the
+          // journal grows several segments.
+          if (round % 2 == 1) Exec(db, "PRAGMA cache_size=4");
+          for (int now = start;;) {
+            const int next = (now + 1) % 3;
+            if (sqlite3_rekey(db, cycle[next].data(), static_cast<int>(cycle[next].size())) !=
+                SQLITE_OK) {
+              _exit(2);
+            }
             now = next;
-            Report(fd, now == "A" ? 0 : 1);
+            Report(fd, now);
           }
         },
         RandomDelay(150));
-    const std::string last_reported =
-        reports.empty() ? start : (reports.back() == 0 ? "A" : "B");
-    const std::string in_flight = last_reported == "A" ? "B" : "A";
+    const int last = reports.empty() ? start : reports.back();
+    const int in_flight = (last + 1) % 3;
     int rc = -1;
-    sqlite3* db = OpenDiary(path_, last_reported, &rc, false);
+    sqlite3* db = OpenDiary(path_, cycle[last], &rc, false);
+    current = last;
     if (rc != SQLITE_OK) {
       sqlite3_close_v2(db);
-      db = OpenDiary(path_, in_flight, &rc, false);
-      ASSERT_EQ(SQLITE_OK, rc) << "round " << round << ": neither password opens the diary";
+      db = OpenDiary(path_, cycle[in_flight], &rc, false);
+      ASSERT_EQ(SQLITE_OK, rc) << "round " << round << ": neither '" << cycle[last] << "' nor '"
+                               << cycle[in_flight] << "' opens the diary";
       current = in_flight;
-    } else {
-      current = last_reported;
     }
     ASSERT_EQ("300", Query(db, "SELECT count(*) FROM logs")) << "round " << round;
     ASSERT_EQ("ok", Query(db, "PRAGMA integrity_check")) << "round " << round;

@@ -52,6 +52,8 @@ struct CipherFile {
   uint32_t last_number;
   // kTemp: private key of a temporary file.
   uint8_t temp_key[32];
+  // kMain: the lock this connection holds on the file.
+  int lock_level;
 };
 
 sqlite3_vfs* BaseVfs();

@@ -34,19 +34,28 @@ bool JournalPage1(const std::string& path, size_t max_bytes, std::vector<uint8_t
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool found = false;
-  uint8_t header[28];
-  if (PreadAll(fd, header, sizeof(header), 0) && std::memcmp(header, kJournalMagic, 8) == 0) {
+  const off_t end = lseek(fd, 0, SEEK_END);
+  // Each sync of the journal starts a new segment with its own header on
+  // the next sector boundary.
+  for (off_t segment = 0; !found && segment + 28 <= end;) {
+    uint8_t header[28];
+    if (!PreadAll(fd, header, sizeof(header), segment) ||
+        std::memcmp(header, kJournalMagic, 8) != 0) {
+      break;
+    }
     uint32_t records = LoadBe32(header + 8);
     const uint32_t sector = LoadBe32(header + 20);
     const uint32_t size = LoadBe32(header + 24);
-    const off_t end = lseek(fd, 0, SEEK_END);
-    const bool sane = sector >= 32 && sector <= 65536 && size >= kMinPageSize &&
-                      size <= kMaxPageSize && (size & (size - 1)) == 0;
-    if (sane && records == 0xffffffffu && end > static_cast<off_t>(sector)) {
-      records = static_cast<uint32_t>((end - sector) / (size + 8));
+    const bool sane = sector >= 32 && sector <= 65536 && (sector & (sector - 1)) == 0 &&
+                      size >= kMinPageSize && size <= kMaxPageSize && (size & (size - 1)) == 0;
+    if (!sane) break;
+    const off_t first = segment + sector;
+    if (records == 0xffffffffu && end > first) {
+      records = static_cast<uint32_t>((end - first) / (size + 8));
     }
-    for (uint32_t r = 0; sane && r < records; ++r) {
-      const off_t at = static_cast<off_t>(sector) + static_cast<off_t>(r) * (size + 8);
+    if (records == 0) break;
+    for (uint32_t r = 0; r < records; ++r) {
+      const off_t at = first + static_cast<off_t>(r) * (size + 8);
       uint8_t number[4];
       if (!PreadAll(fd, number, 4, at)) break;
       if (LoadBe32(number) != 1) continue;
@@ -54,6 +63,8 @@ bool JournalPage1(const std::string& path, size_t max_bytes, std::vector<uint8_t
       found = PreadAll(fd, out->data(), out->size(), at + 4);
       break;
     }
+    const off_t used = first + static_cast<off_t>(records) * (size + 8);
+    segment = (used + sector - 1) / sector * sector;
   }
   close(fd);
   return found;
@@ -68,8 +79,9 @@ std::vector<uint8_t> EffectivePage1(CipherFile* f, size_t max_bytes) {
   sqlite3_int64 size = 0;
   f->real->pMethods->xFileSize(f->real, &size);
   if (size == 0) return page;
-  // A journal is only hot while no other connection is writing.
-  if (reserved == 0 && JournalPage1(std::string(f->name) + "-journal", max_bytes, &page)) {
+  // A journal is only hot while no other connection is writing; this
+  // connection holds the write lock itself while it plays one back.
+  if ((reserved == 0 || f->lock_level >= SQLITE_LOCK_RESERVED) && JournalPage1(std::string(f->name) + "-journal", max_bytes, &page)) {
     return page;
   }
   page.resize(static_cast<size_t>(std::min<sqlite3_int64>(size, static_cast<sqlite3_int64>(max_bytes))));

@@ -7,8 +7,16 @@
 // journal is gone, with the new one. In WAL mode a new page 1 would live only
 // in the log until a checkpoint, so the log is checkpointed and left first
 // and WAL mode restored afterwards.
+//
+// VACUUM never lowers the reserve, so removing the key instead copies the
+// content into a plain file without reserved bytes and copies that file's
+// pages back over the diary through the backup interface, under the same
+// journal protection.
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/cipher/cipher_file.h"
 #include "core/cipher/cipher_vfs.h"
@@ -33,6 +41,117 @@ std::string QueryText(sqlite3* db, const char* format, const char* schema) {
   sqlite3_finalize(stmt);
   sqlite3_free(sql);
   return value;
+}
+
+int ExecText(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+std::string Sql(const char* format, const char* a, const char* b = "", const char* c = "") {
+  char* text = sqlite3_mprintf(format, a, b, c);
+  std::string out = text != nullptr ? text : "";
+  sqlite3_free(text);
+  return out;
+}
+
+struct SchemaEntry {
+  std::string type;
+  std::string name;
+  std::string sql;
+  sqlite3_int64 rootpage;
+};
+
+std::vector<SchemaEntry> ReadSchema(sqlite3* db, const char* schema) {
+  std::vector<SchemaEntry> entries;
+  const std::string sql = Sql("SELECT type, name, sql, rootpage FROM \"%w\".sqlite_schema", schema);
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      auto text = [stmt](int i) {
+        const unsigned char* t = sqlite3_column_text(stmt, i);
+        return t != nullptr ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+      };
+      entries.push_back({text(0), text(1), text(2), sqlite3_column_int64(stmt, 3)});
+    }
+  }
+  sqlite3_finalize(stmt);
+  return entries;
+}
+
+void RemoveFile(const std::string& path) {
+  unlink(path.c_str());
+  unlink((path + "-journal").c_str());
+}
+
+// Builds `copy_path` as a plain database without reserved bytes holding the
+// schema's content, as the engine's VACUUM would (tables and indexes created,
+// rows copied with their row ids, views and triggers copied last).
+int BuildPlainCopy(sqlite3* db, const char* schema, const std::string& copy_path, int page_size) {
+  RemoveFile(copy_path);
+  const std::vector<SchemaEntry> entries = ReadSchema(db, schema);
+  sqlite3* copy = nullptr;
+  int rc = sqlite3_open_v2(copy_path.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           kCipherVfsName);
+  if (rc == SQLITE_OK) {
+    rc = ExecText(copy, "PRAGMA page_size=" + std::to_string(page_size) + "; PRAGMA auto_vacuum=" +
+                            QueryText(db, "PRAGMA \"%w\".auto_vacuum", schema) +
+                            "; PRAGMA encoding='" + QueryText(db, "PRAGMA \"%w\".encoding", schema) +
+                            "'; PRAGMA journal_mode=OFF; PRAGMA writable_schema=ON; BEGIN");
+  }
+  for (const char* type : {"table", "index"}) {
+    for (const SchemaEntry& e : entries) {
+      if (rc != SQLITE_OK) break;
+      if (e.type != type || e.sql.empty() || e.rootpage <= 0 || e.name == "sqlite_sequence") continue;
+      rc = ExecText(copy, e.sql);
+    }
+  }
+  if (rc == SQLITE_OK) rc = ExecText(copy, "COMMIT; PRAGMA writable_schema=OFF");
+  sqlite3_close_v2(copy);
+  if (rc != SQLITE_OK) return rc;
+
+  rc = ExecText(db, Sql("ATTACH %Q AS velmora_plain", copy_path.c_str()));
+  if (rc != SQLITE_OK) return rc;
+  rc = ExecText(db, "BEGIN");
+  for (const SchemaEntry& e : ReadSchema(db, "velmora_plain")) {
+    if (rc != SQLITE_OK) break;
+    if (e.type != "table" || e.rootpage <= 0) continue;
+    rc = ExecText(db, Sql("INSERT INTO velmora_plain.\"%w\" SELECT * FROM \"%w\".\"%w\"",
+                          e.name.c_str(), schema, e.name.c_str()));
+  }
+  if (rc == SQLITE_OK) {
+    rc = ExecText(db, Sql("PRAGMA writable_schema=ON; INSERT INTO velmora_plain.sqlite_schema "
+                          "SELECT * FROM \"%w\".sqlite_schema WHERE type IN ('view', 'trigger') "
+                          "OR (type = 'table' AND rootpage = 0); PRAGMA writable_schema=OFF",
+                          schema));
+  }
+  if (rc == SQLITE_OK) {
+    rc = ExecText(db, "PRAGMA velmora_plain.user_version=" +
+                          QueryText(db, "PRAGMA \"%w\".user_version", schema) +
+                          "; PRAGMA velmora_plain.application_id=" +
+                          QueryText(db, "PRAGMA \"%w\".application_id", schema));
+  }
+  ExecText(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK");
+  if (rc == SQLITE_OK && sqlite3_get_autocommit(db) == 0) rc = SQLITE_ERROR;
+  ExecText(db, "DETACH velmora_plain");
+  return rc;
+}
+
+// Copies every page of `copy_path` over the schema's file.
+int CopyPagesBack(sqlite3* db, const char* schema, const std::string& copy_path) {
+  sqlite3* copy = nullptr;
+  int rc = sqlite3_open_v2(copy_path.c_str(), &copy, SQLITE_OPEN_READONLY, kCipherVfsName);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(db, schema, copy, "main");
+    if (backup == nullptr) {
+      rc = sqlite3_errcode(db);
+    } else {
+      rc = sqlite3_backup_step(backup, -1);
+      const int finished = sqlite3_backup_finish(backup);
+      rc = rc == SQLITE_DONE ? finished : rc;
+    }
+  }
+  sqlite3_close_v2(copy);
+  return rc;
 }
 
 int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
@@ -96,9 +215,17 @@ int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
   } else {
     m->writer = nullptr;
   }
-  int reserve = m->writer != nullptr ? kPageReserve : 0;
-  sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
-  int rc = ExecOnSchema(db, "VACUUM \"%w\"", schema);
+  int rc = SQLITE_OK;
+  int reserve = kPageReserve;
+  if (m->writer != nullptr) {
+    sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    rc = ExecOnSchema(db, "VACUUM \"%w\"", schema);
+  } else {
+    const std::string copy_path = std::string(f->name) + "-plain";
+    rc = BuildPlainCopy(db, schema, copy_path, m->current->page_size);
+    if (rc == SQLITE_OK) rc = CopyPagesBack(db, schema, copy_path);
+    RemoveFile(copy_path);
+  }
   if (rc == SQLITE_OK) {
     if (m->next != nullptr) {
       std::unique_ptr<PageCipher> installed = std::move(m->next);
@@ -110,8 +237,6 @@ int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
     m->writer = old_writer;
     m->next.reset();
     m->restoring = false;
-    reserve = encrypted ? kPageReserve : 0;
-    sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
   }
   if (was_wal) {
     const std::string back = QueryText(db, "PRAGMA \"%w\".journal_mode = WAL", schema);

@@ -61,18 +61,31 @@ TEST_F(CipherRekeyTest, NewKeyRewritesEveryPageAndTheOldOneStopsWorking) {
 TEST_F(CipherRekeyTest, RemovingTheKeyLeavesAFileTheStockEngineOpens) {
   MakeDiary(path_, "old", 60);
   sqlite3* db = OpenDiary(path_, "old", nullptr, false);
+  // Objects beyond tables: an index, a view, a trigger, an AUTOINCREMENT
+  // sequence, gaps in the row ids and the header's version fields.
+  ASSERT_EQ(SQLITE_OK, Exec(db, "CREATE INDEX logs_text ON logs(text); CREATE VIEW first_logs AS "
+                                "SELECT * FROM logs WHERE id < 5; CREATE TABLE counted(n INTEGER "
+                                "PRIMARY KEY AUTOINCREMENT, v); CREATE TRIGGER count_logs AFTER "
+                                "INSERT ON logs BEGIN INSERT INTO counted(v) VALUES(new.id); END;"
+                                "DELETE FROM logs WHERE id % 7 = 0; INSERT INTO logs(text) "
+                                "VALUES('fires the trigger'); PRAGMA user_version=77"));
+  const std::string rows = Query(db, "SELECT group_concat(id) FROM logs");
   ASSERT_EQ(SQLITE_OK, sqlite3_rekey(db, nullptr, 0));
-  EXPECT_EQ("60", Query(db, "SELECT count(*) FROM logs"));
+  EXPECT_EQ(rows, Query(db, "SELECT group_concat(id) FROM logs"));
+  EXPECT_EQ("4", Query(db, "SELECT count(*) FROM first_logs"));
+  EXPECT_EQ(SQLITE_OK, Exec(db, "INSERT INTO logs(text) VALUES('after')"));
+  EXPECT_EQ("2", Query(db, "SELECT max(n) FROM counted"));
+  EXPECT_EQ("77", Query(db, "PRAGMA user_version"));
   sqlite3_close_v2(db);
 
-  // The engine's VACUUM never lowers the reserve: the 32 bytes stay, unused.
   const auto bytes = ReadFile(path_);
   ASSERT_GE(bytes.size(), 100u);
   EXPECT_EQ(0, std::memcmp(bytes.data(), kSqliteFileMagic, 16));
-  EXPECT_EQ(kPageReserve, bytes[20]);
+  EXPECT_EQ(0, bytes[20]) << "no reserved bytes";
+  EXPECT_FALSE(Exists(path_ + "-plain"));
   sqlite3* plain = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path_.c_str(), &plain, SQLITE_OPEN_READWRITE, nullptr));
-  EXPECT_EQ("60", Query(plain, "SELECT count(*) FROM logs"));
+  EXPECT_EQ(rows + ",62", Query(plain, "SELECT group_concat(id) FROM logs"));
   EXPECT_EQ("ok", Query(plain, "PRAGMA integrity_check"));
   EXPECT_EQ("wal", Query(plain, "PRAGMA journal_mode"));
   sqlite3_close_v2(plain);

@@ -404,10 +404,16 @@ int xFileSize(sqlite3_file* file, sqlite3_int64* size) {
   return AsCipher(file)->real->pMethods->xFileSize(AsCipher(file)->real, size);
 }
 int xLock(sqlite3_file* file, int level) {
-  return AsCipher(file)->real->pMethods->xLock(AsCipher(file)->real, level);
+  CipherFile* f = AsCipher(file);
+  const int rc = f->real->pMethods->xLock(f->real, level);
+  if (rc == SQLITE_OK && level > f->lock_level) f->lock_level = level;
+  return rc;
 }
 int xUnlock(sqlite3_file* file, int level) {
-  return AsCipher(file)->real->pMethods->xUnlock(AsCipher(file)->real, level);
+  CipherFile* f = AsCipher(file);
+  const int rc = f->real->pMethods->xUnlock(f->real, level);
+  if (rc == SQLITE_OK) f->lock_level = level;
+  return rc;
 }
 int xCheckReservedLock(sqlite3_file* file, int* out) {
   return AsCipher(file)->real->pMethods->xCheckReservedLock(AsCipher(file)->real, out);
