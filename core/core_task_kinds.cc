@@ -1,10 +1,14 @@
 #include "core/core_task_kinds.h"
 
+#include "core/article_task_kinds.h"
+#include "core/attachment_task_kinds.h"
 #include "core/task_factories.h"
 
 namespace quorvane {
 
-// The entry and attachment kinds add their factories here as they arrive.
-void RegisterCoreTaskKinds(TaskFactories& /*factories*/) {}
+void RegisterCoreTaskKinds(TaskFactories& factories) {
+  RegisterArticleTaskKinds(factories);
+  RegisterAttachmentTaskKinds(factories);
+}
 
 }  // namespace quorvane

@@ -84,14 +84,21 @@ class QueuedLaunchTest : public ::testing::Test {
   AppCore core_;
 };
 
-TEST(TaskLauncherTest, EveryLauncherFailsUntilItsKindRegistersAFactory) {
+// The entry and attachment kinds belong to core and register with every
+// AppCore; the kinds of the analysis, import and export code do not.
+TEST(TaskLauncherTest, CoreKindsAreRegisteredWithEveryAppCore) {
+  AppCore core;
+  const TaskFactories& factories = core.task_factories();
+  EXPECT_TRUE(factories.Has<WriteArticleRequest>());
+  EXPECT_TRUE(factories.Has<SaveAttachRequest>());
+  EXPECT_TRUE(factories.Has<LoadLogRequest>());
+  EXPECT_TRUE(factories.Has<LoadImageRequest>());
+  EXPECT_TRUE(factories.Has<DeleteArticleRequest>());
+}
+
+TEST(TaskLauncherTest, EveryOtherLauncherFailsUntilItsKindRegistersAFactory) {
   const std::vector<std::function<bool(AppCore&)>> launchers = {
-      [](AppCore& c) { return c.BeginWriteArticle({}); },
-      [](AppCore& c) { return c.BeginSaveAttach({}); },
       [](AppCore& c) { return c.BeginLoadTextFile({}); },
-      [](AppCore& c) { return c.BeginLoadLog({}); },
-      [](AppCore& c) { return c.BeginLoadImage({}); },
-      [](AppCore& c) { return c.SQLDeleteArticle({}); },
       [](AppCore& c) { return c.BeginSearch({}); },
       [](AppCore& c) { return c.BeginSearchFile({}); },
       [](AppCore& c) { return c.BeginDownloadJson({}); },
