@@ -100,6 +100,39 @@ std::int64_t ReadHtmlTagAt(const CharList& list, std::int64_t position, std::u16
   return end;
 }
 
+std::vector<std::int64_t> FindTagEnds(const CharList& list) {
+  const std::size_t size = list.size();
+  // end_from[x]: where a tag scan that is outside quotes at x finds its ">"
+  // (-1: it meets another "<" or the end first).
+  std::vector<std::int64_t> end_from(size + 1, -1);
+  // A quoted run opened at x ends at the first quote of its kind after x
+  // that no "\" precedes (the scan visits every "\" and steps over the quote
+  // after it); next_single and next_double hold those positions.
+  std::int64_t next_single = -1;
+  std::int64_t next_double = -1;
+  for (std::size_t x = size; x-- > 0;) {
+    const std::u16string& element = list[x];
+    const bool single = ElementIs(element, u'\'');
+    const bool double_quote = ElementIs(element, u'"');
+    if (ElementIs(element, u'>')) {
+      end_from[x] = static_cast<std::int64_t>(x);
+    } else if (single || double_quote) {
+      const std::int64_t closing = single ? next_single : next_double;
+      end_from[x] = closing < 0 ? -1 : end_from[static_cast<std::size_t>(closing) + 1];
+    } else if (!ElementIs(element, u'<')) {
+      end_from[x] = end_from[x + 1];
+    }
+    const bool escaped = x > 0 && ElementIs(list[x - 1], u'\\');
+    if (single && !escaped) next_single = static_cast<std::int64_t>(x);
+    if (double_quote && !escaped) next_double = static_cast<std::int64_t>(x);
+  }
+  std::vector<std::int64_t> ends(size, -1);
+  for (std::size_t p = 0; p < size; ++p) {
+    if (ElementIs(list[p], u'<')) ends[p] = end_from[p + 1];
+  }
+  return ends;
+}
+
 bool IsInlineTag(std::u16string_view name) { return IsOneOf(name, kInlineTagNames); }
 
 std::vector<std::u16string> GetInlineTagNames() {

@@ -19,6 +19,12 @@ namespace quorvane {
 // Otherwise returns -1 and leaves name alone.
 std::int64_t ReadHtmlTagAt(const CharList& list, std::int64_t position, std::u16string& name);
 
+// For every position, what ReadHtmlTagAt returns there: the position of the
+// ">" ending the tag that starts at it, or -1. One pass over the list, for
+// walkers that visit every position: calling ReadHtmlTagAt at each "<" costs
+// a scan to the end of the list for every "<" that an unclosed quote follows.
+std::vector<std::int64_t> FindTagEnds(const CharList& list);
+
 // The name read from the text of one tag, "<" through ">": the first run of
 // non-space units other than ">" after a "<" (and an optional "/") anywhere
 // in the text; "" when there is none.

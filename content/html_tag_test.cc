@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/text_conversion.h"
 
@@ -72,6 +75,32 @@ TEST(ReadHtmlTagAtTest, SurrogatePairsStayInNames) {
   std::u16string name;
   EXPECT_EQ(ReadHtmlTagAt(list, 0, name), 4);
   EXPECT_EQ(name, u"a\U0001F600b");
+}
+
+// Every list of up to six elements drawn from the markup characters, a
+// letter and a two-unit element: the one-pass table and the scan agree.
+TEST(FindTagEndsTest, AgreesWithReadHtmlTagAt) {
+  const std::u16string alphabet[] = {u"<", u">", u"'", u"\"", u"\\", u"x", u"\\'"};
+  constexpr std::size_t kSymbols = std::size(alphabet);
+  for (std::size_t length = 0; length <= 6; ++length) {
+    std::vector<std::size_t> digits(length, 0);
+    for (;;) {
+      CharList list;
+      for (std::size_t d : digits) list.push_back(alphabet[d]);
+      const std::vector<std::int64_t> ends = FindTagEnds(list);
+      ASSERT_EQ(ends.size(), list.size());
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        std::u16string name;
+        if (ends[i] == ReadHtmlTagAt(list, static_cast<std::int64_t>(i), name)) continue;
+        std::u16string text;
+        for (const std::u16string& element : list) text += element + u"|";
+        FAIL() << Narrow(text) << " @" << i;
+      }
+      std::size_t k = 0;
+      while (k < length && ++digits[k] == kSymbols) digits[k++] = 0;
+      if (k == length) break;
+    }
+  }
 }
 
 TEST(TagClassTest, InlineAndSkippedNames) {
@@ -168,6 +197,14 @@ TEST(HtmlTagLargeInputTest, MalformedMegabytes) {
   open_quote.resize(size, u"x");
   EXPECT_EQ(ReadHtmlTagAt(open_quote, 0, name), -1);
   EXPECT_EQ(FindClosingTag(open_quote, 0, u"a"), -1);
+
+  // Each "<" opens a quote that an escaped quote never closes.
+  CharList escaped_quotes;
+  while (escaped_quotes.size() < size) {
+    for (const char16_t* element : {u"<", u"\\", u"'"}) escaped_quotes.push_back(element);
+  }
+  const std::vector<std::int64_t> ends = FindTagEnds(escaped_quotes);
+  EXPECT_EQ(std::count(ends.begin(), ends.end(), -1), static_cast<std::ptrdiff_t>(ends.size()));
 
   // One tag a megabyte long.
   CharList long_tag(size, u"y");

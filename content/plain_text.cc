@@ -6,12 +6,10 @@ namespace quorvane {
 
 std::u16string GetPlainText(const CharList& list) {
   std::u16string text;
-  const std::int64_t size = static_cast<std::int64_t>(list.size());
-  std::u16string name;
-  for (std::int64_t i = 0; i < size; ++i) {
-    const std::int64_t tag_end = ReadHtmlTagAt(list, i, name);
-    if (tag_end >= 0) {
-      i = tag_end;
+  const std::vector<std::int64_t> tag_ends = FindTagEnds(list);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (tag_ends[i] >= 0) {
+      i = static_cast<std::size_t>(tag_ends[i]);
     } else {
       text += list[i];
     }

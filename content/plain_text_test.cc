@@ -36,6 +36,12 @@ TEST(GetPlainTextTest, MegabyteEntries) {
 
   const CharList brackets(1u << 20, u"<");
   EXPECT_EQ(GetPlainText(brackets).size(), brackets.size());
+
+  // Every "<" opens a quote that only escaped quotes follow: no tag anywhere,
+  // and no scan from each "<" to the end.
+  std::u16string escaped_quotes;
+  while (escaped_quotes.size() < (1u << 20)) escaped_quotes += u"<\\'";
+  EXPECT_EQ(GetPlainText(SplitIntoChars(escaped_quotes)), escaped_quotes);
 }
 
 }  // namespace
