@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bridge/app_function_table.h"
+#include "bridge/load_log_handover.h"
 #include "bridge/page_value.h"
 #include "core/app_core.h"
 #include "platform/message_sink.h"
@@ -44,12 +45,15 @@ class AppV8Handler : public ScriptFunctionTarget {
   AppCore& core() { return core_; }
   MessageSink* sink() const { return sink_.get(); }
   std::u16string& exe_folder_cache() { return exe_folder_cache_; }
+  LoadLogHandover& load_log_handover() { return load_log_handover_; }
 
  private:
-  // Destroyed in the reverse order: the AppCore (which stops its workers)
-  // before the cache.
+  // Destroyed in the reverse order: the hand-over (which holds values taken
+  // from finished tasks) first, then the AppCore (which stops its workers),
+  // then the cache.
   std::u16string exe_folder_cache_;
   AppCore core_;
+  LoadLogHandover load_log_handover_;
   std::shared_ptr<MessageSink> sink_;
 };
 
