@@ -1,24 +1,25 @@
 // Files: contents, folders, copying, moving, deleting, listing, information.
 #include "bridge/app_function_table.h"
+#include "bridge/file_content_handlers.h"
 
 namespace quorvane {
 namespace {
 
 constexpr AppFunctionEntry kRows[] = {
     // Loading and saving file contents.
-    Local("App_GetFileBase64", "s", BadCall::kUndefined),
+    Local("App_GetFileBase64", "s", BadCall::kUndefined, &GetFileBase64Handler),
     Local("App_GetIconBase64", "s", BadCall::kUndefined),
-    Local("App_GetMD5", "s", BadCall::kUndefined),
-    Local("App_LoadBase64Image", "s", BadCall::kUndefined),
-    Local("App_LoadCSS", "s", BadCall::kUndefined),
+    Local("App_GetMD5", "s", BadCall::kUndefined, &GetMD5Handler),
+    Local("App_LoadBase64Image", "s", BadCall::kUndefined, &GetFileBase64Handler),
+    Local("App_LoadCSS", "s", BadCall::kUndefined, &LoadCSSHandler),
     Local("App_LoadIcon", "s", BadCall::kUndefined),
-    Local("App_LoadJson", "s", BadCall::kUndefined),
-    Local("App_LoadText", "s", BadCall::kUndefined),
-    Local("App_LoadTextBytes", "si", BadCall::kUndefined),
-    Local("App_SaveBase64Image", "ss", BadCall::kUndefined),
-    Local("App_SaveJson", "sob", BadCall::kUndefined),
-    Local("App_SaveText", "ssb", BadCall::kUndefined),
-    Local("App_SaveTextWithEncode", "sssb", BadCall::kUndefined),
+    Local("App_LoadJson", "s", BadCall::kUndefined, &LoadJsonHandler),
+    Local("App_LoadText", "s", BadCall::kUndefined, &LoadTextHandler),
+    Local("App_LoadTextBytes", "si", BadCall::kUndefined, &LoadTextBytesHandler),
+    Local("App_SaveBase64Image", "ss", BadCall::kUndefined, &SaveBase64ImageHandler),
+    Local("App_SaveJson", "sob", BadCall::kUndefined, &SaveJsonHandler),
+    Local("App_SaveText", "ssb", BadCall::kUndefined, &SaveTextHandler),
+    Local("App_SaveTextWithEncode", "sssb", BadCall::kUndefined, &SaveTextWithEncodeHandler),
     // Folders, copying, moving, deleting and listing.
     Local("App_CopyFile", "ssb", BadCall::kUndefined),
     Local("App_CopyFromFileOrArchive", "sssssb", BadCall::kUndefined),
