@@ -235,14 +235,10 @@ bool MatchDateExpression(const CharList& list, std::int64_t position, DateExpres
   if (read == NumberRead::kTooLarge) return false;
   if (read == NumberRead::kNumber && number.value != 0) {
     std::int64_t q = number.last + 1;
-    if (IsInside(list, q) && ElementIs(list[q], u'<')) {
-      std::u16string name;
-      const std::int64_t tag_end = ReadHtmlTagAt(list, q, name);
-      if (tag_end >= 0) {
-        if (!IsInlineTag(name)) return false;
-        q = tag_end + 1;
-      }
-    }
+    std::int64_t tag_end = -1;
+    const TagAtPosition tag = ClassifyTagAt(list, q, &tag_end);
+    if (tag == TagAtPosition::kOther) return false;
+    if (tag == TagAtPosition::kInline) q = tag_end + 1;
     return MatchAfterNumber(list, number, q, result);
   }
   const Vocabulary& vocabulary = GetVocabulary();

@@ -75,14 +75,12 @@ class Chain {
 
   FoundDate Run(std::int64_t p) {
     while (IsInside(list_, p)) {
-      if (ElementIs(list_[p], u'<')) {
-        std::u16string name;
-        const std::int64_t tag_end = ReadHtmlTagAt(list_, p, name);
-        if (tag_end >= 0) {
-          if (!IsInlineTag(name)) break;
-          p = tag_end + 1;
-          continue;
-        }
+      std::int64_t tag_end = -1;
+      const TagAtPosition tag = ClassifyTagAt(list_, p, &tag_end);
+      if (tag == TagAtPosition::kOther) break;
+      if (tag == TagAtPosition::kInline) {
+        p = tag_end + 1;
+        continue;
       }
       std::int64_t end = -1;
       bool stop = false;

@@ -143,11 +143,18 @@ bool IsSkippedContentTag(std::u16string_view name) {
   return IsOneOf(name, kSkippedContentTagNames);
 }
 
-bool InlineTagAt(const CharList& list, std::int64_t position, std::int64_t* end) {
-  if (!IsInside(list, position) || !ElementIs(list[position], u'<')) return false;
+TagAtPosition ClassifyTagAt(const CharList& list, std::int64_t position, std::int64_t* end) {
+  if (!IsInside(list, position) || !ElementIs(list[position], u'<')) return TagAtPosition::kNone;
   std::u16string name;
   const std::int64_t tag_end = ReadHtmlTagAt(list, position, name);
-  if (tag_end < 0 || !IsInlineTag(name)) return false;
+  if (tag_end < 0) return TagAtPosition::kNone;
+  *end = tag_end;
+  return IsInlineTag(name) ? TagAtPosition::kInline : TagAtPosition::kOther;
+}
+
+bool InlineTagAt(const CharList& list, std::int64_t position, std::int64_t* end) {
+  std::int64_t tag_end = -1;
+  if (ClassifyTagAt(list, position, &tag_end) != TagAtPosition::kInline) return false;
   *end = tag_end;
   return true;
 }

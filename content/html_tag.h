@@ -45,6 +45,11 @@ bool IsSkippedContentTag(std::u16string_view name);
 // white space allowed around the "/" and before the ">".
 std::int64_t FindClosingTag(const CharList& list, std::int64_t start, std::u16string_view name);
 
+// What starts at position: no tag, an inline tag (which text matches step
+// over) or another tag (which ends them). *end receives a tag's ">".
+enum class TagAtPosition { kNone, kInline, kOther };
+TagAtPosition ClassifyTagAt(const CharList& list, std::int64_t position, std::int64_t* end);
+
 // Whether an inline tag starts at position; end receives its ">" when so.
 bool InlineTagAt(const CharList& list, std::int64_t position, std::int64_t* end);
 

@@ -126,6 +126,35 @@ TEST(TagClassTest, InlineAndSkippedNames) {
   EXPECT_FALSE(IsSkippedContentTag(u"scripts"));
 }
 
+TEST(TagClassTest, ClassifyTagAt) {
+  const struct {
+    std::u16string text;
+    std::int64_t position;
+    TagAtPosition kind;
+    std::int64_t end;
+  } cases[] = {
+      {u"<b>x", 0, TagAtPosition::kInline, 2},
+      {u"x</SPAN >", 1, TagAtPosition::kInline, 8},
+      {u"<p class='a'>", 0, TagAtPosition::kOther, 12},
+      {u"<>", 0, TagAtPosition::kOther, 1},
+      {u"<b", 0, TagAtPosition::kNone, -1},
+      {u"<b <i>", 0, TagAtPosition::kNone, -1},
+      {u"x<b>", 0, TagAtPosition::kNone, -1},
+      {u"<b>", 3, TagAtPosition::kNone, -1},
+      {u"<b>", -1, TagAtPosition::kNone, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.text) + " @" + std::to_string(c.position));
+    std::int64_t end = -1;
+    EXPECT_EQ(ClassifyTagAt(SplitIntoChars(c.text), c.position, &end), c.kind);
+    EXPECT_EQ(end, c.end);
+    std::int64_t inline_end = -1;
+    EXPECT_EQ(InlineTagAt(SplitIntoChars(c.text), c.position, &inline_end),
+              c.kind == TagAtPosition::kInline);
+    EXPECT_EQ(inline_end, c.kind == TagAtPosition::kInline ? c.end : -1);
+  }
+}
+
 struct ClosingCase {
   std::u16string text;
   std::int64_t start;

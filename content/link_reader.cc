@@ -39,17 +39,14 @@ std::int64_t CollectUntil(const CharList& list, std::int64_t first, Ends ends,
                           std::u16string& text) {
   std::int64_t last = first - 1;
   std::int64_t i = first;
-  std::u16string name;
   while (IsInside(list, i)) {
-    if (ElementIs(list[i], u'<')) {
-      name.clear();
-      const std::int64_t tag_end = ReadHtmlTagAt(list, i, name);
-      if (tag_end >= 0) {
-        if (!IsInlineTag(name)) break;
-        last = tag_end;
-        i = tag_end + 1;
-        continue;
-      }
+    std::int64_t tag_end = -1;
+    const TagAtPosition tag = ClassifyTagAt(list, i, &tag_end);
+    if (tag == TagAtPosition::kOther) break;
+    if (tag == TagAtPosition::kInline) {
+      last = tag_end;
+      i = tag_end + 1;
+      continue;
     }
     if (ends(list[i])) break;
     text += list[i];
