@@ -76,6 +76,14 @@ AnniversaryEnactment ReadEnactment(const ValueTree& object) {
   return e;
 }
 
+template <typename Record>
+std::vector<KeywordList> FormsOfRecords(const std::vector<Record>& records) {
+  std::vector<KeywordList> forms;
+  forms.reserve(records.size());
+  for (const Record& record : records) forms.push_back(record.forms);
+  return forms;
+}
+
 }  // namespace
 
 std::vector<RelativeDateKeyword> ReadRelativeDateKeywords(const ValueTree& array) {
@@ -117,17 +125,11 @@ std::vector<AnniversaryRule> ReadAnniversaryRules(const ValueTree& array) {
 }
 
 std::vector<KeywordList> FormsOf(const std::vector<RelativeDateKeyword>& keywords) {
-  std::vector<KeywordList> forms;
-  forms.reserve(keywords.size());
-  for (const RelativeDateKeyword& k : keywords) forms.push_back(k.forms);
-  return forms;
+  return FormsOfRecords(keywords);
 }
 
 std::vector<KeywordList> FormsOf(const std::vector<AnniversaryRule>& rules) {
-  std::vector<KeywordList> forms;
-  forms.reserve(rules.size());
-  for (const AnniversaryRule& rule : rules) forms.push_back(rule.forms);
-  return forms;
+  return FormsOfRecords(rules);
 }
 
 EntryCalendarRules& GetEntryCalendarRules(AppCore& core) {

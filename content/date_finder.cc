@@ -50,12 +50,15 @@ bool ApplyExpression(const DateExpression& e, CivilDate& date) {
   return true;
 }
 
-// A record is tried only when one of its forms begins with the character at
-// the position, normalised without the half-width step.
-bool PassesFilter(const KeywordList& forms, const std::u16string& normalized) {
-  return std::any_of(forms.begin(), forms.end(), [&normalized](const CharList& form) {
-    return !form.empty() && form.front() == normalized;
-  });
+// Where a record's forms match at position, or -1. A record is tried only
+// when one of its forms begins with the character there, normalised without
+// the half-width step.
+std::int64_t MatchRecordForms(const CharList& list, std::int64_t position, const KeywordList& forms,
+                              const std::u16string& normalized) {
+  const bool may_match = std::any_of(
+      forms.begin(), forms.end(),
+      [&normalized](const CharList& form) { return !form.empty() && form.front() == normalized; });
+  return may_match ? MatchKeywordAt(list, position, forms, false, nullptr) : -1;
 }
 
 std::u16string FilterForm(const std::u16string& element) {
@@ -137,9 +140,7 @@ class Chain {
     const std::size_t count =
         std::min(vocabulary_.relative_forms.size(), vocabulary_.relative_keywords.size());
     for (std::size_t j = 0; j < count; ++j) {
-      const KeywordList& forms = vocabulary_.relative_forms[j];
-      if (!PassesFilter(forms, normalized)) continue;
-      const std::int64_t e = MatchKeywordAt(list_, p, forms, false, nullptr);
+      const std::int64_t e = MatchRecordForms(list_, p, vocabulary_.relative_forms[j], normalized);
       if (e < 0) continue;
       // Only the first matching record counts.
       const RelativeDateKeyword& k = vocabulary_.relative_keywords[j];
@@ -169,9 +170,8 @@ class Chain {
     const std::size_t count =
         std::min(vocabulary_.anniversary_forms.size(), vocabulary_.anniversary_rules.size());
     for (std::size_t j = 0; j < count; ++j) {
-      const KeywordList& forms = vocabulary_.anniversary_forms[j];
-      if (!PassesFilter(forms, normalized)) continue;
-      const std::int64_t e = MatchKeywordAt(list_, p, forms, false, nullptr);
+      const std::int64_t e =
+          MatchRecordForms(list_, p, vocabulary_.anniversary_forms[j], normalized);
       if (e < 0) continue;
       std::int32_t month = 0;
       std::int32_t day = 0;
