@@ -29,6 +29,13 @@ struct MainState {
   bool restoring = false;
   std::vector<uint8_t> buffer;   // encoded images are built here
   std::vector<uint8_t> scratch;  // whole pages behind partial reads
+  // The last page read from the WAL, as stored and as handed out: a
+  // checkpoint writes that same page into the file next, which then takes
+  // the stored image as it is instead of encoding it again.
+  uint32_t wal_page_number = 0;
+  const void* wal_page_buffer = nullptr;
+  std::vector<uint8_t> wal_page_stored;
+  std::vector<uint8_t> wal_page_clear;
 
   bool encrypted() const { return reader != nullptr || writer != nullptr; }
   int PageSize() const;

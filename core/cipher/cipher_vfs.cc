@@ -151,6 +151,14 @@ int MainWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   const int size = cipher->page_size;
   if (size == 0 || amt % size != 0 || off % size != 0) return SQLITE_IOERR_WRITE;
   const auto* in = static_cast<const uint8_t*>(buf);
+  const auto first_pgno = static_cast<uint32_t>(off / size + 1);
+  if (buf == m->wal_page_buffer && amt == size && first_pgno == m->wal_page_number &&
+      cipher == m->reader && std::memcmp(in, m->wal_page_clear.data(), static_cast<size_t>(size)) == 0) {
+    // A checkpoint copying the page it just read from the WAL, where it is
+    // stored exactly as the file stores it.
+    m->wal_page_buffer = nullptr;
+    return RealWrite(f, m->wal_page_stored.data(), size, off);
+  }
   uint8_t* encoded = Buffer(m, size);
   for (int done = 0; done < amt; done += size) {
     const auto pgno = static_cast<uint32_t>((off + done) / size + 1);
@@ -218,7 +226,15 @@ int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   auto* p = static_cast<uint8_t*>(buf);
   if (within == kWalFrameHeaderSize && amt == size) {
     const uint32_t pgno = NumberBefore(f, off - kWalFrameHeaderSize);
-    return DecodeStoredPage(m, p, pgno);
+    m->wal_page_stored.assign(p, p + size);
+    rc = DecodeStoredPage(m, p, pgno);
+    m->wal_page_buffer = nullptr;
+    if (rc == SQLITE_OK && m->reader == m->writer && !m->restoring) {
+      m->wal_page_number = pgno;
+      m->wal_page_buffer = buf;
+      m->wal_page_clear.assign(p, p + size);
+    }
+    return rc;
   }
   if (within == 0 && amt == frame_size) {
     const uint32_t pgno = LoadBe32(p);
