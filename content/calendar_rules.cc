@@ -1,5 +1,6 @@
 #include "content/calendar_rules.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,31 +24,15 @@ void ReadString(const ValueTree& object, const std::string& key, std::u16string*
     *out = Utf8ToWide(value->get_ref<const std::string&>());
 }
 
-// Integers only: 1.5, "1", true or a value beyond 32 bits leave it absent.
+// Integers within 32 bits only: 1.5, "1", true or 2^31 leave the field
+// absent. Script numbers arrive as doubles, so whole doubles count too.
 void ReadInt(const ValueTree& object, const std::string& key, bool* present, std::int32_t* out) {
   const ValueTree* value = Member(object, key);
-  if (value == nullptr) return;
-  std::int64_t number = 0;
-  if (value->is_number_integer() && value->is_number_unsigned()) {
-    const std::uint64_t u = value->get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return;
-    number = static_cast<std::int64_t>(u);
-  } else if (value->is_number_integer()) {
-    number = value->get<std::int64_t>();
-  } else if (value->is_number_float()) {
-    // Script numbers arrive as doubles; whole ones are integers.
-    const double d = value->get<double>();
-    if (!(d >= std::numeric_limits<std::int32_t>::min() &&
-          d <= std::numeric_limits<std::int32_t>::max()) ||
-        d != static_cast<double>(static_cast<std::int64_t>(d))) {
-      return;
-    }
-    number = static_cast<std::int64_t>(d);
-  } else {
-    return;
-  }
-  if (number < std::numeric_limits<std::int32_t>::min() ||
-      number > std::numeric_limits<std::int32_t>::max()) {
+  if (value == nullptr || !value->is_number()) return;
+  const double number = value->get<double>();
+  if (!(number >= std::numeric_limits<std::int32_t>::min() &&
+        number <= std::numeric_limits<std::int32_t>::max()) ||
+      number != std::trunc(number)) {
     return;
   }
   *present = true;
