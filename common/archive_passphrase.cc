@@ -1,13 +1,12 @@
 #include "common/archive_passphrase.h"
 
-#include <string.h>
-
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "common/exe_folder.h"
 #include "common/file_system.h"
+#include "common/secure_wipe.h"
 
 namespace quorvane {
 namespace {
@@ -53,7 +52,7 @@ std::string GetGlobalCipherText() {
   std::string value = FindSetting(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
       kArchivePassphraseKey);
-  ::explicit_bzero(bytes.data(), bytes.size());
+  SecureWipe(bytes);
   return value;
 }
 

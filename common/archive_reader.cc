@@ -3,8 +3,7 @@
 #include <unzip.h>
 #include <zlib.h>
 
-#include <string.h>
-
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "common/base64.h"
 #include "common/file_path.h"
 #include "common/file_system.h"
+#include "common/secure_wipe.h"
 #include "common/string_util.h"
 #include "common/text_conversion.h"
 #include "common/utf8_decoder.h"
@@ -31,24 +31,17 @@ class Password {
   explicit Password(const std::string& base64) {
     std::vector<std::uint8_t> bytes;
     if (!base64.empty() && Base64Decode(base64, bytes)) {
-      for (std::uint8_t b : bytes) {
-        if (b == 0) break;
-        text_.push_back(static_cast<char>(b));
-      }
+      // One allocation: a growing string would leave copies it never wiped.
+      text_.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
     }
-    if (!bytes.empty()) ::explicit_bzero(bytes.data(), bytes.size());
+    SecureWipe(bytes);
   }
   Password(const Password&) = delete;
   Password& operator=(const Password&) = delete;
-  ~Password() { Clear(); }
+  ~Password() { SecureWipe(text_); }
 
   // Null for "no password", which reads unencrypted members.
   const char* get() const { return text_.empty() ? nullptr : text_.c_str(); }
-  void Clear() {
-    if (!text_.empty()) ::explicit_bzero(text_.data(), text_.size());
-    text_.clear();
-    text_.shrink_to_fit();
-  }
 
  private:
   std::string text_;
@@ -66,7 +59,7 @@ class TraditionalCipher {
   explicit TraditionalCipher(const char* password) {
     for (const char* p = password; *p; ++p) UpdateKeys(static_cast<std::uint8_t>(*p));
   }
-  ~TraditionalCipher() { ::explicit_bzero(keys_, sizeof keys_); }
+  ~TraditionalCipher() { SecureWipe(keys_, sizeof keys_); }
 
   void Decrypt(std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {

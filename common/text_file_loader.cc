@@ -1,12 +1,11 @@
 #include "common/text_file_loader.h"
 
-#include <string.h>
-
 #include <exception>
 
 #include "common/archive_passphrase.h"
 #include "common/archive_reader.h"
 #include "common/file_system.h"
+#include "common/secure_wipe.h"
 #include "common/string_util.h"
 #include "common/text_encoding.h"
 
@@ -37,7 +36,7 @@ WinError LoadTextFromFileOrArchive(const std::string& path, std::u16string* text
     parts.password = GetGlobalCipherText();
   }
   const WinError status = ReadArchiveMemberText(parts.archive, parts.password, parts.member, text);
-  if (!parts.password.empty()) ::explicit_bzero(parts.password.data(), parts.password.size());
+  SecureWipe(parts.password);
   return status;
 }
 
