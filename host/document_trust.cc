@@ -1,5 +1,6 @@
 #include "host/document_trust.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quorvane {
@@ -40,6 +41,10 @@ bool PercentDecode(std::string_view in, std::string* out) {
   return true;
 }
 
+bool IsLocalOrigin(std::string_view origin) {
+  return origin == "null" || StartsWithNoCase(origin, "file:");
+}
+
 }  // namespace
 
 bool IsFileUrlInFolder(std::string_view url, const std::string& folder) {
@@ -68,10 +73,13 @@ bool IsProgramUrl(std::string_view url, const std::string& folder) {
   return IsFileUrlInFolder(url, folder) || IsScriptMadeDocumentUrl(url);
 }
 
-bool IsProgramDocument(std::string_view url, std::string_view origin, const std::string& folder) {
+bool IsProgramDocument(std::string_view url, std::string_view origin,
+                       std::span<const std::string> ancestor_origins, const std::string& folder) {
+  // A page from the network cannot frame a file: document.
   if (IsFileUrlInFolder(url, folder)) return true;
-  if (!IsScriptMadeDocumentUrl(url)) return false;
-  return origin == "null" || origin == "file://" || StartsWithNoCase(origin, "file:");
+  if (!IsScriptMadeDocumentUrl(url) || !IsLocalOrigin(origin)) return false;
+  return std::all_of(ancestor_origins.begin(), ancestor_origins.end(),
+                     [](const std::string& ancestor) { return IsLocalOrigin(ancestor); });
 }
 
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 #ifndef VELMORA_HOST_DOCUMENT_TRUST_H_
 #define VELMORA_HOST_DOCUMENT_TRUST_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,14 @@ bool IsScriptMadeDocumentUrl(std::string_view url);
 // A main-frame address a trusted view may hold and stay trusted.
 bool IsProgramUrl(std::string_view url, const std::string& folder);
 
-// One document as the web process sees it: its address and the origin it
-// runs with ("null" for opaque origins, "file://" for local files). A
-// script-made document is the program's only when its origin is local, that
-// is when a local document made it, not a page from the network.
-bool IsProgramDocument(std::string_view url, std::string_view origin, const std::string& folder);
+// One document as the web process sees it: its address, the origin it runs
+// with ("null" for opaque origins, "file://" for local files) and the origins
+// of the frames above it, nearest first. A script-made document is the
+// program's only when its own origin and every ancestor's are local: a page
+// from the network can make documents with opaque origins (data: frames,
+// sandboxed frames), but it stays among their ancestors.
+bool IsProgramDocument(std::string_view url, std::string_view origin,
+                       std::span<const std::string> ancestor_origins, const std::string& folder);
 
 }  // namespace quorvane
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace quorvane {
 namespace {
 
@@ -38,17 +41,41 @@ TEST(DocumentTrustTest, FileUrlsMustStayInsideTheProgramFolder) {
   EXPECT_FALSE(IsFileUrlInFolder("file:///a/b.html", "relative/"));
 }
 
-TEST(DocumentTrustTest, ScriptMadeDocumentsNeedALocalOrigin) {
-  EXPECT_TRUE(IsProgramDocument("about:blank", "file://", kFolder));
-  EXPECT_TRUE(IsProgramDocument("about:srcdoc", "null", kFolder));
-  EXPECT_TRUE(IsProgramDocument("data:text/html,<p>x", "null", kFolder));
-  EXPECT_TRUE(IsProgramDocument("blob:null/1234", "null", kFolder));
-  EXPECT_FALSE(IsProgramDocument("about:blank", "http://example.com", kFolder));
-  EXPECT_FALSE(IsProgramDocument("about:srcdoc", "https://example.com", kFolder));
-  EXPECT_FALSE(IsProgramDocument("about:blankx", "null", kFolder));
-  EXPECT_FALSE(IsProgramDocument("http://127.0.0.1:8000/", "null", kFolder));
-  EXPECT_FALSE(IsProgramDocument("file:///etc/x.html", "file://", kFolder));
-  EXPECT_TRUE(IsProgramDocument("file:///opt/velmora/x.html", "", kFolder));
+TEST(DocumentTrustTest, ScriptMadeDocumentsNeedLocalOriginsAllTheWayUp) {
+  const std::vector<std::string> top_level;
+  const std::vector<std::string> in_program_page = {"null"};
+  const std::vector<std::string> in_program_frames = {"file://", "null"};
+  // A data: or sandboxed frame made by a network page inside the program's
+  // page: its own origin is opaque, the network page is among its ancestors.
+  const std::vector<std::string> in_network_frame = {"http://127.0.0.1:8000", "null"};
+  const std::vector<std::string> under_network_frame = {"null", "https://example.com", "null"};
+  struct Case {
+    const char* url;
+    const char* origin;
+    const std::vector<std::string>& ancestors;
+    bool program;
+  };
+  const Case cases[] = {
+      {"about:blank", "file://", top_level, true},
+      {"about:srcdoc", "null", in_program_page, true},
+      {"data:text/html,<p>x", "null", in_program_frames, true},
+      {"blob:null/1234", "null", in_program_page, true},
+      {"about:blank", "http://example.com", in_program_page, false},
+      {"about:srcdoc", "https://example.com", top_level, false},
+      {"data:text/html,<p>x", "null", in_network_frame, false},
+      {"about:srcdoc", "null", in_network_frame, false},
+      {"about:blank", "null", under_network_frame, false},
+      {"about:blank", "", top_level, false},
+      {"about:blankx", "null", top_level, false},
+      {"http://127.0.0.1:8000/", "null", in_program_page, false},
+      {"file:///etc/x.html", "file://", top_level, false},
+      {"file:///opt/velmora/x.html", "", top_level, true},
+      {"file:///opt/velmora/x.html", "null", in_program_frames, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsProgramDocument(c.url, c.origin, c.ancestors, kFolder), c.program)
+        << c.url << " " << c.origin << " under " << c.ancestors.size();
+  }
 }
 
 TEST(DocumentTrustTest, MainFrameAddressesOfATrustedView) {

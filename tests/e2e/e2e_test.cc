@@ -143,10 +143,15 @@ TEST_F(E2eTest, ProgramPopupsAndFramesGetFunctionsNetworkPagesDoNot) {
     }
     return found;
   };
-  ASSERT_TRUE(WaitFor([&] { return reports().size() >= 2; }, 20s)) << "the network pages did not report";
+  // Two network pages (in a frame and in a popup), each with a data: frame
+  // and a sandboxed srcdoc frame of its own.
+  ASSERT_TRUE(WaitFor([&] { return reports().size() >= 6; }, 20s))
+      << "the network pages did not report: " << reports().size();
   for (const std::string& report : reports()) {
     EXPECT_NE(report.find("app=undefined"), std::string::npos) << report;
-    EXPECT_NE(report.find("blank=undefined"), std::string::npos) << report;
+    if (report.find("-data&") == std::string::npos && report.find("-sandboxed&") == std::string::npos) {
+      EXPECT_NE(report.find("blank=undefined"), std::string::npos) << report;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -69,23 +70,33 @@ class WebPageMessageSink : public MessageSink {
   GWeakRef page_;
 };
 
-std::string FrameOrigin(WebKitFrame* frame) {
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, g_extension->probe_world);
-  if (context == nullptr) return {};
+// Where a frame's document comes from, read in the probe world: its origin
+// and the origins of the frames above it, nearest first. Empty when it cannot
+// be read, which trusts nothing but the program's own files.
+struct FrameOrigins {
   std::string origin;
-  JSCValue* value = jsc_context_evaluate(context, "self.origin", -1);
-  if (value != nullptr && jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    origin = text ? text : "";
-    g_free(text);
-  }
+  std::vector<std::string> ancestors;
+};
+
+FrameOrigins ReadFrameOrigins(WebKitFrame* frame) {
+  FrameOrigins origins;
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, g_extension->probe_world);
+  if (context == nullptr) return origins;
+  JSCValue* value = jsc_context_evaluate(
+      context, "JSON.stringify([self.origin].concat(Array.from(location.ancestorOrigins)))", -1);
+  char* text = value != nullptr && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  ValueTree list = ValueTree::parse(text != nullptr ? text : "", nullptr, false);
+  g_free(text);
   if (value != nullptr) g_object_unref(value);
-  if (JSCException* exception = jsc_context_get_exception(context)) {
-    (void)exception;
-    jsc_context_clear_exception(context);
-  }
+  jsc_context_clear_exception(context);
   g_object_unref(context);
-  return origin;
+  if (!list.is_array() || list.empty()) return origins;
+  for (const ValueTree& item : list) {
+    if (!item.is_string()) return FrameOrigins{};
+  }
+  origins.origin = list[0].get<std::string>();
+  for (size_t i = 1; i < list.size(); ++i) origins.ancestors.push_back(list[i].get<std::string>());
+  return origins;
 }
 
 // Installs the page functions in the frame's current document when the page
@@ -95,7 +106,10 @@ void MaybeInstall(WebKitWebPage* page, WebKitFrame* frame) {
   if (data == nullptr || !data->trusted || !g_extension->hooks.install) return;
   const char* uri = webkit_frame_get_uri(frame);
   if (uri == nullptr) uri = "about:blank";
-  if (!g_extension->hooks.is_program_document(uri, FrameOrigin(frame), g_extension->exe_folder)) return;
+  FrameOrigins origins = ReadFrameOrigins(frame);
+  if (!g_extension->hooks.is_program_document(uri, origins.origin, origins.ancestors, g_extension->exe_folder)) {
+    return;
+  }
   JSCContext* context = webkit_frame_get_js_context(frame);
   if (context == nullptr) return;
   if (g_object_get_data(G_OBJECT(context), kInstalledKey) == nullptr) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,10 @@ struct PageExtensionHooks {
   // Called once with the program folder the UI process handed over.
   std::function<void(const std::string& exe_folder)> set_exe_folder;
   // Whether one document of a trusted page is the program's: its address,
-  // its origin, and the program folder.
-  std::function<bool(std::string_view url, std::string_view origin, const std::string& folder)>
+  // its origin, the origins of the frames above it (nearest first), and the
+  // program folder.
+  std::function<bool(std::string_view url, std::string_view origin,
+                     std::span<const std::string> ancestor_origins, const std::string& folder)>
       is_program_document;
   // Installs the page functions on a document's script context.
   std::function<void(JSCContext* context, std::shared_ptr<MessageSink> sink)> install;
