@@ -1,5 +1,6 @@
 // Task launchers: searches and analyses, entries and attachments, jobs, import.
 #include "bridge/app_function_table.h"
+#include "bridge/entry_launcher_handlers.h"
 
 namespace quorvane {
 namespace {
@@ -14,11 +15,11 @@ constexpr AppFunctionEntry kRows[] = {
     // key by key whatever they are.
     Launcher("App_BeginImportExecute", "sssssiiis**bssb", BadCall::kUndefined),
     Launcher("App_BeginInputEmulate", "a", BadCall::kUndefined),
-    Launcher("App_BeginLoadImage", "sssbsb", BadCall::kUndefined),
-    Launcher("App_BeginLoadLog", "iiissssb", BadCall::kUndefined),
-    Launcher("App_BeginLoadTextFile", "sbsb|sssbsssb", BadCall::kUndefined),
+    Launcher("App_BeginLoadImage", "sssbsb", BadCall::kUndefined, &AppBeginLoadImage),
+    Launcher("App_BeginLoadLog", "iiissssb", BadCall::kUndefined, &AppBeginLoadLog),
+    Launcher("App_BeginLoadTextFile", "sbsb|sssbsssb", BadCall::kUndefined, &AppBeginLoadTextFile),
     Launcher("App_BeginRescueUserEnumeration", "sss", BadCall::kUndefined),
-    Launcher("App_BeginSaveAttach", "ssssb", BadCall::kUndefined),
+    Launcher("App_BeginSaveAttach", "ssssb", BadCall::kUndefined, &AppBeginSaveAttach),
     Launcher("App_BeginSearch", "Dsb", BadCall::kUndefined),
     Launcher("App_BeginSearchAutoComplete", "Dsssiib", BadCall::kUndefined),
     Launcher("App_BeginSearchFile", "Dsb", BadCall::kUndefined),
@@ -28,7 +29,7 @@ constexpr AppFunctionEntry kRows[] = {
     Launcher("App_BeginSearchWord", "Dssssbsb", BadCall::kUndefined),
     Launcher("App_BeginSearchWordGraph", "ssDiiissb", BadCall::kUndefined),
     Launcher("App_BeginUserProfile", "sas", BadCall::kUndefined),
-    Launcher("App_BeginWriteArticle", "sosaaaasb", BadCall::kFalse),
+    Launcher("App_BeginWriteArticle", "sosaaaasb", BadCall::kFalse, &AppBeginWriteArticle),
 };
 
 }  // namespace
