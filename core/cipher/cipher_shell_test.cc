@@ -56,6 +56,17 @@ TEST_F(CipherShellTest, ShellReadsADiaryTheProgramWrote) {
   EXPECT_NE(std::string::npos, Shell(uri + "&key=other", "SELECT count(*) FROM logs;").find("Error"));
 }
 
+TEST_F(CipherShellTest, KeyPragmasKeyAnExistingDiary) {
+  MakeDiary(path_, "pass word", 12);
+  const std::string uri = "file:" + path_ + "?vfs=" + kCipherVfsName;
+  EXPECT_EQ("12", Shell(uri, "PRAGMA key='pass word'; SELECT count(*) FROM logs;"));
+  EXPECT_EQ("12", Shell(uri, "PRAGMA hexkey='7061737320776f7264'; SELECT count(*) FROM logs;"));
+  EXPECT_NE(std::string::npos,
+            Shell(uri, "PRAGMA key='wrong'; SELECT count(*) FROM logs;").find("wrong key"));
+  EXPECT_NE(std::string::npos,
+            Shell(uri, "PRAGMA key='pass word'; PRAGMA rekey='new';").find("not available"));
+}
+
 TEST_F(CipherShellTest, ProgramReadsADiaryTheShellWrote) {
   const std::string uri = "file:" + path_ + "?vfs=" + std::string(kCipherVfsName) + "&key=from%20shell";
   Shell(uri, "PRAGMA journal_mode=WAL; CREATE TABLE settings(version); INSERT INTO settings VALUES(42);");
