@@ -28,11 +28,11 @@ class DiaryRoadTest : public testing::DiaryScriptTest {
     attachment_path_ = folder_.WriteFile("report.pdf", attachment_);
     Run("var firstCipher = " + JsString(CipherTextOf(u"first pass")) + ";" +
         "var secondCipher = " + JsString(CipherTextOf(u"second pass")) + ";" +
-        "var attachment = {guid: 'att-1', hash: " + JsString(Md5Hex(attachment_)) +
-        ", filepath: " + JsString(attachment_path_) +
-        ", type: 'application/pdf', lowSize: 12345, highSize: 0};" +
+        "var attachment = {guid: 'att-1', hash: " + JsString(Md5Hex(attachment_)) + ", filepath: " +
+        JsString(attachment_path_) + ", type: 'application/pdf', lowSize: 12345, highSize: 0};" +
         "var image = {guid: 'img-1', hash: " + JsString(Md5Hex(image_)) +
-        ", filepath: '', filename: 'photo.png', lowSize: 5000, highSize: 0, type: 'image/png', base64: " +
+        ", filepath: '', filename: 'photo.png', lowSize: 5000, highSize: 0, type: 'image/png', "
+        "base64: " +
         JsString(Base64Of(image_)) + "};");
   }
 
@@ -50,7 +50,8 @@ TEST_F(DiaryRoadTest, EncryptedDiaryFromCreationToTextListing) {
   EXPECT_EQ(Run("App_SQLIsRightPassword(diary, 'wrong')"), "false");
   EXPECT_EQ(Run("App_SQLIsRightPassword(diary, 'first pass')"), "true");
   EXPECT_EQ(Run("App_SQLOpen(diary, secondCipher, false, 1000)"), "false");
-  EXPECT_EQ(Run("App_SQLGetCount(diary, 'SELECT COUNT(*) FROM logs')"), "0") << "nothing stayed open";
+  EXPECT_EQ(Run("App_SQLGetCount(diary, 'SELECT COUNT(*) FROM logs')"), "0")
+      << "nothing stayed open";
   EXPECT_EQ(Run("App_SQLOpen(diary, firstCipher, false, 1000)"), "true");
 
   // Three entries: one written at once with an attachment, one by a task with
@@ -77,13 +78,15 @@ TEST_F(DiaryRoadTest, EncryptedDiaryFromCreationToTextListing) {
 
   // Read back by date through the task, and by a query.
   EXPECT_EQ(Run("App_BeginLoadLog(2024, 3, 5, diary, '', 'as-day', 'load-1', false)"), "true");
-  EXPECT_EQ(Json("var r = popTask();"
-                 "[r.type, r.error, r.loadAs, r.tag, r.year, r.month, r.day,"
-                 " r.json.map(function (e) { return e.guid + '@' + e.date; })]"),
-            R"([5,0,"as-day","load-1",2024,3,5,["e1@2024-03-05 08:00:00","e2@2024-03-05 21:00:00"]])");
-  EXPECT_EQ(Json("App_SQLSelect(diary, \"SELECT guid, text FROM logs WHERE DATE(date) = '2024-03-05' "
-                 "ORDER BY date\")"),
-            R"([{"guid":"e1","text":"morning walk"},{"guid":"e2","text":"evening rain"}])");
+  EXPECT_EQ(
+      Json("var r = popTask();"
+           "[r.type, r.error, r.loadAs, r.tag, r.year, r.month, r.day,"
+           " r.json.map(function (e) { return e.guid + '@' + e.date; })]"),
+      R"([5,0,"as-day","load-1",2024,3,5,["e1@2024-03-05 08:00:00","e2@2024-03-05 21:00:00"]])");
+  EXPECT_EQ(
+      Json("App_SQLSelect(diary, \"SELECT guid, text FROM logs WHERE DATE(date) = '2024-03-05' "
+           "ORDER BY date\")"),
+      R"([{"guid":"e1","text":"morning walk"},{"guid":"e2","text":"evening rain"}])");
 
   // Counting.
   EXPECT_EQ(Run("App_SQLGetCount(diary, 'SELECT COUNT(*) FROM logs')"), "3");
@@ -111,21 +114,24 @@ TEST_F(DiaryRoadTest, EncryptedDiaryFromCreationToTextListing) {
       << "the second slot stays unset";
 
   // The stored files come back out.
-  EXPECT_EQ(Json("App_SQLGetExistFileGUIDList(diary, [{hash: attachment.hash, lowSize: 12345, highSize: 0},"
+  EXPECT_EQ(Json("App_SQLGetExistFileGUIDList(diary, [{hash: attachment.hash, lowSize: 12345, "
+                 "highSize: 0},"
                  " {hash: attachment.hash, lowSize: 12346, highSize: 0}])"),
             R"(["att-1",""])");
   EXPECT_EQ(Run("App_SQLSaveAttachToFile(diary, 'att-1', dir + 'out/sub/report.pdf')"), "true");
   EXPECT_EQ(ReadWholeFile(folder_ / "out/sub/report.pdf"), attachment_);
-  EXPECT_EQ(Run("App_BeginSaveAttach(diary, 'img-1', dir + 'out/photo.png', 'unused', true)"), "true");
+  EXPECT_EQ(Run("App_BeginSaveAttach(diary, 'img-1', dir + 'out/photo.png', 'unused', true)"),
+            "true");
   EXPECT_EQ(Json("var r = popTask(); [r.type, r.error, r.filepath === diary]"), "[3,0,true]");
   EXPECT_EQ(ReadWholeFile(folder_ / "out/photo.png"), image_);
   EXPECT_EQ(Run("App_BeginLoadImage(diary, 'img-1', 'me', false, 'kept', false)"), "true");
-  EXPECT_EQ(Run("App_TestWaitIdle();"
-                "var pieces = '', last = null, count = 0;"
-                "do { last = App_TestPopResult(); pieces += last.base64; count++; }"
-                " while (last.base64Position < last.base64Size);"
-                "[last.type, last.error, last.guid, last.userName, last.imageType, count].join('|')"),
-            "6|0|img-1|me|image/png|7");
+  EXPECT_EQ(
+      Run("App_TestWaitIdle();"
+          "var pieces = '', last = null, count = 0;"
+          "do { last = App_TestPopResult(); pieces += last.base64; count++; }"
+          " while (last.base64Position < last.base64Size);"
+          "[last.type, last.error, last.guid, last.userName, last.imageType, count].join('|')"),
+      "6|0|img-1|me|image/png|7");
   EXPECT_EQ(Run("pieces"), Base64Of(image_));
 
   // Settings and the user name.
@@ -133,7 +139,8 @@ TEST_F(DiaryRoadTest, EncryptedDiaryFromCreationToTextListing) {
   EXPECT_EQ(Json("App_SQLSelectFirstAppear(diary, 'SELECT settings_json FROM settings')"),
             R"({"settings_json":"{\"theme\":\"dark\"}"})");
   EXPECT_EQ(Run("App_SQLRenameUserName(diary, 'O\\'Brien')"), "true");
-  EXPECT_EQ(Json("App_SQLGetData(diary, ['SELECT DISTINCT user FROM logs'])"), R"([{"user":"O'Brien"}])");
+  EXPECT_EQ(Json("App_SQLGetData(diary, ['SELECT DISTINCT user FROM logs'])"),
+            R"([{"user":"O'Brien"}])");
 
   // A new password: the old one no longer opens the diary.
   EXPECT_EQ(Run("App_SQLSetPassword(diary, 'second pass')"), "true");
@@ -153,10 +160,11 @@ TEST_F(DiaryRoadTest, EncryptedDiaryFromCreationToTextListing) {
             R"({"guid":"img-1","referred":{"high":0,"low":1}}])");
 
   // The entries as text: listed properties first, then the others by name.
-  EXPECT_EQ(Run("App_SQLOutputToTextFile(diary, 'SELECT DATE(date) AS date, text, property FROM logs "
-                "ORDER BY date', dir + 'export/diary.txt', '$date $text\\n$[property]  $name=$value\\n"
-                "$[property end]', [{name: 'mood', alias: 'Mood'}])"),
-            "true");
+  EXPECT_EQ(
+      Run("App_SQLOutputToTextFile(diary, 'SELECT DATE(date) AS date, text, property FROM logs "
+          "ORDER BY date', dir + 'export/diary.txt', '$date $text\\n$[property]  $name=$value\\n"
+          "$[property end]', [{name: 'mood', alias: 'Mood'}])"),
+      "true");
   EXPECT_EQ(ReadWholeFile(folder_ / "export/diary.txt"),
             "\xEF\xBB\xBF"
             "2024-03-05 evening rain\n  mood=tired\n"

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -71,7 +71,9 @@ inline constexpr AppFunctionEntry kDiaryTestRows[] = {
 };
 
 // A JavaScript string literal holding `text`.
-inline std::string JsString(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+inline std::string JsString(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump();
+}
 
 inline std::string Md5Hex(std::string_view bytes) {
   Md5 md5;
@@ -109,16 +111,19 @@ class DiaryScriptTest : public ::testing::Test {
     if (!factories.Has<SaveAttachRequest>()) RegisterAttachmentTaskKinds(factories);
     InstallAppV8Handler(context_.get(), handler_);
     InstallExtraRows(context_.get(), handler_, kDiaryTestRows);
-    Run("var dir = " + JsString(folder_.path()) + ";"
+    Run("var dir = " + JsString(folder_.path()) +
+        ";"
         "var diary = dir + 'diary.db';"
         "var schema = ["
-        " {statement: 'CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, "
+        " {statement: 'CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import "
+        "JSON, "
         "color TEXT, html TEXT, text TEXT, svg TEXT, image TEXT, image_count INTEGER, attach TEXT, "
         "attach_count INTEGER, property JSON);'},"
         " {statement: 'CREATE TABLE files(guid TEXT, type TEXT, size INTEGER, hash TEXT, "
         "referred INTEGER, blob BLOB);'},"
         " {statement: 'CREATE TABLE settings(version TEXT, settings_json TEXT);'},"
-        " {statement: 'INSERT INTO settings(version, settings_json) VALUES(?, ?);', data: ['1', '{}']}"
+        " {statement: 'INSERT INTO settings(version, settings_json) VALUES(?, ?);', data: ['1', "
+        "'{}']}"
         "];"
         "function popTask() { App_TestWaitIdle(); return App_TestPopResult(); }");
   }
