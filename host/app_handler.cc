@@ -135,7 +135,9 @@ void AppHandler::OnLoadFinished(BrowserView& view) {
 
 void AppHandler::OnLoadFailed(BrowserView& view, const std::string& failing_uri,
                               const std::string& error_text, int error_code, bool aborted) {
-  if (aborted) return;
+  // In the main browser the error page would be a second main-frame document,
+  // which the one-navigation rule refuses: the start page stays.
+  if (aborted || IsMainBrowser(view)) return;
   view.ShowErrorPage(BuildLoadErrorPage(failing_uri, error_text, error_code), failing_uri);
 }
 

@@ -176,12 +176,21 @@ TEST_F(AppHandlerTest, TheMainWindowsCloseButtonAsksThePage) {
 
 TEST_F(AppHandlerTest, FailedLoadsShowTheEscapedErrorPageUnlessAborted) {
   StartMain();
-  handler_->OnLoadFailed(main_, "file:///opt/velmora/<b>.html", "Not found", 303, false);
-  ASSERT_EQ(main_.error_pages.size(), 1u);
-  EXPECT_EQ(main_.error_page_uris[0], "file:///opt/velmora/<b>.html");
-  EXPECT_NE(main_.error_pages[0].find("&lt;b&gt;.html with error Not found (303)"), std::string::npos);
-  handler_->OnLoadFailed(main_, "file:///x", "cancelled", 302, true);
-  EXPECT_EQ(main_.error_pages.size(), 1u);
+  FakeBrowserView popup(2);
+  OpenPopup(main_, popup);
+  handler_->OnLoadFailed(popup, "file:///opt/velmora/<b>.html", "Not found", 303, false);
+  ASSERT_EQ(popup.error_pages.size(), 1u);
+  EXPECT_EQ(popup.error_page_uris[0], "file:///opt/velmora/<b>.html");
+  EXPECT_NE(popup.error_pages[0].find("&lt;b&gt;.html with error Not found (303)"), std::string::npos);
+  handler_->OnLoadFailed(popup, "file:///x", "cancelled", 302, true);
+  EXPECT_EQ(popup.error_pages.size(), 1u);
+}
+
+TEST_F(AppHandlerTest, TheMainBrowserNeverShowsAnErrorPage) {
+  // The error page would be a second main-frame document.
+  StartMain();
+  handler_->OnLoadFailed(main_, "file:///opt/velmora/missing.html", "Not found", 1, false);
+  EXPECT_TRUE(main_.error_pages.empty());
 }
 
 TEST_F(AppHandlerTest, TitlesGoToTheViewsWindow) {

@@ -93,7 +93,7 @@ TEST_F(E2eTest, OfflineRequestsAndSecondNavigationAreRefused) {
   Start();
   DisplayClient client(xvfb_.display_name());
   auto done = WaitForTitle(client, "e2e:done:");
-  ASSERT_TRUE(done);
+  ASSERT_TRUE(done) << "no report: a navigation or an error page replaced the start page";
   EXPECT_EQ(done->title.find("-loaded"), std::string::npos) << done->title;
   EXPECT_NE(done->title.find("image-refused"), std::string::npos) << done->title;
   EXPECT_NE(done->title.find("fetch-refused"), std::string::npos) << done->title;
