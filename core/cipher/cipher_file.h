@@ -65,6 +65,42 @@ struct CipherFile {
 
 sqlite3_vfs* BaseVfs();
 
+inline int RealRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
+  return f->real->pMethods->xRead(f->real, buf, amt, off);
+}
+inline int RealWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
+  return f->real->pMethods->xWrite(f->real, buf, amt, off);
+}
+// The size of the stored file, -1 when it cannot be read.
+inline sqlite3_int64 RealSize(CipherFile* f) {
+  sqlite3_int64 size = 0;
+  if (f->real->pMethods->xFileSize(f->real, &size) != SQLITE_OK) return -1;
+  return size;
+}
+
+// Page transforms shared by the file kinds (cipher_main_file.cc).
+bool DecodeWith(PageCipher& cipher, uint8_t* page, uint32_t pgno);
+int DecodeStoredPage(MainState* m, uint8_t* page, uint32_t pgno);
+void EnsurePageSize(MainState* m, int size);
+uint8_t* EncodeBuffer(MainState* m, int size);
+
+// Reads and writes of each file kind.
+int MainRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off);
+int MainWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off);
+int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off);
+int WalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off);
+int JournalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off);
+int JournalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off);
+int TempRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off);
+int TempWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off);
+
+// Keys a main file from the "key"/"hexkey" parameters of its URI name as it
+// opens (cipher_keying.cc).
+int KeyFromUri(CipherFile* f);
+
+// Handles the key pragmas of a main file: SQLITE_NOTFOUND for any other.
+int KeyPragma(CipherFile* f, char** args);
+
 // The main file of a schema of `db` when it was opened through the cipher VFS.
 CipherFile* MainFileOf(sqlite3* db, const char* schema);
 

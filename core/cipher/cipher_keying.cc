@@ -150,6 +150,100 @@ int EngineReadsPage1(sqlite3* db, const char* schema) {
   return ExecOnSchema(db, "PRAGMA \"%w\".schema_version", schema);
 }
 
+namespace {
+
+// The key bytes of a "key" (text) or "hexkey" (hexadecimal) value.
+bool KeyBytes(const char* text, const char* hex, std::string* key) {
+  key->clear();
+  if (text != nullptr) {
+    *key = text;
+    return true;
+  }
+  const size_t n = std::strlen(hex);
+  if (n % 2 != 0) return false;
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  for (size_t i = 0; i < n; i += 2) {
+    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    key->push_back(static_cast<char>(hi << 4 | lo));
+  }
+  return true;
+}
+
+// Keys the main file with `key` and the URI parameters of its name.
+int KeyFile(CipherFile* f, const std::string& key) {
+  auto cipher = pageCipherNew(reinterpret_cast<const uint8_t*>(key.data()),
+                              static_cast<int>(key.size()));
+  const char* name = f->name;
+  int rc = pageCipherParseUri(cipher.get(), [name](const char* p) {
+    return sqlite3_uri_parameter(name, p);
+  });
+  if (rc != SQLITE_OK) return rc;
+  if (cipher->flags & kCipherSaltGiven) pageCipherDeriveKey(cipher.get());
+  return InstallCipher(f, std::move(cipher));
+}
+
+}  // namespace
+
+// "key" or "hexkey" of a URI file name keys the file as it opens.
+int KeyFromUri(CipherFile* f) {
+  const char* text = sqlite3_uri_parameter(f->name, "key");
+  const char* hex = sqlite3_uri_parameter(f->name, "hexkey");
+  if (text == nullptr && hex == nullptr) return SQLITE_OK;
+  if (text != nullptr && hex != nullptr) return SQLITE_MISUSE;
+  std::string key;
+  int rc = KeyBytes(text, hex, &key) ? SQLITE_OK : SQLITE_MISUSE;
+  if (rc == SQLITE_OK && !key.empty()) {
+    rc = KeyFile(f, key);
+    if (rc == kCipherNotADatabase) rc = SQLITE_OK;  // the engine reports it on first read
+  }
+  WipeBytes(key.data(), key.size());
+  return rc;
+}
+
+// "PRAGMA key", "hexkey" and "textkey" key an existing file before its first
+// read (mostly typed in the sqlite3 shell). A new file takes its key from
+// the file name instead, which lets the engine reserve room for nonce and
+// tag; re-keying runs whole transactions, which a pragma being compiled
+// cannot, so the re-key pragmas only say where to go.
+int KeyPragma(CipherFile* f, char** args) {
+  const char* pragma = args[1];
+  const char* value = args[2];
+  const bool hex = sqlite3_stricmp(pragma, "hexkey") == 0;
+  if (hex || sqlite3_stricmp(pragma, "key") == 0 || sqlite3_stricmp(pragma, "textkey") == 0) {
+    if (value == nullptr) return SQLITE_NOTFOUND;
+    std::string key;
+    if (!KeyBytes(hex ? nullptr : value, hex ? value : nullptr, &key)) {
+      args[0] = sqlite3_mprintf("%s: not hexadecimal bytes", pragma);
+      return SQLITE_ERROR;
+    }
+    int rc = SQLITE_OK;
+    if (key.empty()) {
+      f->main->SetPlain();
+    } else if (RealSize(f) == 0) {
+      args[0] = sqlite3_mprintf("a new encrypted file takes its key in its name: "
+                                "file:NAME?vfs=%s&key=...", kCipherVfsName);
+      rc = SQLITE_ERROR;
+    } else {
+      rc = KeyFile(f, key);
+      if (rc == kCipherAuth) args[0] = sqlite3_mprintf("wrong key, or not an encrypted diary");
+      if (rc == kCipherNotADatabase) rc = SQLITE_OK;  // the engine reports it on first read
+    }
+    WipeBytes(key.data(), key.size());
+    return rc;
+  }
+  if (sqlite3_stricmp(pragma, "rekey") == 0 || sqlite3_stricmp(pragma, "hexrekey") == 0 ||
+      sqlite3_stricmp(pragma, "textrekey") == 0) {
+    args[0] = sqlite3_mprintf("%s is not available as a pragma; re-key through the program",
+                              pragma);
+    return SQLITE_ERROR;
+  }
+  return SQLITE_NOTFOUND;
+}
+
 }  // namespace cipher_internal
 
 namespace {

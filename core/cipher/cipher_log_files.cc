@@ -1,0 +1,171 @@
+// The WAL and the rollback journal of an encrypted file: the page images in
+// them are encoded, the engine's own headers and checksums are not.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/cipher/cipher_file.h"
+#include "core/cipher/crypto_bytes.h"
+
+namespace quorvane::cipher_internal {
+namespace {
+
+constexpr int kWalHeaderSize = 32;
+constexpr int kWalFrameHeaderSize = 24;
+
+MainState* OwnerState(CipherFile* f) {
+  return f->owner != nullptr && f->owner->main != nullptr && f->owner->main->encrypted()
+             ? f->owner->main : nullptr;
+}
+
+uint32_t NumberBefore(CipherFile* f, sqlite3_int64 number_offset) {
+  if (f->last_number_offset == number_offset) return f->last_number;
+  uint8_t raw[4] = {};
+  if (RealRead(f, raw, 4, number_offset) != SQLITE_OK) return 0;
+  return LoadBe32(raw);
+}
+
+// A frame whose tag fails while the log is being recovered: the torn end of
+// an unfinished transaction (hand the stored bytes back, so that the
+// engine's checksum ends the log there), unless a later frame of the same
+// log generation is a valid commit frame, which means committed data is
+// damaged.
+int FailedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* frame,
+                              sqlite3_int64 off, int size) {
+  uint8_t header[kWalHeaderSize];
+  if (RealRead(f, header, kWalHeaderSize, 0) != SQLITE_OK) return SQLITE_OK;
+  if (std::memcmp(header + 16, frame + 8, 8) != 0) return SQLITE_OK;  // older generation
+  const sqlite3_int64 file_size = RealSize(f);
+  const int frame_size = size + kWalFrameHeaderSize;
+  std::vector<uint8_t> later(static_cast<size_t>(frame_size));
+  for (sqlite3_int64 at = off + frame_size; at + frame_size <= file_size; at += frame_size) {
+    if (RealRead(f, later.data(), frame_size, at) != SQLITE_OK) break;
+    if (std::memcmp(header + 16, later.data() + 8, 8) != 0) continue;
+    const uint32_t pgno = LoadBe32(later.data());
+    const uint32_t commit_size = LoadBe32(later.data() + 4);
+    if (pgno == 0 || commit_size == 0) continue;
+    for (PageCipher* c : {m->reader, m->writer}) {
+      if (c != nullptr &&
+          pageCipherVerifyPage(*c, later.data() + kWalFrameHeaderSize, pgno)) {
+        return SQLITE_IOERR_DATA;
+      }
+    }
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
+  int rc = RealRead(f, buf, amt, off);
+  MainState* m = OwnerState(f);
+
+  if (rc != SQLITE_OK || m == nullptr || off < kWalHeaderSize) return rc;
+  const int size = m->PageSize();
+  if (size == 0) return rc;
+  const int frame_size = size + kWalFrameHeaderSize;
+  const sqlite3_int64 within = (off - kWalHeaderSize) % frame_size;
+  auto* p = static_cast<uint8_t*>(buf);
+  if (within == kWalFrameHeaderSize && amt == size) {
+    const uint32_t pgno = NumberBefore(f, off - kWalFrameHeaderSize);
+    m->wal_page_stored.assign(p, p + size);
+    rc = DecodeStoredPage(m, p, pgno);
+    m->wal_page_buffer = nullptr;
+    if (rc == SQLITE_OK && m->reader == m->writer && !m->restoring) {
+      m->wal_page_number = pgno;
+      m->wal_page_buffer = buf;
+      m->wal_page_clear.assign(p, p + size);
+    }
+    return rc;
+  }
+  if (within == 0 && amt == frame_size) {
+    const uint32_t pgno = LoadBe32(p);
+    if (pgno == 0) return SQLITE_OK;
+    if (DecodeStoredPage(m, p + kWalFrameHeaderSize, pgno) == SQLITE_OK) return SQLITE_OK;
+    return FailedFrameDuringRecovery(f, m, p, off, size);
+  }
+  return rc;
+}
+
+int WalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
+  MainState* m = OwnerState(f);
+  PageCipher* cipher = m != nullptr ? m->writer : nullptr;
+  if (cipher == nullptr || off < kWalHeaderSize) return RealWrite(f, buf, amt, off);
+  if (cipher->page_size == 0) EnsurePageSize(m, amt);
+  const int size = cipher->page_size;
+  if (size == 0) return RealWrite(f, buf, amt, off);
+  const int frame_size = size + kWalFrameHeaderSize;
+  const sqlite3_int64 frame_start = off - (off - kWalHeaderSize) % frame_size;
+  const sqlite3_int64 within = off - frame_start;
+  const auto* in = static_cast<const uint8_t*>(buf);
+  if (within == 0 && amt == kWalFrameHeaderSize) {
+    f->last_number_offset = frame_start;
+    f->last_number = LoadBe32(in);
+    return RealWrite(f, buf, amt, off);
+  }
+  if (within < kWalFrameHeaderSize) return RealWrite(f, buf, amt, off);
+  const sqlite3_int64 data_start = frame_start + kWalFrameHeaderSize;
+  if (within == kWalFrameHeaderSize && amt == size) {
+    uint8_t* encoded = EncodeBuffer(m, size);
+    pageCipherEncodePage(*cipher, in, NumberBefore(f, frame_start), encoded);
+    return RealWrite(f, encoded, size, off);
+  }
+  // A page written in pieces: gather it, then encode it whole.
+  if (f->assembly == nullptr) f->assembly = new (std::nothrow) std::vector<uint8_t>();
+  if (f->assembly == nullptr) return SQLITE_IOERR_NOMEM;
+  if (f->assembly_offset != data_start || off != data_start + f->assembly_filled) {
+    if (off != data_start) return SQLITE_IOERR_WRITE;
+    f->assembly_offset = data_start;
+    f->assembly_filled = 0;
+  }
+  if (f->assembly_filled + amt > size) return SQLITE_IOERR_WRITE;
+  f->assembly->resize(static_cast<size_t>(size));
+  std::memcpy(f->assembly->data() + f->assembly_filled, in, static_cast<size_t>(amt));
+  f->assembly_filled += amt;
+  if (f->assembly_filled < size) return SQLITE_OK;
+  f->assembly_offset = -1;
+  f->assembly_filled = 0;
+  uint8_t* encoded = EncodeBuffer(m, size);
+  pageCipherEncodePage(*cipher, f->assembly->data(), NumberBefore(f, frame_start), encoded);
+  return RealWrite(f, encoded, size, data_start);
+}
+
+
+// Page images sit after a 4-byte page number in records of size + 8 bytes
+// that start on a sector boundary, so their offsets are 4 modulo 8; header
+// fields of that alignment are only 4 bytes long.
+namespace {
+
+bool IsJournalPage(sqlite3_int64 off, int amt, int size) {
+  return size != 0 && amt == size && off % 8 == 4;
+}
+
+}  // namespace
+
+int JournalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
+  int rc = RealRead(f, buf, amt, off);
+  MainState* m = OwnerState(f);
+  if (rc != SQLITE_OK || m == nullptr || !IsJournalPage(off, amt, m->PageSize())) return rc;
+  m->restoring = true;  // playback writes this image back under the key it was saved with
+  if (m->reader == nullptr) return rc;
+  const uint32_t pgno = NumberBefore(f, off - 4);
+  if (pgno == 0) return rc;
+  return DecodeWith(*m->reader, static_cast<uint8_t*>(buf), pgno) ? SQLITE_OK : SQLITE_IOERR_DATA;
+}
+
+int JournalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
+  MainState* m = OwnerState(f);
+  if (m != nullptr && amt == 4) {
+    f->last_number_offset = off;
+    f->last_number = LoadBe32(static_cast<const uint8_t*>(buf));
+  }
+  if (m == nullptr || m->reader == nullptr || !IsJournalPage(off, amt, m->reader->page_size)) {
+    return RealWrite(f, buf, amt, off);
+  }
+  const uint32_t pgno = NumberBefore(f, off - 4);
+  uint8_t* encoded = EncodeBuffer(m, amt);
+  pageCipherEncodePage(*m->reader, static_cast<const uint8_t*>(buf), pgno, encoded);
+  return RealWrite(f, encoded, amt, off);
+}
+
+}  // namespace quorvane::cipher_internal
