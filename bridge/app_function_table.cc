@@ -3,18 +3,19 @@
 #include <unordered_map>
 
 #include "bridge/dispatcher_functions.h"
+#include "bridge/task_result_handlers.h"
 
 namespace quorvane {
 namespace {
 
 constexpr AppFunctionEntry kDispatcherEntries[] = {
     Dispatcher("App_GetExePath", "", &GetExePath),
-    Dispatcher("App_CancelLoadLog", "iiis"),
-    Dispatcher("App_PopTask", ""),
-    Dispatcher("App_GetTaskCount", ""),
-    Dispatcher("App_IsTaskComplete", ""),
-    Dispatcher("App_ClearResult", ""),
-    Dispatcher("App_GetIncompleteTaskCount", ""),
+    Dispatcher("App_CancelLoadLog", "iiis", &CancelLoadLogHandler),
+    Dispatcher("App_PopTask", "", &PopTaskHandler),
+    Dispatcher("App_GetTaskCount", "", &GetTaskCountHandler),
+    Dispatcher("App_IsTaskComplete", "", &IsTaskCompleteHandler),
+    Dispatcher("App_ClearResult", "", &ClearResultHandler),
+    Dispatcher("App_GetIncompleteTaskCount", "", &GetIncompleteTaskCountHandler),
 };
 
 constexpr AppFunctionEntry kEntriesWithoutHandler[] = {

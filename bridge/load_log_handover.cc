@@ -35,7 +35,7 @@ ScriptValuePtr LoadLogHandover::Continue(ScriptContext& context) {
 
 bool LoadLogHandover::IsFor(std::int32_t year, std::int32_t month, std::int32_t day,
                             const std::u16string& path) const {
-  return pending() && year == year_ && month == month_ && day == day_ && path == path_;
+  return year == year_ && month == month_ && day == day_ && path == path_;
 }
 
 void LoadLogHandover::Reset() {

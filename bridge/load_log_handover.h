@@ -42,7 +42,8 @@ class LoadLogHandover {
   // finished the copy, else null (also when nothing is pending).
   ScriptValuePtr Continue(ScriptContext& context);
 
-  // Whether the pending hand-over is the one of this day and database.
+  // Whether this is the day and database of the hand-over (an idle one has
+  // day 0/0/0 and an empty path).
   bool IsFor(std::int32_t year, std::int32_t month, std::int32_t day, const std::u16string& path) const;
 
   // Drops a pending hand-over with its half-built object.
