@@ -68,7 +68,8 @@ TEST_F(CipherRekeyTest, RemovingTheKeyLeavesAFileTheStockEngineOpens) {
                                 "PRIMARY KEY AUTOINCREMENT, v); CREATE TRIGGER count_logs AFTER "
                                 "INSERT ON logs BEGIN INSERT INTO counted(v) VALUES(new.id); END;"
                                 "DELETE FROM logs WHERE id % 7 = 0; INSERT INTO logs(text) "
-                                "VALUES('fires the trigger'); PRAGMA user_version=77"));
+                                "VALUES('fires the trigger'); PRAGMA user_version=77;"
+                                "PRAGMA auto_vacuum=FULL; VACUUM"));
   const std::string rows = Query(db, "SELECT group_concat(id) FROM logs");
   ASSERT_EQ(SQLITE_OK, sqlite3_rekey(db, nullptr, 0));
   EXPECT_EQ(rows, Query(db, "SELECT group_concat(id) FROM logs"));
@@ -76,6 +77,7 @@ TEST_F(CipherRekeyTest, RemovingTheKeyLeavesAFileTheStockEngineOpens) {
   EXPECT_EQ(SQLITE_OK, Exec(db, "INSERT INTO logs(text) VALUES('after')"));
   EXPECT_EQ("2", Query(db, "SELECT max(n) FROM counted"));
   EXPECT_EQ("77", Query(db, "PRAGMA user_version"));
+  EXPECT_EQ("1", Query(db, "PRAGMA auto_vacuum"));
   sqlite3_close_v2(db);
 
   const auto bytes = ReadFile(path_);
