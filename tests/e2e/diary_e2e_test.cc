@@ -1,0 +1,90 @@
+// The real program, from its start-up script, walks a diary's main road:
+// an encrypted diary is created and opened, entries are written, read,
+// counted and queried, the password changes, an entry is deleted and the
+// entries are listed as text. The page reports every step in its title.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/e2e_harness.h"
+
+namespace velmora_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+#if VELMORA_E2E_PAGE_FUNCTIONS
+constexpr bool kPageFunctions = true;
+#else
+constexpr bool kPageFunctions = false;
+#endif
+
+std::string Bytes(std::size_t size, unsigned step) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * step + i / 251) & 0xFF);
+  return bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(DiaryE2eTest, StartupScriptWalksAnEncryptedDiary) {
+  if (!kPageFunctions) GTEST_SKIP() << "built without the script bridge";
+  XvfbServer xvfb;
+  ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
+  ProgramFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/diary_road/startup.js")}});
+  const std::string image = Bytes(3000, 7);
+  const std::string attachment = Bytes(12345, 13);
+  folder.WriteFile("photo.png", image);
+  folder.WriteFile("report.bin", attachment);
+
+  RunningProgram program(folder.path(), xvfb.display_name());
+  ASSERT_TRUE(program.started());
+  DisplayClient client(xvfb.display_name());
+  ASSERT_TRUE(client.ok());
+  WindowInfo window;
+  WaitFor(
+      [&] {
+        for (const WindowInfo& candidate : client.TopLevelWindows()) {
+          if (candidate.title.rfind("e2e:diary:", 0) == 0) {
+            window = candidate;
+            return true;
+          }
+        }
+        return program.HasExited();
+      },
+      60s);
+  ASSERT_NE(window.id, 0u) << "the start-up script did not report";
+
+  EXPECT_EQ(window.title,
+            "e2e:diary:create=true;close=true;locked=true;wrongKey=false;open=true;"
+            "write1=true;write2=true;write3=true;"
+            R"(day=["e1","e2"];count=3;days=["2024-03-05","2024-03-07"];)"
+            R"(files=["att-1:12345:2","img-1:3000:1"];big=3000000000;saved=true;)"
+            "password=true;reclose=true;oldKey=false;newKey=true;"
+            R"(left=["att-1:1","img-1:1"];export=true;end=true)");
+  EXPECT_EQ(ReadFile(folder.path() + "out/report.bin"), attachment);
+  EXPECT_EQ(ReadFile(folder.path() + "export/diary.txt"),
+            "\xEF\xBB\xBF"
+            "2024-03-05 evening rain\n2024-03-07 long walk\n");
+  // The diary on disk is no plain SQLite file.
+  EXPECT_NE(ReadFile(folder.path() + "diary.db").substr(0, 16),
+            std::string("SQLite format 3\0", 16));
+
+  client.PressKey(window.id, "q");
+  RunResult result = program.Wait(30s);
+  EXPECT_TRUE(result.exited) << "Close did not end the program";
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace velmora_e2e
