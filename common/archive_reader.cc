@@ -218,10 +218,6 @@ WinError ReadMember(const std::string& archive, const std::string& password_part
   return kErrorSuccess;
 }
 
-bool StartsWith(std::string_view bytes, std::string_view prefix) {
-  return bytes.substr(0, prefix.size()) == prefix;
-}
-
 std::u16string Utf16UpToNul(std::string_view bytes, bool big_endian) {
   std::u16string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
