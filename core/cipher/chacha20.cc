@@ -41,39 +41,29 @@ void XorOneBlock(uint8_t* data, size_t size, const uint32_t input[16]) {
   WipeBytes(x, sizeof(x));
 }
 
-constexpr int kLanes = 8;
-
-// One state word of eight consecutive blocks.
-typedef uint32_t Lanes __attribute__((vector_size(32)));
+// One state word of 8 or 16 consecutive blocks.
+typedef uint32_t Lanes8 __attribute__((vector_size(32)));
+typedef uint32_t Lanes16 __attribute__((vector_size(64)));
 
 #define VELMORA_ROTL_LANES(v, n) (((v) << (n)) | ((v) >> (32 - (n))))
 
 #define VELMORA_LANE_QUARTER(a, b, c, d) \
   x[a] += x[b];                          \
-  x[d] = VELMORA_ROTL_LANES(x[d] ^ x[a], 16);     \
+  x[d] = VELMORA_ROTL_LANES(x[d] ^ x[a], 16); \
   x[c] += x[d];                          \
-  x[b] = VELMORA_ROTL_LANES(x[b] ^ x[c], 12);     \
+  x[b] = VELMORA_ROTL_LANES(x[b] ^ x[c], 12); \
   x[a] += x[b];                          \
-  x[d] = VELMORA_ROTL_LANES(x[d] ^ x[a], 8);      \
+  x[d] = VELMORA_ROTL_LANES(x[d] ^ x[a], 8);  \
   x[c] += x[d];                          \
   x[b] = VELMORA_ROTL_LANES(x[b] ^ x[c], 7)
 
-// An AVX2 version picked at load time, except under ThreadSanitizer, whose
-// runtime is not ready when load-time resolvers run.
-#if defined(__SANITIZE_THREAD__)
-#define VELMORA_AVX2_CLONES
-#else
-#define VELMORA_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
-// Eight consecutive blocks at once, one vector per state word.
-VELMORA_AVX2_CLONES
-void XorEightBlocks(uint8_t* data, const uint32_t input[16]) {
+// kN consecutive blocks at once, one vector per state word; inlined into
+// functions compiled for the vector width.
+template <typename Lanes, int kN>
+__attribute__((always_inline)) inline void XorManyBlocks(uint8_t* data, const uint32_t input[16]) {
   Lanes start[16];
-  for (int w = 0; w < 16; ++w) {
-    start[w] = Lanes{} + input[w];
-  }
-  start[12] += Lanes{0, 1, 2, 3, 4, 5, 6, 7};
+  for (int w = 0; w < 16; ++w) start[w] = Lanes{} + input[w];
+  for (int l = 0; l < kN; ++l) start[12][l] += static_cast<uint32_t>(l);
   Lanes x[16];
   for (int w = 0; w < 16; ++w) x[w] = start[w];
   for (int round = 0; round < 10; ++round) {
@@ -86,12 +76,12 @@ void XorEightBlocks(uint8_t* data, const uint32_t input[16]) {
     VELMORA_LANE_QUARTER(2, 7, 8, 13);
     VELMORA_LANE_QUARTER(3, 4, 9, 14);
   }
-  uint32_t words[16][kLanes];
+  uint32_t words[16][kN];
   for (int w = 0; w < 16; ++w) {
     const Lanes sum = x[w] + start[w];
     std::memcpy(words[w], &sum, sizeof(sum));
   }
-  for (int l = 0; l < kLanes; ++l) {
+  for (int l = 0; l < kN; ++l) {
     uint8_t* block = data + l * kChaCha20BlockSize;
     for (int w = 0; w < 16; ++w) {
       StoreLe32(block + 4 * w, LoadLe32(block + 4 * w) ^ words[w][l]);
@@ -99,6 +89,30 @@ void XorEightBlocks(uint8_t* data, const uint32_t input[16]) {
   }
   WipeBytes(words, sizeof(words));
   WipeBytes(x, sizeof(x));
+}
+
+// An AVX2 version picked at load time, except under ThreadSanitizer, whose
+// runtime is not ready when load-time resolvers run.
+#if defined(__SANITIZE_THREAD__)
+#define VELMORA_AVX2_CLONES
+#else
+#define VELMORA_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+VELMORA_AVX2_CLONES
+void XorEightBlocks(uint8_t* data, const uint32_t input[16]) {
+  XorManyBlocks<Lanes8, 8>(data, input);
+}
+
+// Sixteen blocks in 512-bit vectors where the processor has them.
+__attribute__((target("avx512f")))
+void XorSixteenBlocks(uint8_t* data, const uint32_t input[16]) {
+  XorManyBlocks<Lanes16, 16>(data, input);
+}
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
 }
 
 }  // namespace
@@ -120,10 +134,18 @@ void chacha20Xor(uint8_t* data, uint64_t length, const uint8_t key[kChaCha20KeyS
                  const uint8_t nonce[kChaCha20NonceSize], uint32_t counter) {
   uint32_t state[16];
   InitState(state, key, nonce, counter);
-  constexpr uint64_t kWide = kLanes * kChaCha20BlockSize;
+  constexpr uint64_t kWide = 8 * kChaCha20BlockSize;
+  if (HasAvx512()) {
+    while (length >= 2 * kWide) {
+      XorSixteenBlocks(data, state);
+      state[12] += 16;
+      data += 2 * kWide;
+      length -= 2 * kWide;
+    }
+  }
   while (length >= kWide) {
     XorEightBlocks(data, state);
-    state[12] += kLanes;
+    state[12] += 8;
     data += kWide;
     length -= kWide;
   }
