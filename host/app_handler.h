@@ -65,7 +65,6 @@ class AppHandler : public BrowserClient {
 
   const std::vector<BrowserView*>& browsers() const { return browsers_; }
   const std::vector<WindowRecord>& window_register() const { return window_register_; }
-  const HostEnvironment& environment() const { return environment_; }
 
   bool online_allowed() const { return online_allowed_; }
   void SetOnlineAllowed(bool allowed);

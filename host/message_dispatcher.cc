@@ -8,6 +8,16 @@
 namespace quorvane {
 namespace {
 
+using MessageHandler = bool (*)(AppHandler& handler, BrowserView& sender, const ValueTree& arguments);
+
+struct MessageRow {
+  std::string_view name;
+  std::span<const ArgKind> kinds;
+  MessageHandler handle;
+  // The handler tests the arguments itself (it acts before the test).
+  bool handler_checks = false;
+};
+
 constexpr ArgKind kBool[] = {ArgKind::kBool};
 constexpr ArgKind kInt[] = {ArgKind::kInt};
 constexpr ArgKind kString[] = {ArgKind::kString};
@@ -63,8 +73,6 @@ bool ArgumentsMatch(const ValueTree& arguments, std::span<const ArgKind> kinds) 
   }
   return true;
 }
-
-std::span<const MessageRow> MessageRows() { return kRows; }
 
 bool DispatchPageMessage(AppHandler& handler, BrowserView& sender, std::string_view name,
                          const ValueTree& arguments) {

@@ -21,19 +21,6 @@ enum class ArgKind { kBool, kInt, kDouble, kString, kList };
 // double never passes as an int, nor an int as a double).
 bool ArgumentsMatch(const ValueTree& arguments, std::span<const ArgKind> kinds);
 
-using MessageHandler = bool (*)(AppHandler& handler, BrowserView& sender, const ValueTree& arguments);
-
-struct MessageRow {
-  std::string_view name;
-  std::span<const ArgKind> kinds;
-  MessageHandler handle;
-  // The handler tests the arguments itself (it acts before the test).
-  bool handler_checks = false;
-};
-
-// The rows known so far.
-std::span<const MessageRow> MessageRows();
-
 // Returns the handler's result, false for an unknown name or a failed test.
 bool DispatchPageMessage(AppHandler& handler, BrowserView& sender, std::string_view name,
                          const ValueTree& arguments);
