@@ -9,6 +9,7 @@
 // threads and GLib's type-system lock synchronise in ways ThreadSanitizer
 // cannot follow, and it reports them through the interceptors they call.
 // Tests that run scripts ignore what happens inside those libraries.
+extern "C" const char* __tsan_default_suppressions();
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libjavascriptcoregtk-4.1.so.0\n"
          "called_from_lib:libglib-2.0.so.0\n"
