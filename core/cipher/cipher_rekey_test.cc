@@ -137,6 +137,37 @@ TEST_F(CipherRekeyTest, RefusedWhileAnotherConnectionOrATransactionIsOpen) {
   sqlite3_close_v2(db);
 }
 
+// A re-key that cannot finish (a statement of the connection still reading)
+// leaves the file under its old key, whichever way it would have gone.
+TEST_F(CipherRekeyTest, FailedReKeyKeepsTheOldKey) {
+  for (const std::string& target : {std::string("new"), std::string()}) {
+    for (const char* mode : {"WAL", "DELETE"}) {
+      MakeDiary(path_, "old", 30);
+      sqlite3* db = OpenDiary(path_, "old", nullptr, false);
+      ASSERT_EQ(SQLITE_OK, Exec(db, std::string("PRAGMA journal_mode=") + mode));
+      sqlite3_stmt* reading = nullptr;
+      ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT id FROM logs", -1, &reading, nullptr));
+      ASSERT_EQ(SQLITE_ROW, sqlite3_step(reading));
+      EXPECT_NE(SQLITE_OK, Rekey(db, target)) << mode << " '" << target << "'";
+      sqlite3_finalize(reading);
+      EXPECT_EQ("30", Query(db, "SELECT count(*) FROM logs"));
+      EXPECT_EQ(SQLITE_OK, Exec(db, "INSERT INTO logs(text) VALUES('still writable')"));
+      sqlite3_close_v2(db);
+      EXPECT_FALSE(Exists(path_ + "-plain"));
+
+      int rc = -1;
+      db = OpenDiary(path_, "old", &rc, false);
+      ASSERT_EQ(SQLITE_OK, rc) << mode << " '" << target << "'";
+      EXPECT_EQ("31", Query(db, "SELECT count(*) FROM logs"));
+      EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+      sqlite3_close_v2(db);
+      std::filesystem::remove(path_);
+      std::filesystem::remove(path_ + "-wal");
+      std::filesystem::remove(path_ + "-shm");
+    }
+  }
+}
+
 TEST_F(CipherRekeyTest, EmptyFileTakesTheNewKeyAtOnce) {
   sqlite3* db = OpenDiary(path_, "first");
   ASSERT_EQ(SQLITE_OK, Rekey(db, "second"));
