@@ -126,11 +126,12 @@ std::vector<std::int64_t> FindTagEnds(const CharList& list) {
     if (single && !escaped) next_single = static_cast<std::int64_t>(x);
     if (double_quote && !escaped) next_double = static_cast<std::int64_t>(x);
   }
-  std::vector<std::int64_t> ends(size, -1);
+  // Rewritten in place into the result: p reads p + 1 before it is rewritten.
   for (std::size_t p = 0; p < size; ++p) {
-    if (ElementIs(list[p], u'<')) ends[p] = end_from[p + 1];
+    end_from[p] = ElementIs(list[p], u'<') ? end_from[p + 1] : -1;
   }
-  return ends;
+  end_from.pop_back();
+  return end_from;
 }
 
 bool IsInlineTag(std::u16string_view name) { return IsOneOf(name, kInlineTagNames); }
