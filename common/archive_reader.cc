@@ -218,18 +218,6 @@ WinError ReadMember(const std::string& archive, const std::string& password_part
   return kErrorSuccess;
 }
 
-std::u16string Utf16UpToNul(std::string_view bytes, bool big_endian) {
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto first = static_cast<unsigned char>(bytes[i]);
-    const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    const char16_t unit = big_endian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
-    if (unit == 0) break;
-    text.push_back(unit);
-  }
-  return text;
-}
-
 std::string_view UpToNul(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 // False for the encodings a member may not use (UTF-32, UTF-7).
@@ -237,7 +225,8 @@ bool DecodeMemberText(std::string_view bytes, std::u16string* text) {
   using namespace std::string_view_literals;
   if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv)) return false;
   if (StartsWith(bytes, "\xFF\xFE"sv) || StartsWith(bytes, "\xFE\xFF"sv)) {
-    *text = Utf16UpToNul(bytes.substr(2), bytes[0] == '\xFE');
+    *text = Utf16FromBytes(bytes.substr(2), bytes[0] == '\xFE');
+    if (const auto nul = text->find(u'\0'); nul != std::u16string::npos) text->resize(nul);
     return true;
   }
   if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) {

@@ -268,6 +268,17 @@ std::string Utf8ToShiftJis(std::string_view bytes) {
   return Utf8ToCodePage(bytes, kCodePageShiftJis);
 }
 
+std::u16string Utf16FromBytes(std::string_view bytes, bool big_endian) {
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    text.push_back(big_endian ? char16_t(first << 8 | second) : char16_t(second << 8 | first));
+  }
+  return text;
+}
+
 std::u32string Utf8ToUtf32(std::string_view bytes) {
   std::u32string out;
   out.reserve(bytes.size());

@@ -50,6 +50,10 @@ std::string ShiftJisToUtf8(std::string_view bytes);
 std::string Utf8ToCodePage(std::string_view bytes, unsigned code_page);
 std::string Utf8ToShiftJis(std::string_view bytes);
 
+// UTF-16 units from bytes taken in pairs, first byte high (big_endian) or
+// low; an odd last byte is dropped, nothing else is checked.
+std::u16string Utf16FromBytes(std::string_view bytes, bool big_endian);
+
 // Lenient: each malformed lead or continuation byte gives one U+FFFD, a
 // sequence cut off by the end of the text gives one U+FFFD and ends the text;
 // overlong forms, surrogates and values above U+10FFFF pass unchecked.

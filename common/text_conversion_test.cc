@@ -259,6 +259,15 @@ TEST(TextConversionTest, ConvertsOnManyThreadsAtOnce) {
   EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
+TEST(TextConversionTest, Utf16FromBytesInEitherOrder) {
+  using namespace std::string_view_literals;
+  EXPECT_EQ(Utf16FromBytes("A\0\xE5\x65"sv, false), u"A\u65e5");
+  EXPECT_EQ(Utf16FromBytes("\0A\x65\xE5"sv, true), u"A\u65e5");
+  EXPECT_EQ(Utf16FromBytes("\0\0\x3D\xD8!"sv, false), std::u16string(u"\0\xD83D", 2));
+  EXPECT_EQ(Utf16FromBytes("A"sv, false), u"");
+  EXPECT_EQ(Utf16FromBytes(""sv, true), u"");
+}
+
 TEST(Utf32Test, LenientDecoding) {
   struct Case {
     std::string bytes;

@@ -13,19 +13,6 @@ bool StartsWith(const ByteSample& bytes, std::initializer_list<std::uint8_t> pre
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-std::u16string Utf16Units(const ByteSample& bytes, std::size_t skip, bool big_endian) {
-  std::u16string text;
-  if (bytes.size() <= skip) return text;
-  const std::size_t units = (bytes.size() - skip) / 2;
-  text.reserve(units);
-  for (std::size_t i = 0; i < units; ++i) {
-    const std::uint8_t first = bytes[skip + 2 * i];
-    const std::uint8_t second = bytes[skip + 2 * i + 1];
-    text.push_back(big_endian ? char16_t(first << 8 | second) : char16_t(second << 8 | first));
-  }
-  return text;
-}
-
 std::string_view After(const ByteSample& bytes, std::size_t skip) {
   if (bytes.size() <= skip) return {};
   return std::string_view(reinterpret_cast<const char*>(bytes.data()) + skip, bytes.size() - skip);
@@ -60,7 +47,7 @@ std::u16string DecodeTextBytes(const ByteSample& bytes, TextEncoding code,
     case kEncodingUtf16BeBom: {
       const bool has_mark = code == kEncodingUtf16LeBom || code == kEncodingUtf16BeBom;
       const bool big_endian = code == kEncodingUtf16Be || code == kEncodingUtf16BeBom;
-      std::u16string text = Utf16Units(bytes, has_mark ? 2 : 0, big_endian);
+      std::u16string text = Utf16FromBytes(After(bytes, has_mark ? 2 : 0), big_endian);
       if (has_mark && limit != kReadWholeFile && bytes.size() == limit) {
         const std::uint64_t drop = (limit - 2) % 4;
         text.resize(text.size() - std::min<std::uint64_t>(drop, text.size()));
