@@ -1,5 +1,8 @@
 #include "core/cipher/poly1305.h"
 
+#include <cpuid.h>
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "core/cipher/crypto_bytes.h"
@@ -55,6 +58,128 @@ inline Limbs Add(const Limbs& a, const Limbs& b) {
   return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2]}};
 }
 
+// ---- four blocks at a time in 256-bit vectors ------------------------------
+//
+// Lane j of the accumulator takes blocks j, j + 4, j + 8, ... (Horner with
+// r^4, five 26-bit limbs per lane); at the end lane j is multiplied by
+// r^(4 - j) and the lanes are summed.
+
+constexpr uint64_t kMask26 = 0x3ffffff;
+
+void To26(const Limbs& x, uint64_t out[5]) {
+  Wide acc = static_cast<Wide>(x.v[0]) + (static_cast<Wide>(x.v[1]) << 44);
+  out[0] = static_cast<uint64_t>(acc) & kMask26;
+  acc >>= 26;
+  out[1] = static_cast<uint64_t>(acc) & kMask26;
+  acc >>= 26;
+  acc += static_cast<Wide>(x.v[2]) << 36;
+  out[2] = static_cast<uint64_t>(acc) & kMask26;
+  acc >>= 26;
+  out[3] = static_cast<uint64_t>(acc) & kMask26;
+  acc >>= 26;
+  out[4] = static_cast<uint64_t>(acc);
+}
+
+Limbs From26(const uint64_t l[5]) {
+  Wide acc = static_cast<Wide>(l[0]) + (static_cast<Wide>(l[1]) << 26) +
+             (static_cast<Wide>(l[2]) << 52) + (static_cast<Wide>(l[3]) << 78);
+  Limbs x;
+  x.v[0] = static_cast<uint64_t>(acc) & kMask44;
+  acc >>= 44;
+  acc += static_cast<Wide>(l[4]) << 60;
+  x.v[1] = static_cast<uint64_t>(acc) & kMask44;
+  acc >>= 44;
+  x.v[2] = static_cast<uint64_t>(acc);
+  return x;
+}
+
+// Limbs of four consecutive blocks, limb-major: out[limb][block].
+void SplitFour26(const uint8_t* m, uint64_t out[5][4]) {
+  for (int b = 0; b < 4; ++b, m += 16) {
+    const uint32_t t0 = LoadLe32(m), t1 = LoadLe32(m + 4), t2 = LoadLe32(m + 8),
+                   t3 = LoadLe32(m + 12);
+    out[0][b] = t0 & kMask26;
+    out[1][b] = ((t0 >> 26) | (static_cast<uint64_t>(t1) << 6)) & kMask26;
+    out[2][b] = ((t1 >> 20) | (static_cast<uint64_t>(t2) << 12)) & kMask26;
+    out[3][b] = ((t2 >> 14) | (static_cast<uint64_t>(t3) << 18)) & kMask26;
+    out[4][b] = (t3 >> 8) | (1u << 24);
+  }
+}
+
+// Absorbs `groups` groups of four blocks (at least one) into the four lane
+// accumulators `lanes[limb][lane]`, which start as zeros.
+__attribute__((target("avx2")))
+void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups, const uint64_t r4[5],
+                      uint64_t lanes[5][4]) {
+  const __m256i mask = _mm256_set1_epi64x(kMask26);
+  __m256i r[5], s[5];
+  for (int i = 0; i < 5; ++i) {
+    r[i] = _mm256_set1_epi64x(static_cast<long long>(r4[i]));
+    s[i] = _mm256_set1_epi64x(static_cast<long long>(r4[i] * 5));
+  }
+  uint64_t limbs[5][4];
+  __m256i h[5];
+  SplitFour26(m, limbs);
+  for (int i = 0; i < 5; ++i) h[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[i]));
+  for (uint64_t g = 1; g < groups; ++g) {
+    m += 64;
+    // h * r^4
+    __m256i d0 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[0]), _mm256_mul_epu32(h[1], s[4])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], s[3]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], s[2]), _mm256_mul_epu32(h[4], s[1]))));
+    __m256i d1 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[1]), _mm256_mul_epu32(h[1], r[0])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], s[4]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], s[3]), _mm256_mul_epu32(h[4], s[2]))));
+    __m256i d2 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[2]), _mm256_mul_epu32(h[1], r[1])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], r[0]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], s[4]), _mm256_mul_epu32(h[4], s[3]))));
+    __m256i d3 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[3]), _mm256_mul_epu32(h[1], r[2])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], r[1]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], r[0]), _mm256_mul_epu32(h[4], s[4]))));
+    __m256i d4 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[4]), _mm256_mul_epu32(h[1], r[3])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], r[2]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], r[1]), _mm256_mul_epu32(h[4], r[0]))));
+    // Carry back to 26-bit limbs (2^130 = 5 modulo p).
+    __m256i c = _mm256_srli_epi64(d0, 26);
+    d0 = _mm256_and_si256(d0, mask);
+    d1 = _mm256_add_epi64(d1, c);
+    c = _mm256_srli_epi64(d1, 26);
+    d1 = _mm256_and_si256(d1, mask);
+    d2 = _mm256_add_epi64(d2, c);
+    c = _mm256_srli_epi64(d2, 26);
+    d2 = _mm256_and_si256(d2, mask);
+    d3 = _mm256_add_epi64(d3, c);
+    c = _mm256_srli_epi64(d3, 26);
+    d3 = _mm256_and_si256(d3, mask);
+    d4 = _mm256_add_epi64(d4, c);
+    c = _mm256_srli_epi64(d4, 26);
+    d4 = _mm256_and_si256(d4, mask);
+    d0 = _mm256_add_epi64(d0, _mm256_add_epi64(c, _mm256_slli_epi64(c, 2)));
+    c = _mm256_srli_epi64(d0, 26);
+    d0 = _mm256_and_si256(d0, mask);
+    d1 = _mm256_add_epi64(d1, c);
+    // + the next four blocks
+    SplitFour26(m, limbs);
+    h[0] = _mm256_add_epi64(d0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[0])));
+    h[1] = _mm256_add_epi64(d1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[1])));
+    h[2] = _mm256_add_epi64(d2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[2])));
+    h[3] = _mm256_add_epi64(d3, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[3])));
+    h[4] = _mm256_add_epi64(d4, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[4])));
+  }
+  for (int i = 0; i < 5; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[i]), h[i]);
+  WipeBytes(limbs, sizeof(limbs));
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
 }  // namespace
 
 void poly1305Mac(const uint8_t* message, uint64_t length, const uint8_t key[kPoly1305KeySize],
@@ -65,6 +190,34 @@ void poly1305Mac(const uint8_t* message, uint64_t length, const uint8_t key[kPol
                     (k1 >> 24) & 0x00ffffffc0fULL}};
   Limbs h = {{0, 0, 0}};
   Wide d[3];
+  if (length >= 256 && HasAvx2()) {
+    MulColumns(r, r, d);
+    const Limbs r2 = Carry(d);
+    MulColumns(r2, r, d);
+    const Limbs r3 = Carry(d);
+    MulColumns(r3, r, d);
+    const Limbs r4 = Carry(d);
+    uint64_t r4_26[5];
+    To26(r4, r4_26);
+    const uint64_t groups = length / 64;
+    uint64_t lanes[5][4];
+    AbsorbGroupsAvx2(message, groups, r4_26, lanes);
+    // h = lane0 r^4 + lane1 r^3 + lane2 r^2 + lane3 r
+    const Limbs* powers[4] = {&r4, &r3, &r2, &r};
+    Wide sum[3] = {0, 0, 0};
+    for (int j = 0; j < 4; ++j) {
+      const uint64_t lane[5] = {lanes[0][j], lanes[1][j], lanes[2][j], lanes[3][j], lanes[4][j]};
+      MulColumns(From26(lane), *powers[j], d);
+      sum[0] += d[0];
+      sum[1] += d[1];
+      sum[2] += d[2];
+    }
+    h = Carry(sum);
+    WipeBytes(lanes, sizeof(lanes));
+    WipeBytes(r4_26, sizeof(r4_26));
+    message += groups * 64;
+    length -= groups * 64;
+  }
   if (length >= 64) {
     // Two blocks per step, h = (h + m1) r^2 + m2 r: two independent products
     // and one carry pass.

@@ -29,7 +29,9 @@ TEST(Poly1305Test, MatchesRfc8439Section252) {
 }
 
 TEST(Poly1305Test, RandomInputsMatchOpenSsl) {
-  for (size_t length : {0, 1, 15, 16, 17, 31, 32, 100, 4080, 65520}) {
+  // Short, around the four-block groups of the vector path, and page sized.
+  for (size_t length :
+       {0, 1, 15, 16, 17, 31, 32, 100, 255, 256, 257, 319, 320, 1000, 4080, 65520}) {
     for (int round = 0; round < 4; ++round) {
       auto key = oracle::RandomBytes(32);
       auto msg = oracle::RandomBytes(length);
