@@ -1,6 +1,5 @@
 #include "core/cipher/poly1305.h"
 
-#include <cpuid.h>
 #include <immintrin.h>
 
 #include <cstring>
