@@ -18,11 +18,19 @@ MainState* OwnerState(CipherFile* f) {
              ? f->owner->main : nullptr;
 }
 
-uint32_t NumberBefore(CipherFile* f, sqlite3_int64 number_offset) {
-  if (f->last_number_offset == number_offset) return f->last_number;
+// The page number stored before a page image.
+uint32_t StoredNumber(CipherFile* f, sqlite3_int64 number_offset) {
   uint8_t raw[4] = {};
   if (RealRead(f, raw, 4, number_offset) != SQLITE_OK) return 0;
   return LoadBe32(raw);
+}
+
+// The page number of an image being written: the one this file object just
+// wrote in front of it. Reads never use it, because other connections
+// rewrite the log once it restarts.
+uint32_t WrittenNumber(CipherFile* f, sqlite3_int64 number_offset) {
+  if (f->last_number_offset == number_offset) return f->last_number;
+  return StoredNumber(f, number_offset);
 }
 
 // A frame whose tag fails while the log is being recovered: the torn end of
@@ -67,7 +75,7 @@ int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   const sqlite3_int64 within = (off - kWalHeaderSize) % frame_size;
   auto* p = static_cast<uint8_t*>(buf);
   if (within == kWalFrameHeaderSize && amt == size) {
-    const uint32_t pgno = NumberBefore(f, off - kWalFrameHeaderSize);
+    const uint32_t pgno = StoredNumber(f, off - kWalFrameHeaderSize);
     m->wal_page_stored.assign(p, p + size);
     rc = DecodeStoredPage(m, p, pgno);
     m->wal_page_buffer = nullptr;
@@ -107,7 +115,7 @@ int WalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   const sqlite3_int64 data_start = frame_start + kWalFrameHeaderSize;
   if (within == kWalFrameHeaderSize && amt == size) {
     uint8_t* encoded = EncodeBuffer(m, size);
-    pageCipherEncodePage(*cipher, in, NumberBefore(f, frame_start), encoded);
+    pageCipherEncodePage(*cipher, in, WrittenNumber(f, frame_start), encoded);
     return RealWrite(f, encoded, size, off);
   }
   // A page written in pieces: gather it, then encode it whole.
@@ -126,7 +134,7 @@ int WalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   f->assembly_offset = -1;
   f->assembly_filled = 0;
   uint8_t* encoded = EncodeBuffer(m, size);
-  pageCipherEncodePage(*cipher, f->assembly->data(), NumberBefore(f, frame_start), encoded);
+  pageCipherEncodePage(*cipher, f->assembly->data(), WrittenNumber(f, frame_start), encoded);
   return RealWrite(f, encoded, size, data_start);
 }
 
@@ -148,7 +156,7 @@ int JournalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   if (rc != SQLITE_OK || m == nullptr || !IsJournalPage(off, amt, m->PageSize())) return rc;
   m->restoring = true;  // playback writes this image back under the key it was saved with
   if (m->reader == nullptr) return rc;
-  const uint32_t pgno = NumberBefore(f, off - 4);
+  const uint32_t pgno = StoredNumber(f, off - 4);
   if (pgno == 0) return rc;
   return DecodeWith(*m->reader, static_cast<uint8_t*>(buf), pgno) ? SQLITE_OK : SQLITE_IOERR_DATA;
 }
@@ -162,7 +170,7 @@ int JournalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   if (m == nullptr || m->reader == nullptr || !IsJournalPage(off, amt, m->reader->page_size)) {
     return RealWrite(f, buf, amt, off);
   }
-  const uint32_t pgno = NumberBefore(f, off - 4);
+  const uint32_t pgno = WrittenNumber(f, off - 4);
   uint8_t* encoded = EncodeBuffer(m, amt);
   pageCipherEncodePage(*m->reader, static_cast<const uint8_t*>(buf), pgno, encoded);
   return RealWrite(f, encoded, amt, off);

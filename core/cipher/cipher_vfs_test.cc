@@ -212,6 +212,23 @@ TEST_F(CipherVfsTest, TwoConnectionsShareOneFile) {
   sqlite3_close_v2(b);
 }
 
+TEST_F(CipherVfsTest, AFrameAnotherConnectionWroteAfterARestartOfTheLogDecodes) {
+  MakeDiary(path_, kPassword, 3);
+  int rc1 = -1, rc2 = -1;
+  sqlite3* a = OpenDiary(path_, kPassword, &rc1, false);
+  sqlite3* b = OpenDiary(path_, kPassword, &rc2, false);
+  ASSERT_EQ(SQLITE_OK, rc1);
+  ASSERT_EQ(SQLITE_OK, rc2);
+  // a writes the first frame of the log (a page of "logs"); b empties the
+  // log and writes a different page into that same first frame.
+  ASSERT_EQ(SQLITE_OK, Exec(a, "PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO logs(text) VALUES('a')"));
+  ASSERT_EQ(SQLITE_OK, Exec(b, "PRAGMA wal_checkpoint(TRUNCATE); UPDATE settings SET version = 2"));
+  EXPECT_EQ("2", Query(a, "SELECT version FROM settings"));
+  EXPECT_EQ("4", Query(a, "SELECT count(*) FROM logs"));
+  sqlite3_close_v2(a);
+  sqlite3_close_v2(b);
+}
+
 // Copies of a log that another connection holds open, as a crash leaves it.
 class HotLogTest : public CipherVfsTest {
  protected:
