@@ -158,14 +158,17 @@ int pageCipherParseUri(PageCipher* cipher, const UriLookup& lookup) {
   long long skip = 0;
   const char* skip_text = lookup("skip");
   const bool skip_parsed = skip_text != nullptr && ParseInteger(skip_text, &skip);
-  if (skip_parsed && skip >= 0) {
+  // The skip is a signed 32-bit offset into page 1: a larger number would
+  // wrap to a negative one.
+  const bool skip_fits = skip_parsed && skip >= 0 && skip <= INT32_MAX;
+  if (skip_fits) {
     cipher->skip = static_cast<int>(skip);
     cipher->flags |= kCipherSkipGiven;
   } else {
     if (skip_text != nullptr && *skip_text == 0) cipher->flags &= ~kCipherSkipGiven;
     if ((cipher->flags & kCipherSkipGiven) == 0) cipher->skip = 0;
   }
-  if ((skip_parsed && skip < 0) || (page_size_param > 0 && cipher->skip > page_size_param)) {
+  if ((skip_parsed && !skip_fits) || (page_size_param > 0 && cipher->skip > page_size_param)) {
     return kCipherMisuse;
   }
 

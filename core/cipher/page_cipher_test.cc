@@ -213,6 +213,10 @@ TEST(PageCipherTest, ParseUriResults) {
       {{{"page_size", "1000"}}, 8, kCipherMisuse},
       {{{"page_size", "131072"}}, 8, kCipherMisuse},
       {{{"skip", "-1"}}, 8, kCipherMisuse},
+      // Beyond the 32-bit field: never a negative offset into page 1.
+      {{{"skip", "2147483648"}}, 8, kCipherMisuse},
+      {{{"skip", "4294967295"}}, 8, kCipherMisuse},
+      {{{"skip", "0xffffffff"}}, 8, kCipherMisuse},
       {{{"skip", "2048"}, {"page_size", "1024"}}, 8, kCipherMisuse},
       {{{"kdf", "none"}}, 31, kCipherMisuse},
       {{{"kdf", "none"}}, 32, 0},
