@@ -47,6 +47,25 @@ class CipherShellTest : public ::testing::Test {
   std::string path_ = folder_.File("diary.db");
 };
 
+// An extension reaches the engine only through the routine table it is
+// handed: a direct reference binds to whatever engine the process happens to
+// export, and a shell that exports none refuses to load it.
+TEST_F(CipherShellTest, ExtensionNeedsNoEngineSymbolOfTheLoadingProcess) {
+  const std::string command = std::string("nm -D --undefined-only '") + kExtension + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string undefined;
+  char line[512];
+  bool listed = false;
+  while (fgets(line, sizeof(line), pipe) != nullptr) {
+    listed = true;
+    if (std::strstr(line, " sqlite3") != nullptr) undefined += line;
+  }
+  const int status = pclose(pipe);
+  if (!listed || status != 0) GTEST_SKIP() << "no nm";
+  EXPECT_EQ("", undefined);
+}
+
 TEST_F(CipherShellTest, ShellReadsADiaryTheProgramWrote) {
   MakeDiary(path_, "pass word", 30);
   const std::string uri = "file:" + path_ + "?vfs=" + kCipherVfsName;

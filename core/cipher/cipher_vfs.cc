@@ -301,8 +301,12 @@ int RegisterCipherVfs() {
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
   if (sqlite3_vfs_find(kCipherVfsName) != nullptr) return SQLITE_OK;
-  int rc = sqlite3_initialize();
+#ifndef VELMORA_CIPHER_EXTENSION
+  // A loaded extension finds the engine running (a connection loaded it),
+  // and its routine table has no way to start it.
+  const int rc = sqlite3_initialize();
   if (rc != SQLITE_OK) return rc;
+#endif
   g_base = sqlite3_vfs_find("unix");
   if (g_base == nullptr) g_base = sqlite3_vfs_find(nullptr);
   if (g_base == nullptr) return SQLITE_ERROR;
