@@ -161,6 +161,7 @@ bool KeyBytes(const char* text, const char* hex, std::string* key) {
   }
   const size_t n = std::strlen(hex);
   if (n % 2 != 0) return false;
+  key->reserve(n / 2);  // growing would free partial copies unwiped
   auto digit = [](char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                           : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
