@@ -208,6 +208,9 @@ int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
     if (sqlite3_stricmp(now.c_str(), "delete") != 0) return SQLITE_BUSY;
   }
 
+  // No playback is running here (no transaction is open); a journal kept
+  // open since an earlier rollback must not send the new pages to the old key.
+  m->restoring = false;
   PageCipher* old_writer = m->writer;
   if (fresh != nullptr) {
     m->next = std::move(fresh);

@@ -168,6 +168,33 @@ TEST_F(CipherRekeyTest, FailedReKeyKeepsTheOldKey) {
   }
 }
 
+// Journal modes that keep the journal open between transactions: an earlier
+// ROLLBACK (which played journal images back) has no say over which key the
+// re-key writes with.
+TEST_F(CipherRekeyTest, ReKeyAfterARollbackInAJournalKeptOpen) {
+  for (const char* setup : {"PRAGMA journal_mode=PERSIST", "PRAGMA locking_mode=EXCLUSIVE; "
+                                                           "PRAGMA journal_mode=DELETE"}) {
+    MakeDiary(path_, "old", 30);
+    sqlite3* db = OpenDiary(path_, "old", nullptr, false);
+    ASSERT_EQ(SQLITE_OK, Exec(db, setup));
+    ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE logs SET text = upper(text)"));
+    ASSERT_EQ(SQLITE_OK, Exec(db, "ROLLBACK"));
+    ASSERT_EQ(SQLITE_OK, Rekey(db, "new")) << setup;
+    EXPECT_EQ("30", Query(db, "SELECT count(*) FROM logs")) << setup;
+    sqlite3_close_v2(db);
+
+    int rc = -1;
+    db = OpenDiary(path_, "new", &rc, false);
+    EXPECT_EQ(SQLITE_OK, rc) << setup;
+    EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check")) << setup;
+    sqlite3_close_v2(db);
+    std::filesystem::remove(path_);
+    std::filesystem::remove(path_ + "-journal");
+    std::filesystem::remove(path_ + "-wal");
+    std::filesystem::remove(path_ + "-shm");
+  }
+}
+
 TEST_F(CipherRekeyTest, EmptyFileTakesTheNewKeyAtOnce) {
   sqlite3* db = OpenDiary(path_, "first");
   ASSERT_EQ(SQLITE_OK, Rekey(db, "second"));
