@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,42 @@ TEST(CipherThreadTest, ConnectionsOnSeveralThreadsWriteOneDiary) {
   sqlite3_close_v2(db);
 }
 
+// Frequent checkpoints restart the log under the other connections' feet:
+// every frame they read must still decode.
+TEST(CipherThreadTest, ReadersAndWritersOnSeveralThreadsWithFrequentCheckpoints) {
+  TempFolder folder;
+  const std::string path = folder.File("diary.db");
+  MakeDiary(path, "pw", 1);
+  std::vector<std::thread> threads;
+  std::vector<std::string> failures(4);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      int rc = -1;
+      sqlite3* db = OpenDiary(path, "pw", &rc, false);
+      if (db == nullptr || rc != SQLITE_OK) {
+        failures[t] = "open";
+        sqlite3_close_v2(db);
+        return;
+      }
+      Exec(db, "PRAGMA wal_autocheckpoint=1");
+      for (int i = 0; i < 40 && failures[t].empty(); ++i) {
+        if (Exec(db, "INSERT INTO logs(text) VALUES(hex(randomblob(300)))") != SQLITE_OK) {
+          failures[t] = "insert: " + std::string(sqlite3_errmsg(db));
+        }
+        const std::string count = Query(db, "SELECT count(*) FROM logs");
+        if (count.rfind("<error", 0) == 0) failures[t] = "read: " + count;
+      }
+      sqlite3_close_v2(db);
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(std::vector<std::string>(4), failures);
+  sqlite3* db = OpenDiary(path, "pw", nullptr, false);
+  EXPECT_EQ("161", Query(db, "SELECT count(*) FROM logs"));
+  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+  sqlite3_close_v2(db);
+}
+
 TEST(CipherThreadTest, RandomBytesAreNeverSharedBetweenThreads) {
   std::vector<std::vector<uint8_t>> outputs(4, std::vector<uint8_t>(4096));
   std::vector<std::thread> threads;
@@ -56,8 +93,14 @@ TEST(CipherThreadTest, RandomBytesAreNeverSharedBetweenThreads) {
     });
   }
   for (auto& th : threads) th.join();
-  for (int a = 0; a < 4; ++a) {
-    for (int b = a + 1; b < 4; ++b) EXPECT_NE(outputs[a], outputs[b]);
+  // No 16-byte piece is handed out twice, within a thread or across threads.
+  std::set<std::vector<uint8_t>> pieces;
+  for (const auto& out : outputs) {
+    for (size_t at = 0; at < out.size(); at += 16) {
+      EXPECT_TRUE(pieces.insert(std::vector<uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(at),
+                                                     out.begin() + static_cast<std::ptrdiff_t>(at + 16)))
+                      .second);
+    }
   }
 }
 
