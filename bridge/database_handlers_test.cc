@@ -192,6 +192,23 @@ TEST_F(DatabaseHandlersTest, TextListingKeepsProtectedDollarsAndNonObjectPropert
             "false");
 }
 
+// Arguments are read before any lock is taken: a getter that calls back into
+// the diary functions does not wait on the call it is part of.
+TEST_F(DatabaseHandlersTest, GettersMayCallDiaryFunctions) {
+  EXPECT_EQ(Run("var seen = [];"
+                "var statement = {get statement() {"
+                "  seen.push(App_SQLGetCount(diary, 'SELECT COUNT(*) FROM kinds'));"
+                "  return 'INSERT INTO kinds(a) VALUES(1)'; }};"
+                "App_SQLExeStatement(diary, [statement], true) + ' ' + seen.join(',')"),
+            "true 0");
+  EXPECT_EQ(Run("var entry = {get text() {"
+                "  seen.push(App_BeginLoadLog(2024, 1, 1, diary, '', '', 'inner', false));"
+                "  return 'from a getter'; }, date: '2024-01-01 00:00:00'};"
+                "App_SQLWriteArticle(diary, entry, '', [], []) + ' ' + seen.join(',')"),
+            "true 0,true");
+  EXPECT_EQ(Json("App_SQLSelect(diary, 'SELECT text FROM logs')"), R"([{"text":"from a getter"}])");
+}
+
 TEST_F(DatabaseHandlersTest, DeleteArticleSkipsReferencesWithoutAGuid) {
   Run("App_SQLExeStatement(diary, [{statement: \"INSERT INTO logs(date, guid) VALUES"
       "('2024-01-01 00:00:00', 'e1'), ('2024-01-02 00:00:00', 'e2')\"}], true)");

@@ -5,6 +5,7 @@
 #define VELMORA_BRIDGE_TESTING_DIARY_SCRIPT_FIXTURE_H_
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -30,6 +31,15 @@
 
 namespace quorvane {
 namespace testing {
+
+#if defined(__SANITIZE_THREAD__)
+// The engine's concurrent collector stops the script thread with a signal,
+// which ThreadSanitizer holds back, so a collection can wait for ever: collect
+// on the script thread instead. Read when the first engine starts.
+inline const bool kSerialCollectorUnderThreadSanitizer = [] {
+  return setenv("JSC_useConcurrentGC", "false", 0) == 0;
+}();
+#endif
 
 // Waits until the context's tasks have all run; false after 30 seconds.
 inline PageValue WaitForIdleRow(AppCall& call) {
