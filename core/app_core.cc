@@ -45,6 +45,10 @@ std::vector<std::u16string>& AppCore::GetCategory(std::vector<std::u16string>& r
 
 sqlite3* AppCore::GetDatabase(const std::u16string& path) {
   std::lock_guard<std::mutex> lock(database_mutex_);
+  return GetDatabaseLocked(path);
+}
+
+sqlite3* AppCore::GetDatabaseLocked(const std::u16string& path) {
   auto it = databases_.find(path);
   return it == databases_.end() ? nullptr : it->second;
 }

@@ -49,6 +49,7 @@ class AppCore : public TaskManagerAbstract {
                                            const std::u16string& text, Task* task,
                                            bool hold_database_lock) override;
   sqlite3* GetDatabase(const std::u16string& path) override;
+  sqlite3* GetDatabaseLocked(const std::u16string& path) override;
   std::int32_t CountSaveAttachTasks() override;
   bool HasLoadLogTask(std::int32_t year, std::int32_t month, std::int32_t day,
                       const std::u16string& key) override;

@@ -124,12 +124,11 @@ bool SQLClose(AppCore& core, const std::u16string& path) {
 }
 
 bool SQLSetPassword(AppCore& core, const std::u16string& path, const std::u16string& password) {
-  sqlite3* db = core.GetDatabase(path);
-  if (db == nullptr) return false;
   SecretBytes key;
   KeyBytesFromPassword(password, key);
   DatabaseLock lock(core);
-  return RekeyConnection(db, key) == SQLITE_OK;
+  sqlite3* db = core.GetDatabaseLocked(path);
+  return db != nullptr && RekeyConnection(db, key) == SQLITE_OK;
 }
 
 bool IsRightDatabasePassword(const std::u16string& path, const SecretBytes& key) {

@@ -61,6 +61,9 @@ class RecordingCore : public TaskManagerAbstract {
     return core_.GetCategory(result, text, task, hold);
   }
   sqlite3* GetDatabase(const std::u16string& path) override { return core_.GetDatabase(path); }
+  sqlite3* GetDatabaseLocked(const std::u16string& path) override {
+    return core_.GetDatabaseLocked(path);
+  }
   std::int32_t CountSaveAttachTasks() override { return core_.CountSaveAttachTasks(); }
   bool HasLoadLogTask(std::int32_t year, std::int32_t month, std::int32_t day,
                       const std::u16string& key) override {

@@ -16,8 +16,10 @@ constexpr StoredLiteral kRollback("ROLLBACK TRANSACTION");
 }  // namespace
 
 SqlTransaction::SqlTransaction(TaskManagerAbstract& core, const std::u16string& path)
-    : core_(core), db_(core.GetDatabase(path)) {
-  if (db_ != nullptr) core_.LockDatabase();
+    : core_(core) {
+  core_.LockDatabase();
+  db_ = core_.GetDatabaseLocked(path);
+  if (db_ == nullptr) core_.UnlockDatabase();
 }
 
 SqlTransaction::~SqlTransaction() {

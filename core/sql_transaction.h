@@ -1,7 +1,6 @@
-// The frame of every synchronous operation on an open diary: find the
-// connection by path (before locking, since the lookup takes the database
-// mutex itself), hold the database mutex for the whole transaction, and make
-// sure the transaction is ended on every way out.
+// The frame of every operation on an open diary: hold the database mutex for
+// the whole transaction, find the connection by path under it, and make sure
+// the transaction is ended on every way out.
 #ifndef VELMORA_CORE_SQL_TRANSACTION_H_
 #define VELMORA_CORE_SQL_TRANSACTION_H_
 
@@ -15,7 +14,9 @@ namespace quorvane {
 
 class SqlTransaction {
  public:
-  // Looks `path` up and, when it is open, takes the database mutex.
+  // Takes the database mutex and looks `path` up; releases the mutex at once
+  // when the path is not open. The look-up is made under the mutex so that
+  // the page's thread cannot close the connection between look-up and use.
   SqlTransaction(TaskManagerAbstract& core, const std::u16string& path);
   // Rolls back a transaction that was begun and not ended, then unlocks.
   ~SqlTransaction();

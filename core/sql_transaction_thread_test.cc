@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "common/scoped_temp_dir.h"
 #include "common/text_conversion.h"
@@ -71,6 +73,31 @@ TEST(SqlTransactionThreadTest, AnUnendedTransactionIsRolledBackWhenTheFrameEnds)
   EXPECT_EQ(SQLGetCount(core, path, "SELECT COUNT(*) FROM logs"), 0);
   EXPECT_EQ(sqlite3_get_autocommit(core.GetDatabase(path)), 1);
   EXPECT_TRUE(SQLClose(core, path));
+}
+
+// An AppCore whose next LockDatabase first runs `before_lock`: what the page's
+// thread may do while a task waits for the database mutex.
+class CoreWithContendedLock : public AppCore {
+ public:
+  std::function<void()> before_lock;
+
+  void LockDatabase() override {
+    if (auto hook = std::exchange(before_lock, nullptr)) hook();
+    AppCore::LockDatabase();
+  }
+};
+
+TEST(SqlTransactionThreadTest, ADiaryClosedWhileATaskWaitsForTheLockIsNotOpenToIt) {
+  ScopedTempDir folder;
+  CoreWithContendedLock core;
+  const std::u16string path = Utf8ToWide(folder / "diary.db");
+  ASSERT_TRUE(SQLCreate(core, path, u"", testing::DiarySchemaStatements(), true, 1000));
+  core.before_lock = [&] { EXPECT_TRUE(SQLClose(core, path)); };
+
+  SqlTransaction transaction(core, path);
+  EXPECT_FALSE(transaction.is_open());
+  EXPECT_FALSE(transaction.Begin());
+  EXPECT_EQ(core.GetDatabase(path), nullptr);
 }
 
 }  // namespace

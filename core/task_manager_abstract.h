@@ -34,6 +34,11 @@ class TaskManagerAbstract {
   // The open connection of `path` (exactly as the page wrote it), or null.
   // Takes the database mutex itself: never call it while holding that mutex.
   virtual sqlite3* GetDatabase(const std::u16string& path) = 0;
+  // The same look-up for a caller that already holds the database mutex. A
+  // connection found this way stays open until the mutex is released, since
+  // closing one takes the mutex too; one found with GetDatabase may be closed
+  // by the page's thread before the caller has locked.
+  virtual sqlite3* GetDatabaseLocked(const std::u16string& path) = 0;
 
   virtual std::int32_t CountSaveAttachTasks() = 0;
   virtual bool HasLoadLogTask(std::int32_t year, std::int32_t month, std::int32_t day,

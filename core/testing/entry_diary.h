@@ -151,6 +151,9 @@ class ForwardingCore : public TaskManagerAbstract {
     return result;
   }
   sqlite3* GetDatabase(const std::u16string& path) override { return core_.GetDatabase(path); }
+  sqlite3* GetDatabaseLocked(const std::u16string& path) override {
+    return core_.GetDatabaseLocked(path);
+  }
   std::int32_t CountSaveAttachTasks() override { return 0; }
   bool HasLoadLogTask(std::int32_t, std::int32_t, std::int32_t, const std::u16string&) override {
     return false;
