@@ -149,7 +149,7 @@ TEST_F(DiaryBadCallTest, EveryRowAnswersItsBadCallValueAndDoesNothing) {
     }
   }
   EXPECT_EQ(core().CountOpenDatabases(), 0u);
-  EXPECT_EQ(Run("App_TestTaskCount()"), "0");
+  EXPECT_EQ(Run("App_GetTaskCount()"), "0");
   EXPECT_TRUE(std::filesystem::is_empty(folder_.path())) << "a bad call wrote a file";
 }
 

@@ -128,7 +128,7 @@ TEST_F(DiaryRoadTest, EncryptedDiaryFromCreationToTextListing) {
   EXPECT_EQ(
       Run("App_TestWaitIdle();"
           "var pieces = '', last = null, count = 0;"
-          "do { last = App_TestPopResult(); pieces += last.base64; count++; }"
+          "do { last = App_PopTask(); pieces += last.base64; count++; }"
           " while (last.base64Position < last.base64Size);"
           "[last.type, last.error, last.guid, last.userName, last.imageType, count].join('|')"),
       "6|0|img-1|me|image/png|7");

@@ -184,17 +184,17 @@ TEST_F(EntryLauncherTest, EqualLoadsAreNotStartedTwice) {
                 "App_TestWaitIdle();"
                 "App_BeginLoadLog(2024, 6, 1, diary, '', 'b', 't', true)"),
             "true");
-  EXPECT_EQ(Run("App_TestTaskCount()"), "1");
-  EXPECT_EQ(Json("var r = App_TestPopResult(); [r.type, r.loadAs, r.json.length]"), R"([5,"a",1])")
+  EXPECT_EQ(Run("App_GetTaskCount()"), "1");
+  EXPECT_EQ(Json("var r = App_PopTask(); [r.type, r.loadAs, r.json.length]"), R"([5,"a",1])")
       << "the earlier result is the one delivered";
 
   EXPECT_EQ(Run("App_BeginLoadImage(diary, 'f1', 'me', false, '', false);"
                 "App_BeginLoadImage(diary, 'f1', 'me', false, '', true)"),
             "true");
-  EXPECT_EQ(Run("App_TestWaitIdle(); App_TestTaskCount()"), "1");
-  EXPECT_EQ(Json("var r = App_TestPopResult(); [r.type, r.error, r.base64, r.imageType]"),
+  EXPECT_EQ(Run("App_TestWaitIdle(); App_GetTaskCount()"), "1");
+  EXPECT_EQ(Json("var r = App_PopTask(); [r.type, r.error, r.base64, r.imageType]"),
             R"([6,0,"YWJj","text/plain"])");
-  EXPECT_EQ(Run("App_TestPopResult()"), "null");
+  EXPECT_EQ(Run("App_PopTask()"), "null");
 }
 
 // A search launcher's descriptor list as the launcher receives it.

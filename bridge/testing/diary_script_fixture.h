@@ -1,6 +1,6 @@
 // A page context in a standalone script engine with every App_ function, a
-// temporary folder, and test rows to wait for the context's tasks and take
-// their results, so that tests drive real diaries from real JavaScript.
+// temporary folder, and a test row that waits for the context's tasks, so
+// that tests drive real diaries from real JavaScript.
 #ifndef VELMORA_BRIDGE_TESTING_DIARY_SCRIPT_FIXTURE_H_
 #define VELMORA_BRIDGE_TESTING_DIARY_SCRIPT_FIXTURE_H_
 
@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "bridge/app_v8_handler.h"
-#include "bridge/value_tree_conversion.h"
 #include "common/base64.h"
 #include "common/cipher_text.h"
 #include "common/md5.h"
@@ -26,7 +25,6 @@
 #include "core/app_core.h"
 #include "core/article_task_kinds.h"
 #include "core/attachment_task_kinds.h"
-#include "core/task_result.h"
 #include "platform/webkit/jsc/jsc_test_context.h"
 
 namespace quorvane {
@@ -49,35 +47,8 @@ inline PageValue WaitForIdleRow(AppCall& call) {
   return PageValue::Bool(!call.core->IsProcessing());
 }
 
-// The next completed result with the keys a page reads, or null.
-inline PageValue PopResultRow(AppCall& call) {
-  TaskResult result;
-  if (!call.core->PopTaskResult(result)) return PageValue::Null();
-  PageValue object = PageValue::NewObject();
-  object.Set("type", PageValue::Int(result.type));
-  object.Set("filepath", PageValue::String(result.filepath));
-  object.Set("loadAs", PageValue::String(result.loadAs));
-  object.Set("tag", PageValue::String(result.tag));
-  object.Set("error", PageValue::Int(result.error));
-  object.Set("year", PageValue::Int(result.year));
-  object.Set("month", PageValue::Int(result.month));
-  object.Set("day", PageValue::Int(result.day));
-  object.Set("guid", PageValue::String(result.guid));
-  object.Set("userName", PageValue::String(result.userName));
-  object.Set("imageType", PageValue::String(result.imageType));
-  object.Set("base64", PageValue::StringUtf8(result.base64));
-  object.Set("base64Size", PageValue::Number(static_cast<double>(result.base64Size)));
-  object.Set("base64Position", PageValue::Number(static_cast<double>(result.base64Position)));
-  object.Set("json", result.json ? ValueTreeToPageValue(*result.json) : PageValue::Null());
-  return object;
-}
-
-inline PageValue TaskCountRow(AppCall& call) { return PageValue::Int(call.core->GetTaskCount()); }
-
 inline constexpr AppFunctionEntry kDiaryTestRows[] = {
     Local("App_TestWaitIdle", "", BadCall::kUndefined, &WaitForIdleRow),
-    Local("App_TestPopResult", "", BadCall::kUndefined, &PopResultRow),
-    Local("App_TestTaskCount", "", BadCall::kUndefined, &TaskCountRow),
 };
 
 // A JavaScript string literal holding `text`.
@@ -135,7 +106,12 @@ class DiaryScriptTest : public ::testing::Test {
         " {statement: 'INSERT INTO settings(version, settings_json) VALUES(?, ?);', data: ['1', "
         "'{}']}"
         "];"
-        "function popTask() { App_TestWaitIdle(); return App_TestPopResult(); }");
+        "function popTask() {"
+        "  App_TestWaitIdle();"
+        "  for (var i = 0; i < 100000; i++) { var result = App_PopTask(); if (result) return "
+        "result; }"
+        "  return null;"
+        "}");
   }
 
   void TearDown() override {

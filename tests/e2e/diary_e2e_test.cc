@@ -68,10 +68,12 @@ TEST(DiaryE2eTest, StartupScriptWalksAnEncryptedDiary) {
   EXPECT_EQ(window.title,
             "e2e:diary:create=true;close=true;locked=true;wrongKey=false;open=true;"
             "write1=true;write2=true;write3=true;"
-            R"(day=["e1","e2"];count=3;days=["2024-03-05","2024-03-07"];)"
+            R"(writes=["2:0:write-2","2:0:write-3"];)"
+            R"(day=[0,"as-day",2024,3,5,["e1@2024-03-05 08:00:00","e2@2024-03-05 21:00:00"]];)"
+            R"(count=3;days=["2024-03-05","2024-03-07"];)"
             R"(files=["att-1:12345:2","img-1:3000:1"];big=3000000000;saved=true;)"
             "password=true;reclose=true;oldKey=false;newKey=true;"
-            R"(left=["att-1:1","img-1:1"];export=true;end=true)");
+            R"(deleted=[8,0,"delete-1",2];left=["att-1:1","img-1:1"];export=true;end=true)");
   EXPECT_EQ(ReadFile(folder.path() + "out/report.bin"), attachment);
   EXPECT_EQ(ReadFile(folder.path() + "export/diary.txt"),
             "\xEF\xBB\xBF"

@@ -68,9 +68,23 @@ function walk() {
     date: '2024-03-07 12:00:00', guid: 'e3', user: 'me', text: 'long walk'
   }, '', [], [], [attachment], [], 'write-3', false));
 
+  // The day comes back through its task; the writes' results come first.
+  var popped = [];
+  var day = null;
   waitFor(function () { return count() === 3; }, function () {
-    note('day', App_SQLSelect(diary, "SELECT guid FROM logs WHERE DATE(date) = '2024-03-05' " +
-                                     'ORDER BY date').map(function (row) { return row.guid; }));
+    App_BeginLoadLog(2024, 3, 5, diary, '', 'as-day', 'load-1', false);
+    waitFor(function () {
+      var result = App_PopTask();
+      if (result && result.type === 5) day = result;
+      else if (result) popped.push(result.type + ':' + result.error + ':' + result.tag);
+      return day !== null;
+    }, afterLoad);
+  });
+
+  function afterLoad() {
+    note('writes', popped.sort());
+    note('day', [day.error, day.loadAs, day.year, day.month, day.day,
+                 day.json.map(function (entry) { return entry.guid + '@' + entry.date; })]);
     note('count', count());
     note('days', App_SQLEnumData(diary));
     note('files', App_SQLSelect(diary, 'SELECT guid, size, referred FROM files ORDER BY guid')
@@ -85,7 +99,9 @@ function walk() {
     note('newKey', App_SQLOpen(diary, secondKey, false, 1000));
 
     App_SQLDeleteArticle(diary, [{guid: 'e1', embeds: []}], 'delete-1', false);
-    waitFor(function () { return count() === 2; }, function () {
+    var deleted = null;
+    waitFor(function () { return (deleted = App_PopTask()) !== null; }, function () {
+      note('deleted', [deleted.type, deleted.error, deleted.tag, count()]);
       note('left', App_SQLSelect(diary, 'SELECT guid, referred FROM files ORDER BY guid')
           .map(function (row) { return row.guid + ':' + row.referred.low; }));
       note('export', App_SQLOutputToTextFile(diary, 'SELECT DATE(date) AS date, text FROM logs ORDER BY date',
@@ -93,7 +109,7 @@ function walk() {
       note('end', App_SQLClose(diary));
       finish();
     });
-  });
+  }
 }
 
 window.startup = function () {
