@@ -3,12 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "common/stored_literal.h"
 #include "core/diary_schema.h"
 #include "core/sql_statement.h"
+#include "core/sql_values.h"
 
 namespace quorvane {
 
@@ -39,35 +39,6 @@ int RunToEnd(SqlStatement& statement) {
 bool IsLogsColumn(const std::string& key) {
   return std::find(std::begin(diary::kLogsColumns), std::end(diary::kLogsColumns), key) !=
          std::end(diary::kLogsColumns);
-}
-
-// The page's value kinds: an integer in the 32-bit range is an int, every
-// other number a double.
-void BindEntryValue(SqlStatement& statement, int index, const ValueTree& value) {
-  if (value.is_boolean()) {
-    statement.BindInt(index, value.get<bool>() ? 1 : 0);
-  } else if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-      statement.BindInt(index, static_cast<std::int32_t>(number));
-    } else {
-      statement.BindDouble(index, static_cast<double>(number));
-    }
-  } else if (value.is_number_integer()) {
-    const auto number = value.get<std::int64_t>();
-    if (number >= std::numeric_limits<std::int32_t>::min() &&
-        number <= std::numeric_limits<std::int32_t>::max()) {
-      statement.BindInt(index, static_cast<std::int32_t>(number));
-    } else {
-      statement.BindDouble(index, static_cast<double>(number));
-    }
-  } else if (value.is_number_float()) {
-    statement.BindDouble(index, value.get<double>());
-  } else if (value.is_string()) {
-    statement.BindText(index, value.get_ref<const std::string&>());
-  } else if (value.is_null()) {
-    statement.BindNull(index);
-  }
 }
 
 }  // namespace
@@ -166,7 +137,9 @@ int WriteEntryRow(sqlite3* db, const ValueTree& entry, const std::string& entry_
   }
   SqlStatement statement(db, sql);
   int index = 1;
-  for (const auto& item : entry.items()) BindEntryValue(statement, index++, item.value());
+  for (const auto& item : entry.items()) {
+    BindSqlValue(statement, index++, SqlBindValueFromValueTree(item.value()));
+  }
   if (!entry_guid.empty()) statement.BindText(index, entry_guid);
   return RunToEnd(statement);
 }

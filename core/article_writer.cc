@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "common/stored_literal.h"
@@ -11,6 +10,7 @@
 #include "core/diary_schema.h"
 #include "core/file_blob_insert.h"
 #include "core/sql_transaction.h"
+#include "core/sql_values.h"
 
 namespace quorvane {
 
@@ -24,19 +24,6 @@ constexpr StoredLiteral kTypeKey("type");
 constexpr StoredLiteral kLowSizeKey("lowSize");
 constexpr StoredLiteral kHighSizeKey("highSize");
 constexpr StoredLiteral kBase64Key("base64");
-
-// The page's conversion of a number to a 32-bit integer: the whole part,
-// modulo 2^32.
-std::int32_t NumberToInt32(const ValueTree& value) {
-  if (value.is_number_integer()) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value.get<std::int64_t>()));
-  }
-  const double number = value.get<double>();
-  if (!std::isfinite(number)) return 0;
-  const double wrapped = std::fmod(std::trunc(number), 4294967296.0);
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(
-      static_cast<std::int64_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped)));
-}
 
 std::string MemberText(const ValueTree& object, const std::string& key) {
   const auto member = object.find(key);

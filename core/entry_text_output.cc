@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "common/string_util.h"
 #include "common/text_conversion.h"
 #include "core/sql_transaction.h"
+#include "core/sql_values.h"
 
 namespace quorvane {
 namespace {
@@ -114,18 +114,8 @@ struct TooDeep {};
 std::string PropertyValueText(const nlohmann::ordered_json& value) {
   if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
   if (value.is_string()) return value.get<std::string>();
-  if (value.is_number_integer() && !value.is_number_unsigned()) {
-    const auto number = value.get<std::int64_t>();
-    if (number >= std::numeric_limits<std::int32_t>::min() &&
-        number <= std::numeric_limits<std::int32_t>::max()) {
-      return std::to_string(number);
-    }
-  }
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-      return std::to_string(number);
-    }
+  if (const std::optional<std::int32_t> integer = Int32Value(value)) {
+    return std::to_string(*integer);
   }
   if (value.is_number()) return WideToUtf8(FormatDoubleW(value.get<double>()));
   return {};

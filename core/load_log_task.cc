@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "core/article_statements.h"
 #include "core/sql_statement.h"
 #include "core/sql_transaction.h"
+#include "core/sql_values.h"
 #include "core/task_manager_abstract.h"
 #include "core/task_result.h"
 
@@ -70,22 +70,9 @@ std::optional<ValueTree> ParseColumnJson(const std::string& text) {
 // integers, doubles and texts; a larger integer becomes a double and
 // anything else null.
 ValueTree ScalarValue(const ValueTree& value) {
-  if (value.is_boolean() || value.is_string() || value.is_number_float()) return value;
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-      return static_cast<std::int64_t>(number);
-    }
-    return static_cast<double>(number);
-  }
-  if (value.is_number_integer()) {
-    const auto number = value.get<std::int64_t>();
-    if (number >= std::numeric_limits<std::int32_t>::min() &&
-        number <= std::numeric_limits<std::int32_t>::max()) {
-      return number;
-    }
-    return static_cast<double>(number);
-  }
+  if (value.is_boolean() || value.is_string()) return value;
+  if (const std::optional<std::int32_t> integer = Int32Value(value)) return *integer;
+  if (value.is_number()) return value.get<double>();
   return nullptr;
 }
 
@@ -151,15 +138,6 @@ void SetListFromColumn(ValueTree& entry, std::string key, const std::string& col
 
 }  // namespace
 
-std::string DayKey(std::int32_t year, std::int32_t month, std::int32_t day) {
-  std::string key = std::to_string(year) + "-";
-  if (month < 10) key += "0";
-  key += std::to_string(month) + "-";
-  if (day < 10) key += "0";
-  key += std::to_string(day);
-  return key;
-}
-
 ValueTree EntryObjectFromLogRow(const LogRow& row) {
   ValueTree entry = ValueTree::object();
   entry[DecodeLiteral(kDateKey)] = row.date;
@@ -205,7 +183,7 @@ int LoadLogTask::ReadRows(TaskManagerAbstract* core, std::vector<LogRow>* rows, 
     if (const int compiled = StatementCompileResult(select); compiled != SQLITE_OK) {
       return compiled;
     }
-    if (!select.BindText(1, DayKey(year_, month_, day_))) return SQLITE_ERROR;
+    if (!select.BindText(1, DayText(year_, month_, day_))) return SQLITE_ERROR;
     if (core->IsCancelRequested(this)) {
       *cancelled = true;
       return SQLITE_OK;

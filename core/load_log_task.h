@@ -39,10 +39,6 @@ struct LogRow {
 // {"file", "guid"} for file references whose "filename" and "guid" are texts.
 ValueTree EntryObjectFromLogRow(const LogRow& row);
 
-// "YYYY-MM-DD" as DATE(date) yields it: month and day padded to two digits,
-// the year not padded.
-std::string DayKey(std::int32_t year, std::int32_t month, std::int32_t day);
-
 class LoadLogTask : public DatabaseTask {
  public:
   explicit LoadLogTask(LoadLogRequest request);

@@ -15,12 +15,6 @@ namespace {
 
 using testing::DiaryKind;
 
-TEST(DayKey, PadsMonthAndDayButNotTheYear) {
-  EXPECT_EQ(DayKey(2024, 12, 9), "2024-12-09");
-  EXPECT_EQ(DayKey(2024, 5, 1), "2024-05-01");
-  EXPECT_EQ(DayKey(987, 10, 31), "987-10-31");
-}
-
 TEST(EntryObjectFromLogRow, ShapesTheColumnsForThePage) {
   LogRow row;
   row.guid = "g";

@@ -2,13 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "common/stored_literal.h"
 #include "core/diary_schema.h"
 #include "core/sql_statement.h"
 #include "core/sql_transaction.h"
+#include "core/sql_values.h"
 
 namespace quorvane {
 
@@ -41,30 +41,6 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   if (text == nullptr) return {};
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
-// The page's conversion of a number to a 32-bit integer: the whole part
-// modulo 2^32, with NaN and infinities as 0.
-std::int32_t NumberToInt32(const ValueTree& value) {
-  if (value.is_number_integer()) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value.get<std::int64_t>()));
-  }
-  const double number = value.get<double>();
-  if (!std::isfinite(number)) return 0;
-  const double wrapped = std::fmod(std::trunc(number), 4294967296.0);
-  const auto unsigned_value = static_cast<std::uint32_t>(
-      static_cast<std::int64_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped));
-  return static_cast<std::int32_t>(unsigned_value);
-}
-
-// "Y-MM-DD" with the month and the day below 10 given a leading zero.
-std::string DayText(std::int32_t year, std::int32_t month, std::int32_t day) {
-  std::string text = std::to_string(year) + "-";
-  if (month < 10) text += "0";
-  text += std::to_string(month) + "-";
-  if (day < 10) text += "0";
-  text += std::to_string(day);
-  return text;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "common/stored_literal.h"
@@ -18,49 +17,10 @@ const char kDataKey[] = "data";
 constexpr StoredLiteral kUpdateUser("UPDATE logs SET user = ? WHERE user != ?");
 constexpr StoredLiteral kUpdateSettings("UPDATE settings SET settings_json = ?");
 
-SqlBindValue BindValueFromValueTree(const ValueTree& value) {
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number_integer()) {
-    // number_integer covers both signed and unsigned storage.
-    if (value.is_number_unsigned()) {
-      const auto u = value.get<std::uint64_t>();
-      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        return static_cast<std::int32_t>(u);
-      }
-      return static_cast<double>(u);
-    }
-    const auto i = value.get<std::int64_t>();
-    if (i >= std::numeric_limits<std::int32_t>::min() &&
-        i <= std::numeric_limits<std::int32_t>::max()) {
-      return static_cast<std::int32_t>(i);
-    }
-    return static_cast<double>(i);
-  }
-  if (value.is_number_float()) return value.get<double>();
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return nullptr;
-  return SqlUnbound{};
-}
-
 const std::string* MemberString(const ValueTree& object, const char* key) {
   const auto member = object.find(key);
   if (member == object.end()) return nullptr;
   return member->get_ptr<const std::string*>();
-}
-
-void Bind(SqlStatement& statement, int index, const SqlBindValue& value) {
-  // A value without a parameter of its number is ignored, as SQLite reports it.
-  if (const auto* flag = std::get_if<bool>(&value)) {
-    statement.BindInt(index, *flag ? 1 : 0);
-  } else if (const auto* integer = std::get_if<std::int32_t>(&value)) {
-    statement.BindInt(index, *integer);
-  } else if (const auto* real = std::get_if<double>(&value)) {
-    statement.BindDouble(index, *real);
-  } else if (const auto* text = std::get_if<std::string>(&value)) {
-    statement.BindText(index, *text);
-  } else if (std::holds_alternative<std::nullptr_t>(value)) {
-    statement.BindNull(index);
-  }
 }
 
 bool RunStatement(sqlite3* db, const SqlStatementObject& object) {
@@ -68,7 +28,7 @@ bool RunStatement(sqlite3* db, const SqlStatementObject& object) {
   SqlStatement statement(db, object.statement);
   if (!statement.ok()) return false;
   for (std::size_t j = 0; j < object.data.size(); ++j) {
-    Bind(statement, static_cast<int>(j + 1), object.data[j]);
+    BindSqlValue(statement, static_cast<int>(j + 1), object.data[j]);
   }
   // A statement that yields rows runs up to its first row only.
   return IsStepSuccess(statement.StepRetryingBusy());
@@ -87,7 +47,7 @@ std::vector<SqlStatementObject> StatementObjectsFromValueTree(const ValueTree& a
     object.statement = *statement;
     const auto data = element.find(kDataKey);
     if (data != element.end() && data->is_array()) {
-      for (const ValueTree& value : *data) object.data.push_back(BindValueFromValueTree(value));
+      for (const ValueTree& value : *data) object.data.push_back(SqlBindValueFromValueTree(value));
     }
     statements.push_back(std::move(object));
   }

@@ -5,25 +5,16 @@
 #ifndef VELMORA_CORE_SQL_WRITE_H_
 #define VELMORA_CORE_SQL_WRITE_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "common/value_tree.h"
 #include "common/win_error.h"
+#include "core/sql_values.h"
 #include "core/task_manager_abstract.h"
 
 namespace quorvane {
-
-// One value of a statement's "data", bound by its kind: an int32 with
-// sqlite3_bind_int, a bool as 1 or 0, any other number as a double, a text,
-// null as NULL. SqlUnbound (undefined, objects, arrays) binds nothing, so the
-// parameter stays NULL.
-struct SqlUnbound {};
-using SqlBindValue =
-    std::variant<SqlUnbound, std::nullptr_t, bool, std::int32_t, double, std::string>;
 
 // One statement object of the page. With data (at least one value) only the
 // first statement of the text runs, with the values bound by position; without
