@@ -82,6 +82,10 @@ inline sqlite3_int64 RealSize(CipherFile* f) {
 bool DecodeWith(PageCipher& cipher, uint8_t* page, uint32_t pgno);
 int DecodeStoredPage(MainState* m, uint8_t* page, uint32_t pgno);
 void EnsurePageSize(MainState* m, int size);
+// False for a page 1 that declares fewer reserved bytes than nonce and tag
+// need: the engine would fill that room with content, which encoding the
+// page overwrites.
+bool LeavesRoomForNonceAndTag(const uint8_t* page, uint32_t pgno);
 uint8_t* EncodeBuffer(MainState* m, int size);
 
 // Reads and writes of each file kind.

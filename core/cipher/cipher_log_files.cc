@@ -114,8 +114,10 @@ int WalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   if (within < kWalFrameHeaderSize) return RealWrite(f, buf, amt, off);
   const sqlite3_int64 data_start = frame_start + kWalFrameHeaderSize;
   if (within == kWalFrameHeaderSize && amt == size) {
+    const uint32_t pgno = WrittenNumber(f, frame_start);
+    if (!LeavesRoomForNonceAndTag(in, pgno)) return SQLITE_IOERR_WRITE;
     uint8_t* encoded = EncodeBuffer(m, size);
-    pageCipherEncodePage(*cipher, in, WrittenNumber(f, frame_start), encoded);
+    pageCipherEncodePage(*cipher, in, pgno, encoded);
     return RealWrite(f, encoded, size, off);
   }
   // A page written in pieces: gather it, then encode it whole.
@@ -133,8 +135,10 @@ int WalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   if (f->assembly_filled < size) return SQLITE_OK;
   f->assembly_offset = -1;
   f->assembly_filled = 0;
+  const uint32_t pgno = WrittenNumber(f, frame_start);
+  if (!LeavesRoomForNonceAndTag(f->assembly->data(), pgno)) return SQLITE_IOERR_WRITE;
   uint8_t* encoded = EncodeBuffer(m, size);
-  pageCipherEncodePage(*cipher, f->assembly->data(), WrittenNumber(f, frame_start), encoded);
+  pageCipherEncodePage(*cipher, f->assembly->data(), pgno, encoded);
   return RealWrite(f, encoded, size, data_start);
 }
 

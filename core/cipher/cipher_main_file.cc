@@ -50,6 +50,10 @@ void EnsurePageSize(MainState* m, int size) {
   }
 }
 
+bool LeavesRoomForNonceAndTag(const uint8_t* page, uint32_t pgno) {
+  return pgno != 1 || page[20] >= kPageReserve;
+}
+
 uint8_t* EncodeBuffer(MainState* m, int size) {
   if (m->buffer.size() < static_cast<size_t>(size)) m->buffer.resize(static_cast<size_t>(size));
   return m->buffer.data();
@@ -126,8 +130,7 @@ int MainWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   uint8_t* encoded = EncodeBuffer(m, size);
   for (int done = 0; done < amt; done += size) {
     const auto pgno = static_cast<uint32_t>((off + done) / size + 1);
-    // A page 1 without room for nonce and tag cannot be encrypted.
-    if (pgno == 1 && in[done + 20] < kPageReserve) return SQLITE_IOERR_WRITE;
+    if (!LeavesRoomForNonceAndTag(in + done, pgno)) return SQLITE_IOERR_WRITE;
     pageCipherEncodePage(*cipher, in + done, pgno, encoded);
     int rc = RealWrite(f, encoded, size, off + done);
     if (rc != SQLITE_OK) return rc;

@@ -313,6 +313,42 @@ TEST_F(HotLogTest, TornLastFrameEndsTheLogThere) {
   sqlite3_close_v2(db);
 }
 
+// A backup from a plain database would lower the reserve to 0: pages
+// without room for nonce and tag are refused, in the log as in the file,
+// and the diary keeps what it had.
+TEST_F(CipherVfsTest, PagesWithoutRoomForNonceAndTagAreRefused) {
+  for (const char* mode : {"WAL", "DELETE"}) {
+    MakeDiary(path_, kPassword, 20);
+    const std::string plain_path = folder_.File("plain.db");
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(plain_path.c_str(), &plain,
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
+    ASSERT_EQ(SQLITE_OK, Exec(plain, "CREATE TABLE logs(id INTEGER PRIMARY KEY, text TEXT);"
+                                     "INSERT INTO logs(text) SELECT hex(randomblob(200)) FROM "
+                                     "(SELECT 1 UNION SELECT 2 UNION SELECT 3)"));
+    sqlite3* db = OpenDiary(path_, kPassword, nullptr, false);
+    ASSERT_EQ(SQLITE_OK, Exec(db, std::string("PRAGMA journal_mode=") + mode));
+    sqlite3_backup* backup = sqlite3_backup_init(db, "main", plain, "main");
+    ASSERT_NE(nullptr, backup);
+    EXPECT_NE(SQLITE_DONE, sqlite3_backup_step(backup, -1)) << mode;
+    sqlite3_backup_finish(backup);
+    EXPECT_EQ("20", Query(db, "SELECT count(*) FROM logs")) << mode;
+    EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check")) << mode;
+    sqlite3_close_v2(db);
+    sqlite3_close_v2(plain);
+
+    int rc = -1;
+    db = OpenDiary(path_, kPassword, &rc, false);
+    EXPECT_EQ(SQLITE_OK, rc) << mode;
+    EXPECT_EQ("20", Query(db, "SELECT count(*) FROM logs")) << mode;
+    sqlite3_close_v2(db);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      std::filesystem::remove(path_ + suffix);
+      std::filesystem::remove(plain_path + suffix);
+    }
+  }
+}
+
 TEST_F(CipherVfsTest, AttachWithoutAKeyAttachesAPlainFile) {
   MakeDiary(path_, kPassword, 2);
   const std::string import_path = folder_.File("import.db");
