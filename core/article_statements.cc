@@ -76,11 +76,7 @@ int FindStoredFile(sqlite3* db, const std::string& hash, std::int64_t size, std:
   int code;
   while ((code = statement.StepRetryingBusy()) == SQLITE_ROW) {
     *found = true;
-    const unsigned char* text = sqlite3_column_text(statement.get(), 0);
-    if (text != nullptr) {
-      guid->assign(reinterpret_cast<const char*>(text),
-                   static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)));
-    }
+    if (const auto text = ColumnText(statement.get(), 0)) guid->assign(*text);
   }
   return code == SQLITE_DONE ? SQLITE_OK : code;
 }
@@ -92,11 +88,7 @@ int ReadStoredFileKey(sqlite3* db, const std::string& guid, std::string* hash,
   statement.BindText(1, guid);
   int code;
   while ((code = statement.StepRetryingBusy()) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(statement.get(), 0);
-    if (text != nullptr) {
-      hash->assign(reinterpret_cast<const char*>(text),
-                   static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)));
-    }
+    if (const auto text = ColumnText(statement.get(), 0)) hash->assign(*text);
     const std::int64_t stored_size = sqlite3_column_int64(statement.get(), 1);
     if (stored_size != 0) *size = stored_size;
   }

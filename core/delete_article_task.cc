@@ -35,14 +35,12 @@ int ReadReferenceColumns(sqlite3* db, const std::string& guid, std::string* imag
   while ((code = select.StepRetryingBusy()) == SQLITE_ROW) {
     for (int i = 0; i < sqlite3_column_count(select.get()); ++i) {
       const char* name = sqlite3_column_name(select.get(), i);
-      const unsigned char* text = sqlite3_column_text(select.get(), i);
-      if (name == nullptr || text == nullptr) continue;
+      const auto text = ColumnText(select.get(), i);
+      if (name == nullptr || !text) continue;
       std::string* target = image_column == name    ? image
                             : attach_column == name ? attach
                                                     : nullptr;
-      if (target == nullptr) continue;
-      target->assign(reinterpret_cast<const char*>(text),
-                     static_cast<std::size_t>(sqlite3_column_bytes(select.get(), i)));
+      if (target != nullptr) target->assign(*text);
     }
   }
   return code == SQLITE_DONE ? SQLITE_OK : code;

@@ -33,10 +33,7 @@ constexpr std::uint64_t kMostSliceCut = 31;
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 std::u16string ColumnTypeText(sqlite3_stmt* row, int column) {
-  const unsigned char* text = sqlite3_column_text(row, column);
-  if (text == nullptr) return {};
-  return AnsiToWide(std::string_view(reinterpret_cast<const char*>(text),
-                                     static_cast<std::size_t>(sqlite3_column_bytes(row, column))));
+  return AnsiToWide(ColumnText(row, column).value_or(std::string_view()));
 }
 
 // The stored bytes decoded by the encoding their first bytes show.

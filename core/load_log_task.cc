@@ -197,12 +197,7 @@ int LoadLogTask::ReadRows(TaskManagerAbstract* core, std::vector<LogRow>* rows, 
         if (name == nullptr) continue;
         for (const auto& [column, field] : kRowColumns) {
           if (column != name) continue;
-          const unsigned char* text = sqlite3_column_text(statement, i);
-          if (text != nullptr) {
-            (row.*field)
-                .assign(reinterpret_cast<const char*>(text),
-                        static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
-          }
+          if (const auto text = ColumnText(statement, i)) (row.*field).assign(*text);
         }
       }
       rows->push_back(std::move(row));

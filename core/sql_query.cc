@@ -37,12 +37,6 @@ int CompileStatus(const SqlStatement& statement) {
   return statement.prepare_result() != SQLITE_OK ? statement.prepare_result() : SQLITE_MISUSE;
 }
 
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  if (text == nullptr) return {};
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
 }  // namespace
 
 std::optional<std::vector<std::optional<SqlRow>>> SQLGetData(
@@ -148,7 +142,7 @@ bool SQLEnumData(TaskManagerAbstract& core, const std::u16string& path,
     if (!statement.ok()) return false;
     while ((code = statement.Step()) == SQLITE_ROW) {
       if (sqlite3_column_type(statement.get(), 0) == SQLITE_NULL) continue;
-      dates.push_back(ColumnText(statement.get(), 0));
+      dates.emplace_back(ColumnText(statement.get(), 0).value_or(""));
     }
   }
   return transaction.Commit() && code == SQLITE_DONE;
@@ -207,7 +201,7 @@ std::optional<std::vector<std::string>> SQLGetExistFileGUIDList(
       last_compiled = statement.ok();
       statement.BindText(1, descriptor.hash);
       statement.BindInt64(2, JoinFileSize(descriptor.low_size, descriptor.high_size));
-      while (statement.Step() == SQLITE_ROW) guid = ColumnText(statement.get(), 0);
+      while (statement.Step() == SQLITE_ROW) guid = ColumnText(statement.get(), 0).value_or("");
     }
     guids.push_back(std::move(guid));
   }
@@ -231,7 +225,7 @@ bool SQLGetNextDate(TaskManagerAbstract& core, const std::u16string& path, std::
     statement.BindText(2, pattern);
     while (statement.StepRetryingBusy() == SQLITE_ROW) {
       if (sqlite3_column_type(statement.get(), 0) == SQLITE_NULL) continue;
-      found = ColumnText(statement.get(), 0);
+      found = ColumnText(statement.get(), 0).value_or("");
       break;
     }
   }

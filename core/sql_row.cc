@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/stored_literal.h"
+#include "core/sql_statement.h"
 
 namespace quorvane {
 
@@ -13,12 +14,6 @@ namespace {
 
 constexpr StoredLiteral kHigh("high");
 constexpr StoredLiteral kLow("low");
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  if (text == nullptr) return {};
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
 
 }  // namespace
 
@@ -48,7 +43,7 @@ void SqlRow::SetFromStatement(sqlite3_stmt* stmt) {
         Set(name, sqlite3_column_double(stmt, i));
         break;
       case SQLITE_TEXT:
-        Set(name, ColumnText(stmt, i));
+        Set(name, std::string(ColumnText(stmt, i).value_or("")));
         break;
       default:  // blobs never reach the page through a row
         break;

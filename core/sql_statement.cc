@@ -50,6 +50,12 @@ int SqlStatement::StepRetryingBusy() {
   return code;
 }
 
+std::optional<std::string_view> ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  if (text == nullptr) return std::nullopt;
+  return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
 bool IsStepSuccess(int code) { return code == SQLITE_ROW || code == SQLITE_DONE; }
 
 bool ExecSql(sqlite3* db, const std::string& sql) {

@@ -4,6 +4,7 @@
 #define VELMORA_CORE_SQL_STATEMENT_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,10 @@ class SqlStatement {
 
 // True for the codes that end a statement without an error: a row or done.
 bool IsStepSuccess(int code);
+
+// The text of a column of the current row, valid until the next step; nothing
+// when the value is NULL.
+std::optional<std::string_view> ColumnText(sqlite3_stmt* stmt, int column);
 
 // sqlite3_exec of a fixed text; true on SQLITE_OK.
 bool ExecSql(sqlite3* db, const std::string& sql);
