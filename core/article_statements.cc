@@ -31,7 +31,7 @@ constexpr StoredLiteral kWhereGuid(" WHERE guid=?");
 
 // A statement that changes rows: stepping it to its end is the success.
 int RunToEnd(SqlStatement& statement) {
-  if (const int compiled = StatementCompileResult(statement); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = statement.compile_result(); compiled != SQLITE_OK) return compiled;
   const int code = statement.StepRetryingBusy();
   return IsStepSuccess(code) ? SQLITE_OK : code;
 }
@@ -42,11 +42,6 @@ bool IsLogsColumn(const std::string& key) {
 }
 
 }  // namespace
-
-int StatementCompileResult(const SqlStatement& statement) {
-  if (statement.ok()) return SQLITE_OK;
-  return statement.prepare_result() == SQLITE_OK ? SQLITE_ERROR : statement.prepare_result();
-}
 
 int DropFileReference(sqlite3* db, const std::string& guid) {
   SqlStatement statement(db, DecodeLiteral(kDropReference));
@@ -70,7 +65,7 @@ int FindStoredFile(sqlite3* db, const std::string& hash, std::int64_t size, std:
                    bool* found) {
   *found = false;
   SqlStatement statement(db, DecodeLiteral(kFindByContent));
-  if (const int compiled = StatementCompileResult(statement); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = statement.compile_result(); compiled != SQLITE_OK) return compiled;
   statement.BindText(1, hash);
   statement.BindInt64(2, size);
   int code;
@@ -84,7 +79,7 @@ int FindStoredFile(sqlite3* db, const std::string& hash, std::int64_t size, std:
 int ReadStoredFileKey(sqlite3* db, const std::string& guid, std::string* hash,
                       std::int64_t* size) {
   SqlStatement statement(db, DecodeLiteral(kReadKey));
-  if (const int compiled = StatementCompileResult(statement); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = statement.compile_result(); compiled != SQLITE_OK) return compiled;
   statement.BindText(1, guid);
   int code;
   while ((code = statement.StepRetryingBusy()) == SQLITE_ROW) {

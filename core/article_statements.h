@@ -20,12 +20,6 @@ struct sqlite3;
 
 namespace quorvane {
 
-class SqlStatement;
-
-// SQLITE_OK when the statement compiled; else the compile code, or
-// SQLITE_ERROR for a text that compiled to no statement at all.
-int StatementCompileResult(const SqlStatement& statement);
-
 // referred - 1 for the file `guid`.
 int DropFileReference(sqlite3* db, const std::string& guid);
 

@@ -27,7 +27,7 @@ constexpr StoredLiteral kAttachColumn("attach");
 int ReadReferenceColumns(sqlite3* db, const std::string& guid, std::string* image,
                          std::string* attach) {
   SqlStatement select(db, DecodeLiteral(kSelectReferences));
-  if (const int compiled = StatementCompileResult(select); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = select.compile_result(); compiled != SQLITE_OK) return compiled;
   select.BindText(1, guid);
   const std::string image_column = DecodeLiteral(kImageColumn);
   const std::string attach_column = DecodeLiteral(kAttachColumn);
@@ -48,7 +48,7 @@ int ReadReferenceColumns(sqlite3* db, const std::string& guid, std::string* imag
 
 int DeleteEntryRow(sqlite3* db, const std::string& guid) {
   SqlStatement statement(db, DecodeLiteral(kDeleteEntry));
-  if (const int compiled = StatementCompileResult(statement); compiled != SQLITE_OK) return compiled;
+  if (const int compiled = statement.compile_result(); compiled != SQLITE_OK) return compiled;
   statement.BindText(1, guid);
   const int code = statement.StepRetryingBusy();
   return IsStepSuccess(code) ? SQLITE_OK : code;

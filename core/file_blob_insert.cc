@@ -9,7 +9,6 @@
 #include "common/md5.h"
 #include "common/stored_literal.h"
 #include "common/text_conversion.h"
-#include "core/article_statements.h"
 #include "core/sql_statement.h"
 
 namespace quorvane {
@@ -33,7 +32,7 @@ int InsertRowAndOpenBlob(sqlite3* db, const std::string& guid, const std::u16str
   sqlite3_int64 rowid;
   {
     SqlStatement insert(db, DecodeLiteral(kInsertFile));
-    if (const int compiled = StatementCompileResult(insert); compiled != SQLITE_OK) {
+    if (const int compiled = insert.compile_result(); compiled != SQLITE_OK) {
       return compiled;
     }
     insert.BindText(1, guid);

@@ -78,9 +78,7 @@ int LoadImageTask::ReadAsBase64(TaskManagerAbstract* core, sqlite3* db, bool* fo
 
 int LoadImageTask::ReadAsText(TaskManagerAbstract* core, sqlite3* db, bool* found) {
   SqlStatement select(db, DecodeLiteral(kSelectForText));
-  if (!select.ok()) {
-    return select.prepare_result() == SQLITE_OK ? SQLITE_ERROR : select.prepare_result();
-  }
+  if (!select.ok()) return select.compile_result();
   if (!select.BindText(1, WideToOem(guid_))) return SQLITE_RANGE;
   const std::string type_column = DecodeLiteral(kTypeColumn);
   const std::string size_column = DecodeLiteral(kSizeColumn);

@@ -9,7 +9,6 @@
 
 #include "common/stored_literal.h"
 #include "common/win_error.h"
-#include "core/article_statements.h"
 #include "core/sql_statement.h"
 #include "core/sql_transaction.h"
 #include "core/sql_values.h"
@@ -180,7 +179,7 @@ int LoadLogTask::ReadRows(TaskManagerAbstract* core, std::vector<LogRow>* rows, 
   int code;
   {
     SqlStatement select(transaction.db(), DecodeLiteral(kSelectDay));
-    if (const int compiled = StatementCompileResult(select); compiled != SQLITE_OK) {
+    if (const int compiled = select.compile_result(); compiled != SQLITE_OK) {
       return compiled;
     }
     if (!select.BindText(1, DayText(year_, month_, day_))) return SQLITE_ERROR;

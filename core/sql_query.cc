@@ -32,11 +32,6 @@ const char kHighSizeKey[] = "highSize";
 // 0 when a statement's stepping ended with SQLITE_DONE, its code otherwise.
 int EndingStatus(int code) { return code == SQLITE_DONE ? 0 : code; }
 
-// The code that stands for a statement that could not be stepped.
-int CompileStatus(const SqlStatement& statement) {
-  return statement.prepare_result() != SQLITE_OK ? statement.prepare_result() : SQLITE_MISUSE;
-}
-
 }  // namespace
 
 std::optional<std::vector<std::optional<SqlRow>>> SQLGetData(
@@ -49,7 +44,7 @@ std::optional<std::vector<std::optional<SqlRow>>> SQLGetData(
   for (std::size_t i = 0; i < statements.size(); ++i) {
     SqlStatement statement(transaction.db(), statements[i]);
     if (!statement.ok()) {
-      last_status = CompileStatus(statement);
+      last_status = statement.compile_result();
       continue;
     }
     SqlRow row;

@@ -5,11 +5,12 @@
 namespace quorvane {
 
 SqlStatement::SqlStatement(sqlite3* db, const std::string& sql)
-    : prepare_result_(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr)) {
-  if (prepare_result_ != SQLITE_OK && stmt_ != nullptr) {
+    : compile_result_(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr)) {
+  if (compile_result_ != SQLITE_OK && stmt_ != nullptr) {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
   }
+  if (compile_result_ == SQLITE_OK && stmt_ == nullptr) compile_result_ = SQLITE_MISUSE;
 }
 
 SqlStatement::~SqlStatement() {

@@ -30,8 +30,9 @@ class SqlStatement {
   SqlStatement(const SqlStatement&) = delete;
   SqlStatement& operator=(const SqlStatement&) = delete;
 
-  // The compile result (SQLITE_OK when it compiled, also to no statement).
-  int prepare_result() const { return prepare_result_; }
+  // SQLITE_OK when a statement compiled; else SQLite's code, or
+  // SQLITE_MISUSE (what stepping it reports) for a text that compiled to none.
+  int compile_result() const { return compile_result_; }
   // True when a statement was compiled and can be stepped.
   bool ok() const { return stmt_ != nullptr; }
   sqlite3_stmt* get() const { return stmt_; }
@@ -51,7 +52,7 @@ class SqlStatement {
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
-  int prepare_result_;
+  int compile_result_;
 };
 
 // True for the codes that end a statement without an error: a row or done.

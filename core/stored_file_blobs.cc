@@ -61,7 +61,7 @@ StoredFileReadResult ReadStoredFileBlobs(sqlite3* db, const std::string& select_
   StoredFileReadResult result;
   SqlStatement select(db, select_sql);
   if (!select.ok()) {
-    result.code = select.prepare_result() == SQLITE_OK ? SQLITE_ERROR : select.prepare_result();
+    result.code = select.compile_result();
     return result;
   }
   if (!select.BindText(1, guid)) {
