@@ -30,15 +30,6 @@
 namespace quorvane {
 namespace testing {
 
-#if defined(__SANITIZE_THREAD__)
-// The engine's concurrent collector stops the script thread with a signal,
-// which ThreadSanitizer holds back, so a collection can wait for ever: collect
-// on the script thread instead. Read when the first engine starts.
-inline const bool kSerialCollectorUnderThreadSanitizer = [] {
-  return setenv("JSC_useConcurrentGC", "false", 0) == 0;
-}();
-#endif
-
 // Waits until the context's tasks have all run; false after 30 seconds.
 inline PageValue WaitForIdleRow(AppCall& call) {
   for (int i = 0; i < 30000 && call.core->IsProcessing(); ++i) {

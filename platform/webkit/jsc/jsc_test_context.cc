@@ -2,6 +2,8 @@
 
 #include <jsc/jsc.h>
 
+#include <cstdlib>
+
 #include "platform/webkit/jsc/jsc_script_value.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -18,9 +20,23 @@ extern "C" const char* __tsan_default_suppressions() {
 #endif
 
 namespace quorvane {
+namespace {
+
+// The engine's concurrent collector stops the script thread with a signal,
+// which ThreadSanitizer holds back, so a collection can wait for ever: collect
+// on the script thread instead. The engine reads this when it first starts.
+JSCContext* NewTestContext() {
+#if defined(__SANITIZE_THREAD__)
+  static const bool serial_collector = setenv("JSC_useConcurrentGC", "false", 0) == 0;
+  (void)serial_collector;
+#endif
+  return jsc_context_new();
+}
+
+}  // namespace
 
 JscTestContext::JscTestContext()
-    : context_(jsc_context_new()), script_context_(std::make_unique<JscScriptContext>(context_)) {}
+    : context_(NewTestContext()), script_context_(std::make_unique<JscScriptContext>(context_)) {}
 
 JscTestContext::~JscTestContext() {
   script_context_.reset();
