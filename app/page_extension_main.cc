@@ -6,12 +6,10 @@
 #include <memory>
 #include <utility>
 
+#include "bridge/page_bridge.h"
 #include "common/exe_folder.h"
 #include "host/document_trust.h"
 #include "platform/webkit/extension/page_extension.h"
-#if VELMORA_HAVE_PAGE_BRIDGE
-#include "bridge/page_bridge.h"
-#endif
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* user_data);
@@ -25,10 +23,8 @@ void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extensio
     if (!folder.empty()) SetExeFolder(folder);
   };
   hooks.is_program_document = &IsProgramDocument;
-#if VELMORA_HAVE_PAGE_BRIDGE
   hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink) {
     InstallPageBridge(context, std::move(sink));
   };
-#endif
   StartPageExtension(extension, const_cast<GVariant*>(user_data), std::move(hooks));
 }

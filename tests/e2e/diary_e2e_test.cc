@@ -15,12 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#if VELMORA_E2E_PAGE_FUNCTIONS
-constexpr bool kPageFunctions = true;
-#else
-constexpr bool kPageFunctions = false;
-#endif
-
 std::string Bytes(std::size_t size, unsigned step) {
   std::string bytes;
   for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * step + i / 251) & 0xFF);
@@ -36,7 +30,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(DiaryE2eTest, StartupScriptWalksAnEncryptedDiary) {
-  if (!kPageFunctions) GTEST_SKIP() << "built without the script bridge";
   XvfbServer xvfb;
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;

@@ -12,12 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#if VELMORA_E2E_PAGE_FUNCTIONS
-constexpr bool kPageFunctions = true;
-#else
-constexpr bool kPageFunctions = false;
-#endif
-
 class E2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,7 +63,6 @@ class E2eTest : public ::testing::Test {
 };
 
 TEST_F(E2eTest, StartupRunsAndTheWindowShows) {
-  if (!kPageFunctions) GTEST_SKIP() << "built without the script bridge";
   UsePages("main_road", {"startup.js"}, {});
   Start();
   DisplayClient client(xvfb_.display_name());
@@ -88,7 +81,6 @@ TEST_F(E2eTest, StartupRunsAndTheWindowShows) {
 }
 
 TEST_F(E2eTest, OfflineRequestsAndSecondNavigationAreRefused) {
-  if (!kPageFunctions) GTEST_SKIP() << "built without the script bridge";
   UsePages("offline", {"startup.js"}, {"second.html"});
   Start();
   DisplayClient client(xvfb_.display_name());
@@ -113,7 +105,6 @@ TEST_F(E2eTest, OfflineRequestsAndSecondNavigationAreRefused) {
 }
 
 TEST_F(E2eTest, ProgramPopupsAndFramesGetFunctionsNetworkPagesDoNot) {
-  if (!kPageFunctions) GTEST_SKIP() << "built without the script bridge";
   http_.Serve("/net.html", "text/html", Page("frames", "net.html"));
   UsePages("frames", {"startup.js"}, {"frame.html", "popup.html"});
   Start();
