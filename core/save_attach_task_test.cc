@@ -17,6 +17,7 @@
 #include "core/app_core.h"
 #include "core/attachment_task_kinds.h"
 #include "core/save_attach_turns.h"
+#include "core/testing/forwarding_core.h"
 #include "core/testing/stored_files_diary.h"
 
 namespace quorvane {
@@ -41,45 +42,19 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 
 // The AppCore as a task sees it, except that every stop test records the
 // task's progress and may answer "stop". Runs a task on the test's thread.
-class RecordingCore : public TaskManagerAbstract {
+class RecordingCore : public testing::ForwardingCore {
  public:
-  explicit RecordingCore(AppCore& core) : core_(core) {}
+  explicit RecordingCore(AppCore& core) : ForwardingCore(core) {}
 
   std::function<bool(const TaskProgress&)> stop_when = [](const TaskProgress&) { return false; };
   std::vector<TaskProgress> seen;
 
   bool IsCancelRequested(Task* task) override {
-    if (task == nullptr) return core_.IsCancelRequested(nullptr);
+    if (task == nullptr) return core().IsCancelRequested(nullptr);
     const TaskProgress progress = task->GetProgress();
     if (seen.empty() || !(seen.back() == progress)) seen.push_back(progress);
     return stop_when(progress);
   }
-  CalendarRules* GetCalendarRules() override { return core_.GetCalendarRules(); }
-  std::vector<std::u16string>& GetCategory(std::vector<std::u16string>& result,
-                                           const std::u16string& text, Task* task,
-                                           bool hold) override {
-    return core_.GetCategory(result, text, task, hold);
-  }
-  sqlite3* GetDatabase(const std::u16string& path) override { return core_.GetDatabase(path); }
-  sqlite3* GetDatabaseLocked(const std::u16string& path) override {
-    return core_.GetDatabaseLocked(path);
-  }
-  std::int32_t CountSaveAttachTasks() override { return core_.CountSaveAttachTasks(); }
-  bool HasLoadLogTask(std::int32_t year, std::int32_t month, std::int32_t day,
-                      const std::u16string& key) override {
-    return core_.HasLoadLogTask(year, month, day, key);
-  }
-  std::uint64_t GetInputEmulationIndex() override { return core_.GetInputEmulationIndex(); }
-  void SetInputEmulationIndex(std::uint64_t index) override { core_.SetInputEmulationIndex(index); }
-  std::int32_t GetInputEmulationTime() override { return core_.GetInputEmulationTime(); }
-  void SetInputEmulationTime(std::int32_t tick) override { core_.SetInputEmulationTime(tick); }
-  void Lock() override { core_.Lock(); }
-  void Unlock() override { core_.Unlock(); }
-  void LockDatabase() override { core_.LockDatabase(); }
-  void UnlockDatabase() override { core_.UnlockDatabase(); }
-
- private:
-  AppCore& core_;
 };
 
 class SaveAttachTaskTest : public ::testing::TestWithParam<std::u16string> {

@@ -22,6 +22,7 @@
 #include "core/article_task_kinds.h"
 #include "core/database_connection.h"
 #include "core/sql_query.h"
+#include "core/testing/forwarding_core.h"
 #include "core/testing/temp_diary.h"
 
 namespace quorvane {
@@ -136,40 +137,6 @@ class EntryDiaryTest : public ::testing::TestWithParam<DiaryKind> {
   ScopedTempDir folder_;
   AppCore core_;
   std::u16string path_;
-};
-
-// A TaskManagerAbstract that lends a real AppCore's databases and locks to a
-// task run on the test's thread, and answers the stop test itself.
-class ForwardingCore : public TaskManagerAbstract {
- public:
-  ForwardingCore(AppCore& core, std::function<bool()> cancel) : core_(core), cancel_(cancel) {}
-
-  bool IsCancelRequested(Task* /*task*/) override { return cancel_(); }
-  CalendarRules* GetCalendarRules() override { return nullptr; }
-  std::vector<std::u16string>& GetCategory(std::vector<std::u16string>& result,
-                                           const std::u16string&, Task*, bool) override {
-    return result;
-  }
-  sqlite3* GetDatabase(const std::u16string& path) override { return core_.GetDatabase(path); }
-  sqlite3* GetDatabaseLocked(const std::u16string& path) override {
-    return core_.GetDatabaseLocked(path);
-  }
-  std::int32_t CountSaveAttachTasks() override { return 0; }
-  bool HasLoadLogTask(std::int32_t, std::int32_t, std::int32_t, const std::u16string&) override {
-    return false;
-  }
-  std::uint64_t GetInputEmulationIndex() override { return 0; }
-  void SetInputEmulationIndex(std::uint64_t) override {}
-  std::int32_t GetInputEmulationTime() override { return 0; }
-  void SetInputEmulationTime(std::int32_t) override {}
-  void Lock() override { core_.Lock(); }
-  void Unlock() override { core_.Unlock(); }
-  void LockDatabase() override { core_.LockDatabase(); }
-  void UnlockDatabase() override { core_.UnlockDatabase(); }
-
- private:
-  AppCore& core_;
-  std::function<bool()> cancel_;
 };
 
 }  // namespace testing
