@@ -100,6 +100,8 @@ class WriteArticleTask::Writer : public BlobWriteObserver {
     return false;
   }
 
+  // The MD5 of the item's file; a file that cannot be read fails the write.
+  bool HashFile(ArticleFileEntry& item);
   bool HashAttachments();
   bool ReadEmbeds();
   bool FindStoredCopies();
@@ -125,14 +127,18 @@ class WriteArticleTask::Writer : public BlobWriteObserver {
   std::map<std::string, std::int32_t> guid_counts_;
 };
 
+bool WriteArticleTask::Writer::HashFile(ArticleFileEntry& item) {
+  Md5 md5;
+  const char* digest = md5.DigestFile(item.filepath);
+  if (digest == nullptr) return Fail(kFileFailed);
+  item.hash = digest;
+  return true;
+}
+
 bool WriteArticleTask::Writer::HashAttachments() {
   for (ArticleFileEntry& item : task_.attachments_) {
     if (item.filepath.empty()) continue;
-    Md5 md5;
-    const char* digest = md5.DigestFile(item.filepath);
-    if (digest == nullptr) return Fail(kFileFailed);
-    item.hash = digest;
-    if (Cancelled()) return false;
+    if (!HashFile(item) || Cancelled()) return false;
   }
   return true;
 }
@@ -141,11 +147,7 @@ bool WriteArticleTask::Writer::ReadEmbeds() {
   for (ArticleFileEntry& item : task_.embedded_files_) {
     if (item.filepath.empty()) continue;
     if (ReadFileAsBase64(item.filepath, &item.base64) != kErrorSuccess) return Fail(kFileFailed);
-    Md5 md5;
-    const char* digest = md5.DigestFile(item.filepath);
-    if (digest == nullptr) return Fail(kFileFailed);
-    item.hash = digest;
-    if (Cancelled()) return false;
+    if (!HashFile(item) || Cancelled()) return false;
   }
   return true;
 }
