@@ -9,6 +9,7 @@
 #include "common/md5.h"
 #include "common/stored_literal.h"
 #include "common/text_conversion.h"
+#include "core/file_blob.h"
 #include "core/sql_statement.h"
 
 namespace quorvane {
@@ -18,17 +19,13 @@ namespace {
 constexpr StoredLiteral kInsertFile(
     "INSERT INTO files(guid, type, size, hash, referred, blob) VALUES(?, ?, ?, ?, ?, "
     "ZEROBLOB(?));");
-constexpr StoredLiteral kMainSchema("main");
-constexpr StoredLiteral kFilesTable("files");
-constexpr StoredLiteral kBlobColumn("blob");
 
 // Inserts the row and opens its blob for writing. The insert's own step
 // result is checked: after a failed insert the last rowid belongs to some
 // earlier row, whose blob must never be written.
 int InsertRowAndOpenBlob(sqlite3* db, const std::string& guid, const std::u16string& type,
                          std::int64_t size, const std::string& hash, std::int32_t referred,
-                         sqlite3_blob** blob) {
-  *blob = nullptr;
+                         FileBlob& blob) {
   sqlite3_int64 rowid;
   {
     SqlStatement insert(db, DecodeLiteral(kInsertFile));
@@ -45,21 +42,8 @@ int InsertRowAndOpenBlob(sqlite3* db, const std::string& guid, const std::u16str
     if (code != SQLITE_DONE) return code == SQLITE_ROW ? SQLITE_ERROR : code;
     rowid = sqlite3_last_insert_rowid(db);
   }
-  return sqlite3_blob_open(db, DecodeLiteral(kMainSchema).c_str(),
-                           DecodeLiteral(kFilesTable).c_str(), DecodeLiteral(kBlobColumn).c_str(),
-                           rowid, 1, blob);
+  return blob.Open(db, rowid, /*writable=*/true);
 }
-
-class BlobCloser {
- public:
-  explicit BlobCloser(sqlite3_blob* blob) : blob_(blob) {}
-  ~BlobCloser() { sqlite3_blob_close(blob_); }
-  BlobCloser(const BlobCloser&) = delete;
-  BlobCloser& operator=(const BlobCloser&) = delete;
-
- private:
-  sqlite3_blob* blob_;
-};
 
 }  // namespace
 
@@ -70,17 +54,16 @@ int InsertFileBlobFromMemory(sqlite3* db, const std::string& guid,
   md5.Update(content.data(), content.size());
   md5.Final();
   const auto size = static_cast<std::int64_t>(content.size());
-  sqlite3_blob* blob;
+  FileBlob blob;
   int code = InsertRowAndOpenBlob(db, guid, type, size, std::string(md5.hex_digest()), referred,
-                                  &blob);
+                                  blob);
   if (code != SQLITE_OK) return code;
-  BlobCloser closer(blob);
   // Pieces 0 .. size / piece inclusive; the last one may be empty.
   const std::size_t pieces = content.size() / kBlobPieceSize;
   for (std::size_t i = 0; i <= pieces; ++i) {
     const std::size_t offset = i * kBlobPieceSize;
     const std::size_t length = std::min(kBlobPieceSize, content.size() - offset);
-    code = sqlite3_blob_write(blob, content.data() + offset, static_cast<int>(length),
+    code = sqlite3_blob_write(blob.get(), content.data() + offset, static_cast<int>(length),
                               static_cast<int>(offset));
     if (code != SQLITE_OK) break;
     if (observer != nullptr && !observer->OnPieceWritten(static_cast<std::int64_t>(length))) {
@@ -95,10 +78,9 @@ int InsertFileBlobFromFile(sqlite3* db, const std::string& guid, const std::u16s
                            const std::string& path, BlobWriteObserver* observer) {
   FileHandle file = CreateFileLongPath(path, kGenericRead, CreationDisposition::kOpenExisting);
   if (!file.valid()) return kBlobSourceNotOpened;
-  sqlite3_blob* blob;
-  int code = InsertRowAndOpenBlob(db, guid, type, size, hash, referred, &blob);
+  FileBlob blob;
+  int code = InsertRowAndOpenBlob(db, guid, type, size, hash, referred, blob);
   if (code != SQLITE_OK) return code;
-  BlobCloser closer(blob);
   std::array<std::uint8_t, kBlobPieceSize> piece{};
   std::int64_t offset = 0;
   for (;;) {
@@ -106,7 +88,7 @@ int InsertFileBlobFromFile(sqlite3* db, const std::string& guid, const std::u16s
     if (!file.Read(piece.data(), piece.size(), &read)) return SQLITE_IOERR_READ;
     if (read == 0) break;
     // Offsets stay below 2^31: ZEROBLOB refuses anything larger.
-    code = sqlite3_blob_write(blob, piece.data(), static_cast<int>(read),
+    code = sqlite3_blob_write(blob.get(), piece.data(), static_cast<int>(read),
                               static_cast<int>(offset));
     if (code != SQLITE_OK) return code;
     offset += static_cast<std::int64_t>(read);

@@ -5,38 +5,20 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/stored_literal.h"
+#include "core/file_blob.h"
 #include "core/sql_statement.h"
 
 namespace quorvane {
 namespace {
 
-constexpr StoredLiteral kMainSchema("main");
-constexpr StoredLiteral kFilesTable("files");
-constexpr StoredLiteral kBlobColumn("blob");
-
-// Closes the blob handle on every way out.
-class BlobHandle {
- public:
-  ~BlobHandle() {
-    if (blob_ != nullptr) sqlite3_blob_close(blob_);
-  }
-  sqlite3_blob** out() { return &blob_; }
-  sqlite3_blob* get() const { return blob_; }
-
- private:
-  sqlite3_blob* blob_ = nullptr;
-};
-
 // SQLITE_OK when the whole blob was handed out; SQLITE_ROW when the callback
 // stopped it; otherwise SQLite's code.
 int ReadOneBlob(sqlite3* db, sqlite3_int64 rowid, const StoredFileReader& reader,
                 std::vector<std::uint8_t>& buffer) {
-  BlobHandle blob;
-  const int opened = sqlite3_blob_open(db, DecodeLiteral(kMainSchema).c_str(),
-                                       DecodeLiteral(kFilesTable).c_str(),
-                                       DecodeLiteral(kBlobColumn).c_str(), rowid, 0, blob.out());
-  if (opened != SQLITE_OK) return opened;
+  FileBlob blob;
+  if (const int opened = blob.Open(db, rowid, /*writable=*/false); opened != SQLITE_OK) {
+    return opened;
+  }
   const auto size = static_cast<std::uint64_t>(std::max(0, sqlite3_blob_bytes(blob.get())));
   // buffer[0] keeps the previous piece's last byte.
   std::uint8_t* const piece = buffer.data() + 1;
