@@ -60,6 +60,18 @@ constexpr AppFunctionEntry kTestRows[] = {
 
 std::string Js(const std::string& text) { return nlohmann::json(text).dump(); }
 
+// The engine's collector, uninstrumented under ThreadSanitizer, can stall for
+// ever there while it suspends threads to scan their stacks; the longer a
+// script allocates, the likelier. The threaded build hands over a smaller day:
+// the slicing and the counts between slices are the same.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kDayEntries = 500;
+constexpr std::uint64_t kReadsPerStep = 4;
+#else
+constexpr int kDayEntries = 5000;
+constexpr std::uint64_t kReadsPerStep = 40;
+#endif
+
 class TaskResultsScriptTest : public ::testing::Test {
  protected:
   TaskResultsScriptTest() : handler_(std::make_shared<AppV8Handler>(nullptr)) {
@@ -264,8 +276,8 @@ TEST_F(TaskResultsScriptTest, EachKindPopsItsShape) {
 }
 
 TEST_F(TaskResultsScriptTest, ADayOfFiveThousandEntriesComesInSlices) {
-  const std::u16string diary = OpenDiary({DayOfEntries(5000)});
-  SteppingClock clock(40);
+  const std::u16string diary = OpenDiary({DayOfEntries(kDayEntries)});
+  SteppingClock clock(kReadsPerStep);
   handler_->load_log_handover().SetClock(&clock);
   ASSERT_EQ(Eval("App_TestBeginLoadLog(2024, 5, 1, " + Js(WideToUtf8(diary)) + ")"), "true");
   ASSERT_TRUE(WaitForCompleted(1));
@@ -280,28 +292,30 @@ TEST_F(TaskResultsScriptTest, ADayOfFiveThousandEntriesComesInSlices) {
     EXPECT_EQ(Eval("App_IsTaskComplete()"), "false");
     EXPECT_EQ(Eval("App_GetCompleteTaskCount()"), "0");
   }
-  // Each slice stops once the counter moved: about 40 entries each.
+  // Each slice stops once the counter moved: a few dozen entries each.
   EXPECT_GT(pops, 100);
   EXPECT_EQ(Eval("Object.keys(r).join()"), "type,filepath,loadAs,tag,error,year,month,day,json");
   EXPECT_EQ(EvalJson("[r.type, r.loadAs, r.tag, r.error, r.year, r.month, r.day]"),
             R"([5,"as-list","day-tag",0,2024,5,1])");
   EXPECT_EQ(Eval("r.filepath"), WideToUtf8(diary));
-  EXPECT_EQ(CheckDayGuids(5000), "ok");
-  EXPECT_EQ(EvalJson("r.json[4999]"),
-            R"({"_plainText":"plain 4999","category":[],"color":"","date":"2024-05-01 01:23:19",)"
-            R"("guid":"g04999","modified":"","text":"<p>4999</p>"})");
+  EXPECT_EQ(CheckDayGuids(kDayEntries), "ok");
+  EXPECT_EQ(EvalJson("r.json[1234 % r.json.length]"),
+            kDayEntries == 5000 ? R"({"_plainText":"plain 1234","category":[],"color":"","date":"2024-05-01 00:20:34",)"
+                                  R"("guid":"g01234","modified":"","text":"<p>1234</p>"})"
+                                : R"({"_plainText":"plain 234","category":[],"color":"","date":"2024-05-01 00:03:54",)"
+                                  R"("guid":"g00234","modified":"","text":"<p>234</p>"})");
   EXPECT_EQ(Eval("App_GetTaskCount()"), "0");
   EXPECT_EQ(Eval("App_IsTaskComplete()"), "true");
   EXPECT_EQ(Eval("App_PopTask() === null"), "true");
 }
 
 TEST_F(TaskResultsScriptTest, TheSystemClockAlsoFinishesTheDay) {
-  const std::u16string diary = OpenDiary({DayOfEntries(5000)});
+  const std::u16string diary = OpenDiary({DayOfEntries(kDayEntries)});
   ASSERT_EQ(Eval("App_TestBeginLoadLog(2024, 5, 1, " + Js(WideToUtf8(diary)) + ")"), "true");
   ASSERT_TRUE(WaitForCompleted(1));
   int pops = 0;
   while (Eval("(globalThis.r = App_PopTask()) === null") == "true") ASSERT_LT(++pops, 100000);
-  EXPECT_EQ(CheckDayGuids(5000), "ok");
+  EXPECT_EQ(CheckDayGuids(kDayEntries), "ok");
 }
 
 TEST_F(TaskResultsScriptTest, ClearingOrCancellingAHandOverDropsIt) {
