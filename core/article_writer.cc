@@ -4,8 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/stored_literal.h"
-#include "common/text_conversion.h"
 #include "core/article_statements.h"
 #include "core/diary_schema.h"
 #include "core/file_blob_insert.h"
@@ -15,41 +13,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr StoredLiteral kGuidKey("guid");
-constexpr StoredLiteral kHashKey("hash");
-constexpr StoredLiteral kFilepathKey("filepath");
-constexpr StoredLiteral kFilenameKey("filename");
-constexpr StoredLiteral kTypeKey("type");
-constexpr StoredLiteral kLowSizeKey("lowSize");
-constexpr StoredLiteral kHighSizeKey("highSize");
-constexpr StoredLiteral kBase64Key("base64");
-
-std::string MemberText(const ValueTree& object, const std::string& key) {
-  const auto member = object.find(key);
-  if (member == object.end() || !member->is_string()) return {};
-  return member->get<std::string>();
-}
-
-std::int32_t MemberInt32(const ValueTree& object, const std::string& key) {
-  const auto member = object.find(key);
-  if (member == object.end() || !member->is_number()) return 0;
-  return NumberToInt32(*member);
-}
-
-ArticleFileEntry ArticleFileEntryFromValueTree(const ValueTree& element) {
-  ArticleFileEntry item;
-  if (!element.is_object()) return item;
-  item.guid = MemberText(element, DecodeLiteral(kGuidKey));
-  item.hash = MemberText(element, DecodeLiteral(kHashKey));
-  item.filepath = MemberText(element, DecodeLiteral(kFilepathKey));
-  item.filename = MemberText(element, DecodeLiteral(kFilenameKey));
-  item.type = Utf8ToWide(MemberText(element, DecodeLiteral(kTypeKey)));
-  item.lowSize = MemberInt32(element, DecodeLiteral(kLowSizeKey));
-  item.highSize = MemberInt32(element, DecodeLiteral(kHighSizeKey));
-  item.base64 = MemberText(element, DecodeLiteral(kBase64Key));
-  return item;
-}
 
 // How many added items carry this content.
 std::int32_t CountSameContent(const std::vector<ArticleFileEntry>& added,
@@ -90,13 +53,6 @@ int WriteArticleSteps(sqlite3* db, const ValueTree& entry, const std::string& en
 
 std::int64_t ArticleFileSize(const ArticleFileEntry& item) {
   return JoinFileSize(item.lowSize, item.highSize);
-}
-
-std::vector<ArticleFileEntry> ArticleFileEntriesFromValueTree(const ValueTree& array) {
-  std::vector<ArticleFileEntry> items;
-  if (!array.is_array()) return items;
-  for (const ValueTree& element : array) items.push_back(ArticleFileEntryFromValueTree(element));
-  return items;
 }
 
 bool SQLWriteArticle(TaskManagerAbstract& core, const std::u16string& path,

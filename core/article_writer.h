@@ -23,13 +23,6 @@ namespace quorvane {
 // The size of a file item (see FileSizeHalves).
 std::int64_t ArticleFileSize(const ArticleFileEntry& item);
 
-// One file item per element of a page array, in order: "guid", "hash",
-// "filepath", "filename", "base64" as UTF-8 and "type" as UTF-16 when they
-// are strings, "lowSize" and "highSize" as the page's 32-bit reading of a
-// number (modulo 2^32). Missing keys, other kinds and elements that are not
-// objects read as empty texts and 0, which match no stored file.
-std::vector<ArticleFileEntry> ArticleFileEntriesFromValueTree(const ValueTree& array);
-
 // Writes the entry object (keys: columns of logs) as a new row (empty
 // `entry_guid`) or over the row with that guid. `removed` names by guid the
 // files the entry no longer refers to; `added` describes each file it

@@ -198,29 +198,6 @@ TEST_P(ArticleWriterTest, ClosedDiaryIsFalse) {
   EXPECT_FALSE(SQLWriteArticle(core_, path_ + u"x", {{"guid", "e"}}, "", {}, {}));
 }
 
-TEST(ArticleFileEntries, ReadFromAPageArray) {
-  const ValueTree array = ValueTree::parse(R"json([
-    {"guid": "g", "hash": "h", "filepath": "/p", "filename": "n", "type": "image/png",
-     "lowSize": -1294967296, "highSize": 1, "base64": "QQ=="},
-    {"guid": 5, "lowSize": 4294967297, "highSize": 2.9},
-    "not an object"
-  ])json");
-  const std::vector<ArticleFileEntry> items = ArticleFileEntriesFromValueTree(array);
-  ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0].guid, "g");
-  EXPECT_EQ(items[0].hash, "h");
-  EXPECT_EQ(items[0].filepath, "/p");
-  EXPECT_EQ(items[0].filename, "n");
-  EXPECT_EQ(items[0].type, u"image/png");
-  EXPECT_EQ(items[0].base64, "QQ==");
-  EXPECT_EQ(ArticleFileSize(items[0]), 3000000000);
-  EXPECT_EQ(items[1].guid, "");
-  EXPECT_EQ(items[1].lowSize, 1);
-  EXPECT_EQ(items[1].highSize, 2);
-  EXPECT_EQ(ArticleFileSize(items[2]), 0);
-  EXPECT_EQ(items[2].guid, "");
-}
-
 INSTANTIATE_TEST_SUITE_P(Diaries, ArticleWriterTest,
                          ::testing::Values(DiaryKind::kPlain, DiaryKind::kEncrypted),
                          testing::DiaryKindName);

@@ -12,16 +12,8 @@ namespace quorvane {
 
 namespace {
 
-const char kStatementKey[] = "statement";
-const char kDataKey[] = "data";
 constexpr StoredLiteral kUpdateUser("UPDATE logs SET user = ? WHERE user != ?");
 constexpr StoredLiteral kUpdateSettings("UPDATE settings SET settings_json = ?");
-
-const std::string* MemberString(const ValueTree& object, const char* key) {
-  const auto member = object.find(key);
-  if (member == object.end()) return nullptr;
-  return member->get_ptr<const std::string*>();
-}
 
 bool RunStatement(sqlite3* db, const SqlStatementObject& object) {
   if (object.data.empty()) return ExecSql(db, object.statement);
@@ -35,24 +27,6 @@ bool RunStatement(sqlite3* db, const SqlStatementObject& object) {
 }
 
 }  // namespace
-
-std::vector<SqlStatementObject> StatementObjectsFromValueTree(const ValueTree& array) {
-  std::vector<SqlStatementObject> statements;
-  if (!array.is_array()) return statements;
-  for (const ValueTree& element : array) {
-    if (!element.is_object()) continue;
-    const auto* statement = MemberString(element, kStatementKey);
-    if (statement == nullptr) continue;
-    SqlStatementObject object;
-    object.statement = *statement;
-    const auto data = element.find(kDataKey);
-    if (data != element.end() && data->is_array()) {
-      for (const ValueTree& value : *data) object.data.push_back(SqlBindValueFromValueTree(value));
-    }
-    statements.push_back(std::move(object));
-  }
-  return statements;
-}
 
 bool SQLExeStatement(TaskManagerAbstract& core, const std::u16string& path,
                      const std::vector<SqlStatementObject>& statements, bool rollback_on_failure) {

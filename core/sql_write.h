@@ -24,12 +24,6 @@ struct SqlStatementObject {
   std::vector<SqlBindValue> data;
 };
 
-// The statement objects of a page array as a value tree: elements that are
-// not objects, or whose "statement" is not a string, are left out; "data"
-// counts only when it is an array. Integers in the int32 range bind as int32,
-// other numbers as doubles.
-std::vector<SqlStatementObject> StatementObjectsFromValueTree(const ValueTree& array);
-
 // Begins a transaction and runs the statements in order. The first failure
 // (a statement that does not compile, or that fails while it runs) ends the
 // call with false and runs none of the rest; with `rollback_on_failure` the

@@ -64,28 +64,6 @@ TEST_F(SqlWriteTest, ValuesAreBoundByTheirKind) {
                       }));
 }
 
-TEST_F(SqlWriteTest, StatementObjectsFromAPageArray) {
-  const ValueTree array = ValueTree::parse(R"json([
-    {"statement": "INSERT INTO t VALUES(?, ?, ?, ?)", "data": [7, 1.5, true, null]},
-    {"statement": "INSERT INTO t VALUES(?, ?, ?, ?)", "data": [3000000000, "x", {}, [1]]},
-    {"statement": 5},
-    "INSERT INTO t VALUES(1, 1, 1, 1)",
-    {"data": [1]},
-    {"statement": "INSERT INTO t VALUES(2, 2, 2, 2); INSERT INTO t VALUES(3, 3, 3, 3)",
-     "data": "not an array"}
-  ])json");
-  const std::vector<SqlStatementObject> statements = StatementObjectsFromValueTree(array);
-  ASSERT_EQ(statements.size(), 3u);
-  ASSERT_TRUE(SQLExeStatement(core_, path_, statements, true));
-  EXPECT_EQ(TableT(), (std::vector<std::string>{
-                          "integer:7|real:1.5|integer:1|null:NULL",
-                          "real:3000000000.0|text:'x'|null:NULL|null:NULL",
-                          "integer:2|integer:2|integer:2|integer:2",
-                          "integer:3|integer:3|integer:3|integer:3",
-                      }));
-  EXPECT_TRUE(StatementObjectsFromValueTree(ValueTree::parse(R"({"statement": "x"})")).empty());
-}
-
 TEST_F(SqlWriteTest, WithDataOnlyTheFirstStatementOfTheTextRuns) {
   ASSERT_TRUE(SQLExeStatement(
       core_, path_,
