@@ -8,7 +8,6 @@
 #include "core/diary_schema.h"
 #include "core/file_blob_insert.h"
 #include "core/sql_transaction.h"
-#include "core/sql_values.h"
 
 namespace quorvane {
 
