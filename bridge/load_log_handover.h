@@ -3,9 +3,11 @@
 // would stall the page. Each call converts entries until the millisecond
 // counter moves on; the page polls again until the result object is whole.
 //
-// One per page context, used on the page's thread only. It holds script
-// values between calls, so it must go before its context's AppCore and
-// functions do.
+// One per page context, used on the page's thread only. Between calls the
+// half-built object lives only in the context's own heap (a hidden slot of
+// its global object): a C++ handle on it would keep the context alive, and
+// the context owns the functions that own this hand-over, so a page gone
+// mid-hand-over would never be freed.
 #ifndef VELMORA_BRIDGE_LOAD_LOG_HANDOVER_H_
 #define VELMORA_BRIDGE_LOAD_LOG_HANDOVER_H_
 
@@ -47,12 +49,14 @@ class LoadLogHandover {
   bool IsFor(std::int32_t year, std::int32_t month, std::int32_t day, const std::u16string& path) const;
 
   // Drops a pending hand-over with its half-built object.
-  void Reset();
+  void Reset(ScriptContext& context);
 
  private:
-  // Converts entries from next_index_ on, at least one, until the counter
-  // moves on; true when every entry is in the target array.
-  bool CopySlice(ScriptContext& context);
+  // Converts entries from next_index_ on into `target`, at least one, until
+  // the counter moves on; true when every entry is in the target array.
+  bool CopySlice(ScriptContext& context, ScriptValue& target);
+  // Forgets the day and the entries; the script values are the slot's.
+  void ForgetDay();
   std::uint64_t NowMilliseconds() const;
 
   const Clock* clock_ = nullptr;
@@ -61,8 +65,6 @@ class LoadLogHandover {
   std::int32_t day_ = 0;
   std::u16string path_;
   std::shared_ptr<const ValueTree> list_;
-  ScriptValuePtr result_;
-  ScriptValuePtr target_;
   std::uint64_t next_index_ = 0;
 };
 

@@ -48,7 +48,7 @@ PageValue GetIncompleteTaskCountHandler(AppCall& call) {
 }
 
 PageValue ClearResultHandler(AppCall& call) {
-  HandoverOf(call).Reset();
+  HandoverOf(call).Reset(*call.script);
   return {};
 }
 
@@ -59,7 +59,7 @@ PageValue CancelLoadLogHandler(AppCall& call) {
   const std::int32_t day = call.Int(2);
   const std::u16string& path = call.String(3);
   if (handover.IsFor(year, month, day, path)) {
-    handover.Reset();
+    handover.Reset(*call.script);
   } else {
     call.core->CancelLoadLog(year, month, day, path);
   }

@@ -400,6 +400,38 @@ TEST_F(TaskResultsScriptTest, AnImageComesInPiecesOf1024Characters) {
   EXPECT_EQ(Eval("App_PopTask()"), "null");
 }
 
+// A page dropped in the middle of a hand-over is freed with its handler (and
+// so its AppCore): the half-built day lives in the page's heap only, and the
+// page cannot enumerate where.
+TEST_F(TaskResultsScriptTest, APageDroppedMidHandOverIsFreed) {
+  SteppingClock clock(10);
+  std::weak_ptr<AppV8Handler> watched;
+  {
+    JscTestContext page;
+    auto handler = std::make_shared<AppV8Handler>(nullptr);
+    RegisterArticleTaskKinds(handler->core().task_factories());
+    const std::u16string diary = Utf8ToWide(dir_ / "page.db");
+    std::vector<SqlStatementObject> statements = testing::DiarySchemaStatements();
+    statements.push_back({DayOfEntries(300), {}});
+    ASSERT_TRUE(SQLCreate(handler->core(), diary, u"", statements, true, 1000));
+    handler->load_log_handover().SetClock(&clock);
+    InstallAppV8Handler(page.get(), handler);
+    InstallExtraRows(page.get(), handler, kTestRows);
+    watched = handler;
+    handler.reset();
+    ASSERT_EQ(page.Evaluate("App_TestBeginLoadLog(2024, 5, 1, " + Js(WideToUtf8(diary)) + ")"), "true");
+    ASSERT_TRUE(WaitUntil([&] { return page.Evaluate("App_GetCompleteTaskCount()") == "1"; }));
+    ASSERT_EQ(page.Evaluate("App_PopTask()"), "null");
+    ASSERT_EQ(page.Evaluate("App_GetTaskCount()"), "1");
+    EXPECT_EQ(page.Evaluate("(function () { var found = Object.keys(globalThis);"
+                            " for (var k in globalThis) found.push(k);"
+                            " return found.filter(k => !k.startsWith('App_')).join(); })()"),
+              "");
+    EXPECT_FALSE(watched.expired());
+  }
+  EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(TaskResultsScriptTest, ContextsSeeOnlyTheirOwnTasks) {
   JscTestContext other;
   auto other_handler = std::make_shared<AppV8Handler>(nullptr);

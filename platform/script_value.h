@@ -95,6 +95,14 @@ class ScriptContext {
   // setter of a prototype runs.
   virtual void SetElement(ScriptValue& array, std::uint32_t index, const ScriptValue& value) = 0;
   virtual void SetMember(ScriptValue& object, std::string_view key, const ScriptValue& value) = 0;
+
+  // A slot on the context's global object that page script does not
+  // enumerate. A value that must outlive the call belongs here rather than in
+  // a C++ handle: every handle keeps the whole context alive, and the context
+  // keeps the functions that own the handles. Reading an unset slot gives
+  // undefined.
+  virtual ScriptValuePtr GetHiddenSlot(std::string_view name) = 0;
+  virtual void SetHiddenSlot(std::string_view name, const ScriptValue& value) = 0;
 };
 
 // What the functions registered on a page context call. `function_index` is

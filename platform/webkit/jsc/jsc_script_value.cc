@@ -251,4 +251,29 @@ void JscScriptContext::SetMember(ScriptValue& object, std::string_view key, cons
   ClearPendingException(context_);
 }
 
+ScriptValuePtr JscScriptContext::GetHiddenSlot(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return NewUndefined();
+  std::string key(name);
+  JSCValue* global = jsc_context_get_global_object(context_);
+  JSCValue* value = jsc_value_object_get_property(global, key.c_str());
+  g_object_unref(global);
+  if (ClearPendingException(context_) || value == nullptr) {
+    if (value != nullptr) g_object_unref(value);
+    return NewUndefined();
+  }
+  return JscScriptValue::Adopt(value);
+}
+
+void JscScriptContext::SetHiddenSlot(std::string_view name, const ScriptValue& value) {
+  if (name.find('\0') != std::string_view::npos) return;
+  // Not configurable, so the page cannot turn it into an accessor or delete
+  // it; writable, so each call can put a new value in.
+  constexpr auto kHiddenSlotFlags = JSC_VALUE_PROPERTY_WRITABLE;
+  std::string key(name);
+  JSCValue* global = jsc_context_get_global_object(context_);
+  jsc_value_object_define_property_data(global, key.c_str(), kHiddenSlotFlags, Raw(value));
+  g_object_unref(global);
+  ClearPendingException(context_);
+}
+
 }  // namespace quorvane

@@ -65,6 +65,9 @@ class JscScriptContext : public ScriptContext {
   void SetElement(ScriptValue& array, std::uint32_t index, const ScriptValue& value) override;
   void SetMember(ScriptValue& object, std::string_view key, const ScriptValue& value) override;
 
+  ScriptValuePtr GetHiddenSlot(std::string_view name) override;
+  void SetHiddenSlot(std::string_view name, const ScriptValue& value) override;
+
  private:
   JSCContext* context_;
 };

@@ -138,6 +138,25 @@ TEST(JscScriptValueTest, MadeObjectsAreDataOnly) {
             "0:{\"k\":1,\"list\":[\"v\"]}:true");
 }
 
+TEST(JscScriptValueTest, HiddenSlotsKeepValuesOutOfThePagesSight) {
+  JscTestContext context;
+  ScriptContext& make = context.script_context();
+  EXPECT_TRUE(make.GetHiddenSlot("kept")->IsUndefined());
+  ScriptValuePtr kept = make.NewArray();
+  make.SetElement(*kept, 0, *make.NewNumber(7));
+  make.SetHiddenSlot("kept", *kept);
+  kept.reset();
+  EXPECT_EQ(context.Evaluate("Object.keys(globalThis).length"), "0");
+  // The page can neither delete it nor turn it into an accessor.
+  EXPECT_EQ(context.Evaluate("delete globalThis.kept"), "false");
+  EXPECT_EQ(context.Evaluate("try { Object.defineProperty(globalThis, 'kept', { get() { return 1; } }); 'defined'; }"
+                             " catch (e) { 'refused'; }"),
+            "refused");
+  EXPECT_EQ(make.GetHiddenSlot("kept")->GetElement(0)->GetInt(), 7);
+  make.SetHiddenSlot("kept", *make.NewUndefined());
+  EXPECT_TRUE(make.GetHiddenSlot("kept")->IsUndefined());
+}
+
 class EchoTarget : public ScriptFunctionTarget {
  public:
   ScriptValuePtr Call(std::size_t function_index, ScriptContext& context,
