@@ -1,8 +1,10 @@
 #include "bridge/app_v8_handler.h"
 
+#include "analysis/analysis_kinds.h"
 #include "bridge/argument_adapter.h"
 #include "bridge/forwarder.h"
 #include "bridge/script_conversion.h"
+#include "export/export_task_kinds.h"
 
 namespace quorvane {
 
@@ -17,7 +19,10 @@ PageValue BadCallValue(const AppFunctionEntry& entry) {
   return PageValue();
 }
 
-AppV8Handler::AppV8Handler(std::shared_ptr<MessageSink> sink) : sink_(std::move(sink)) {}
+AppV8Handler::AppV8Handler(std::shared_ptr<MessageSink> sink) : sink_(std::move(sink)) {
+  RegisterAnalysisKinds(core_);
+  RegisterExportTaskKinds(core_.task_factories());
+}
 
 AppV8Handler::~AppV8Handler() = default;
 
