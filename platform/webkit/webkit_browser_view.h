@@ -12,6 +12,7 @@
 
 namespace quorvane {
 
+class PageChannelServer;
 class WebKitBrowserHost;
 
 class WebKitBrowserView : public BrowserView {
@@ -46,6 +47,13 @@ class WebKitBrowserView : public BrowserView {
   static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
   static void OnDestroy(GtkWidget*, gpointer self);
 
+  // Answers the page's channel requests only while the page is trusted.
+  class TrustedPageRequests;
+
+  // A new channel for the page's web process; its end goes into `reply`'s
+  // file descriptor list. Null when the page gets none.
+  WebKitUserMessage* NewPageStateReply();
+
   WebKitBrowserHost& host_;
   const int id_;
   GtkWidget* gtk_window_;
@@ -53,6 +61,8 @@ class WebKitBrowserView : public BrowserView {
   std::unique_ptr<GtkTopLevelWindow> window_;
   bool load_failed_ = false;
   bool closed_ = false;
+  std::unique_ptr<TrustedPageRequests> page_requests_;
+  std::unique_ptr<PageChannelServer> channel_server_;
 };
 
 }  // namespace quorvane
