@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "common/clipboard_html.h"
 #include "common/exe_folder.h"
@@ -60,10 +61,11 @@ TEST(ClipboardHtmlTest, HeaderIsCutForOtherPrograms) {
 
 TEST(ClipboardHtmlTest, FragmentStopsAtTheFirstNul) {
   bool found = true;
-  const std::string text("<!--StartFragment-->a<!--EndFragment-->\0<!--StartFragment-->b", 60);
+  using namespace std::string_view_literals;
+  const std::string_view text = "<!--StartFragment-->a<!--EndFragment-->\0<!--StartFragment-->b"sv;
   EXPECT_EQ(HtmlClipboardFragment(text, &found), "a");
   EXPECT_TRUE(found);
-  EXPECT_EQ(HtmlClipboardFragment(std::string("<b>\0<!--StartFragment-->b<!--EndFragment-->", 45), &found), "<b>");
+  EXPECT_EQ(HtmlClipboardFragment("<b>\0<!--StartFragment-->b<!--EndFragment-->"sv, &found), "<b>");
   EXPECT_FALSE(found);
 }
 
