@@ -13,6 +13,7 @@
 
 #include "platform/channel/socket_page_channel.h"
 #include "platform/fake/fake_channel_peer.h"
+#include "platform/fake/glib_thread_checks_for_test.h"
 
 namespace quorvane {
 namespace {
@@ -36,8 +37,9 @@ FakeChannelPeer::Handler Silent(std::vector<PageRequestHandler::Reply>* kept) {
   };
 }
 
-std::unique_ptr<SocketPageChannel> Connect(FakeChannelPeer& peer, FakeChannelPeer::Handler handler) {
-  auto channel = std::make_unique<SocketPageChannel>(kTimeout);
+std::unique_ptr<SocketPageChannel> Connect(FakeChannelPeer& peer, FakeChannelPeer::Handler handler,
+                                           std::chrono::milliseconds timeout = kTimeout) {
+  auto channel = std::make_unique<SocketPageChannel>(timeout);
   channel->Attach(peer.OpenChannel(std::move(handler)));
   return channel;
 }
@@ -58,9 +60,10 @@ TEST(PageChannelTest, AnswersComeBackToTheirRequests) {
     EXPECT_EQ((*answer)["name"], "Step");
     EXPECT_EQ((*answer)["arguments"], ValueTree::array({i, "text", true}));
   }
-  // A large answer crosses in many pieces.
+  // A large answer crosses in many pieces (with time for sanitizer builds).
+  auto patient = Connect(peer, Echo(), 10s);
   const std::string big(3 << 20, 'x');
-  const std::optional<ValueTree> answer = channel->Request("Big", ValueTree::array({big}));
+  const std::optional<ValueTree> answer = patient->Request("Big", ValueTree::array({big}));
   ASSERT_TRUE(answer);
   EXPECT_EQ((*answer)["arguments"][0].get<std::string>().size(), big.size());
 }

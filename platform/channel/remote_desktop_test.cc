@@ -14,6 +14,7 @@
 #include "platform/channel/remote_desktop.h"
 #include "platform/channel/socket_page_channel.h"
 #include "platform/fake/fake_channel_peer.h"
+#include "platform/fake/glib_thread_checks_for_test.h"
 #include "platform/fake/fake_desktop.h"
 
 namespace quorvane {

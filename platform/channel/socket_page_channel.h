@@ -9,6 +9,7 @@
 #define VELMORA_PLATFORM_CHANNEL_SOCKET_PAGE_CHANNEL_H_
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -41,11 +42,17 @@ class SocketPageChannel : public PageChannel {
   std::optional<ValueTree> AwaitAnswer(std::uint32_t id, Deadline deadline);
   bool SendSome();
   bool ReceiveSome(std::uint32_t id, std::optional<ValueTree>* answer);
-  void CloseLocked();
+  void Close();
+
+  // Waits for the caller's turn; false at the deadline.
+  bool TakeTurn(std::unique_lock<std::mutex>& lock, Deadline deadline);
+  void EndTurn();
 
   const std::chrono::milliseconds timeout_;
-  std::timed_mutex mutex_;
-  // Guarded by mutex_.
+  std::mutex mutex_;
+  std::condition_variable turn_ended_;
+  bool busy_ = false;  // guarded by mutex_: one request (or Attach) at a time
+  // Owned by the caller whose turn it is.
   int fd_ = -1;
   std::uint32_t next_id_ = 1;
   std::string unsent_;  // the tail of frames not yet written, kept across requests

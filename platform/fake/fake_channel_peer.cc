@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <future>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -40,24 +41,31 @@ FakeChannelPeer::~FakeChannelPeer() {
   g_main_context_unref(context_);
 }
 
-namespace {
-
-struct PostedTask {
-  std::function<void()> task;
+// Tasks go through our own mutex rather than GLib's, so that thread
+// checkers see them handed over. Each posted source runs one task: the one
+// due first.
+struct FakeChannelPeerTasks {
+  static gboolean RunOne(gpointer data) {
+    auto* peer = static_cast<FakeChannelPeer*>(data);
+    std::function<void()> task;
+    {
+      std::lock_guard<std::mutex> lock(peer->tasks_mutex_);
+      if (peer->tasks_.empty()) return G_SOURCE_REMOVE;
+      task = std::move(peer->tasks_.begin()->second);
+      peer->tasks_.erase(peer->tasks_.begin());
+    }
+    task();
+    return G_SOURCE_REMOVE;
+  }
 };
 
-gboolean RunPosted(gpointer data) {
-  static_cast<PostedTask*>(data)->task();
-  return G_SOURCE_REMOVE;
-}
-
-void DeletePosted(gpointer data) { delete static_cast<PostedTask*>(data); }
-
-}  // namespace
-
 void FakeChannelPeer::Post(std::function<void()> task, unsigned delay_ms) {
+  {
+    std::lock_guard<std::mutex> lock(tasks_mutex_);
+    tasks_.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms), std::move(task));
+  }
   GSource* source = delay_ms == 0 ? g_idle_source_new() : g_timeout_source_new(delay_ms);
-  g_source_set_callback(source, &RunPosted, new PostedTask{std::move(task)}, &DeletePosted);
+  g_source_set_callback(source, &FakeChannelPeerTasks::RunOne, this, nullptr);
   g_source_attach(source, context_);
   g_source_unref(source);
 }

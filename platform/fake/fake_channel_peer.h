@@ -5,8 +5,11 @@
 #ifndef VELMORA_PLATFORM_FAKE_FAKE_CHANNEL_PEER_H_
 #define VELMORA_PLATFORM_FAKE_FAKE_CHANNEL_PEER_H_
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -43,12 +46,16 @@ class FakeChannelPeer {
 
  private:
   class Channel;
+  friend struct FakeChannelPeerTasks;
 
   GMainContext* context_;
   GMainLoop* loop_;
   std::thread thread_;
   // Touched on the peer's thread only.
   std::vector<std::unique_ptr<Channel>> channels_;
+  std::mutex tasks_mutex_;
+  // Guarded by tasks_mutex_, by the time each is due.
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> tasks_;
 };
 
 }  // namespace quorvane
