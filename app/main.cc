@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/exe_folder.h"
+#include "common/startup_tick.h"
 #include "common/text_file_loader.h"
 #include "host/app_handler.h"
 #include "host/command_line.h"
@@ -18,6 +19,9 @@
 
 int main(int argc, char** argv) {
   using namespace quorvane;
+  // The start tick was taken when the program was loaded; naming it here
+  // keeps it in the program for what counts from the start.
+  (void)StartupTick();
   // Exit codes: 0 after a normal run or after the start-page message, 1 when
   // the display or the web context cannot start.
   if (!gtk_init_check(&argc, &argv)) return 1;

@@ -144,7 +144,7 @@ TEST_F(DesktopE2eTest, KeysAndClicksReachThePageAndThePointerIsXs) {
   // Keys go to the focused window.
   XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
   XSync(display_, False);
-  EXPECT_EQ(Run(1, "type"), "typed=hi!");
+  EXPECT_EQ(Run(1, "type"), "typed=hi!;pressed=true,false;shift=false");
 
   // The button's centre on the screen: the window's origin plus the page's
   // coordinates (one device pixel per CSS pixel under Xvfb).
@@ -171,7 +171,7 @@ TEST_F(DesktopE2eTest, KeysAndClicksReachThePageAndThePointerIsXs) {
   EXPECT_EQ(root_y, y);
   XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 321, 123);
   XSync(display_, False);
-  EXPECT_EQ(Run(3, "cursor"), R"(cursor={"x":321,"y":123})");
+  EXPECT_EQ(Run(3, "cursor"), R"(cursor={"x":321,"y":123};size=true;doubleClick=true)");
 }
 
 TEST_F(DesktopE2eTest, ClipboardBothWaysWithXclip) {

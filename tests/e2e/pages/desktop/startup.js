@@ -23,7 +23,11 @@ var steps = {
     App_KeyDown(0x48); App_KeyUp(0x48);
     App_KeyDown(0x49); App_KeyUp(0x49 + 65536);
     App_KeyDown(0x10); App_KeyDown(0x31); App_KeyUp(0x31); App_KeyUp(0x10);
-    setTimeout(function () { report(step, 'typed=' + field.value); }, 500);
+    setTimeout(function () {
+      // The presses were seen once; Shift is up again.
+      var seen = App_GetAsyncKeyState(0x48) + ',' + App_GetAsyncKeyState(0x48);
+      report(step, 'typed=' + field.value + ';pressed=' + seen + ';shift=' + App_GetKeyState(0x10));
+    }, 500);
   },
   click: function (step, x, y) {
     App_MouseMove(parseInt(x, 10), parseInt(y, 10));
@@ -32,7 +36,9 @@ var steps = {
     setTimeout(function () { report(step, 'clicks=' + clicks); }, 500);
   },
   cursor: function (step) {
-    report(step, 'cursor=' + JSON.stringify(App_GetCursorPos()));
+    var size = App_GetCursorSize();
+    report(step, 'cursor=' + JSON.stringify(App_GetCursorPos()) +
+      ';size=' + (size.x === size.y && size.x > 0) + ';doubleClick=' + (App_GetDoubleClickTime() > 0));
   },
   readclip: function (step) {
     report(step, 'text=' + JSON.stringify(App_GetClipboardText()) +
