@@ -46,7 +46,8 @@ class AppV8Handler : public ScriptFunctionTarget {
 
   AppCore& core() { return core_; }
   MessageSink* sink() const { return sink_.get(); }
-  Desktop* desktop() const { return desktop_.get(); }
+  // Shared, so that a task may keep the desktop for its worker thread.
+  const std::shared_ptr<Desktop>& desktop() const { return desktop_; }
   std::u16string& exe_folder_cache() { return exe_folder_cache_; }
   LoadLogHandover& load_log_handover() { return load_log_handover_; }
 

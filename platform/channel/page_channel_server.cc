@@ -26,6 +26,9 @@ void Unwatch(GSource** source) {
   *source = nullptr;
 }
 
+// Answers waiting for the page to read them, at most.
+constexpr std::size_t kMaxUnsentBytes = 4 * std::size_t{kMaxChannelFrameBytes};
+
 }  // namespace
 
 struct PageChannelServerEvents {
@@ -114,6 +117,11 @@ void PageChannelServer::Answer(std::uint32_t id, const ValueTree& answer) {
   if (fd_ < 0) return;
   std::string frame = EncodeChannelFrame(id, answer);
   if (frame.empty()) frame = EncodeChannelFrame(id, nullptr);  // too large: refused
+  // A page that asks without ever reading its answers is cut off.
+  if (unsent_.size() + frame.size() > kMaxUnsentBytes) {
+    Close();
+    return;
+  }
   unsent_ += frame;
   Flush();
 }

@@ -3,6 +3,9 @@
 // answers, several pages and threads at once.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -196,6 +199,53 @@ TEST(PageChannelTest, TwoPagesAreIndependent) {
   lively_page.join();
   stalled_page.join();
   EXPECT_EQ(answered.load(), 50);
+}
+
+// What a page's socket gives back for raw bytes: the frames read until the
+// peer closes or goes quiet for a moment.
+std::vector<std::pair<std::uint32_t, ValueTree>> Exchange(int fd, const std::string& bytes, bool* closed) {
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ChannelFrameReader reader;
+  std::vector<std::pair<std::uint32_t, ValueTree>> frames;
+  *closed = false;
+  for (;;) {
+    pollfd watched{fd, POLLIN, 0};
+    if (poll(&watched, 1, 300) <= 0) return frames;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      *closed = true;
+      return frames;
+    }
+    reader.Append(buffer, static_cast<size_t>(got));
+    std::uint32_t id = 0;
+    ValueTree body;
+    while (reader.Next(&id, &body) == ChannelFrameReader::Result::kFrame) frames.emplace_back(id, body);
+  }
+}
+
+TEST(PageChannelTest, AMalformedPageIsRefusedThenCutOff) {
+  FakeChannelPeer peer;
+  const int fd = peer.OpenChannel(Echo());
+  ASSERT_GE(fd, 0);
+  bool closed = false;
+  // Bodies that are no [name, arguments] are refused with a null answer.
+  const auto refused = Exchange(fd,
+                                EncodeChannelFrame(7, ValueTree("just text")) +
+                                    EncodeChannelFrame(8, ValueTree::array({1, 2})) +
+                                    EncodeChannelFrame(9, ValueTree::array({"Name", ValueTree::array()})),
+                                &closed);
+  ASSERT_EQ(refused.size(), 3u);
+  EXPECT_EQ(refused[0], std::make_pair(7u, ValueTree()));
+  EXPECT_EQ(refused[1], std::make_pair(8u, ValueTree()));
+  EXPECT_EQ(refused[2].first, 9u);
+  EXPECT_EQ(refused[2].second["name"], "Name");
+  EXPECT_FALSE(closed);
+  // A length beyond the limit breaks the stream: the peer hangs up.
+  const std::string huge_length("\xff\xff\xff\xff\x01\x00\x00\x00", 8);
+  EXPECT_TRUE(Exchange(fd, huge_length, &closed).empty());
+  EXPECT_TRUE(closed);
+  close(fd);
 }
 
 TEST(PageChannelTest, ARefusalIsAFailure) {
