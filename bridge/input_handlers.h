@@ -19,7 +19,8 @@ std::u16string GetClipboardText(Desktop* desktop);
 // the caller set it when the clipboard cannot be read.
 std::string GetClipboardHtml(Desktop* desktop, bool* none);
 bool SetClipboardText(Desktop* desktop, const std::u16string& text);
-bool SetClipboardTextAndHtml(Desktop* desktop, const std::u16string& text, const std::u16string& html);
+bool SetClipboardTextAndHtml(Desktop* desktop, const std::u16string& text,
+                             const std::u16string& html);
 std::optional<ScreenPoint> GetCursorPhysicalPos(Desktop* desktop);
 
 PageValue GetAsyncKeyStateHandler(AppCall& call);

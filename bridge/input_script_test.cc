@@ -20,7 +20,9 @@ constexpr std::uint32_t kReturn = 0xff0d;
 constexpr std::uint32_t kKeysymA = 0x61;
 
 Event Key(std::uint32_t keysym, bool down) { return {Event::Kind::kKey, keysym, down, {5, 6}}; }
-Event Button(std::uint32_t button, bool down) { return {Event::Kind::kButton, button, down, {5, 6}}; }
+Event Button(std::uint32_t button, bool down) {
+  return {Event::Kind::kButton, button, down, {5, 6}};
+}
 
 class InputScriptTest : public ::testing::Test {
  protected:
@@ -41,15 +43,16 @@ TEST_F(InputScriptTest, KeysGoOutAsTheirKeysyms) {
   EXPECT_EQ(Eval("App_KeyUp(65)"), "undefined");
   Eval("App_KeyUp(65536 + 13)");  // low 16 bits: Return
   Eval("App_KeyDown(0xE8)");      // no mapping: nothing
-  EXPECT_EQ(desktop_->TakeEvents(), (std::vector<Event>{Key(kKeysymA, true), Key(kKeysymA, false), Key(kReturn, false)}));
+  EXPECT_EQ(desktop_->TakeEvents(),
+            (std::vector<Event>{Key(kKeysymA, true), Key(kKeysymA, false), Key(kReturn, false)}));
 }
 
 TEST_F(InputScriptTest, EnterWithShiftLeavesShiftReleased) {
   desktop_->PressKey(0x10, true);  // the user holds Shift
   ASSERT_EQ(Eval("App_GetKeyState(0x10)"), "true");
   Eval("App_InputEnterWithShift('ignored', 1)");
-  EXPECT_EQ(desktop_->TakeEvents(), (std::vector<Event>{Key(kShiftL, true), Key(kReturn, true), Key(kReturn, false),
-                                                        Key(kShiftL, false)}));
+  EXPECT_EQ(desktop_->TakeEvents(), (std::vector<Event>{Key(kShiftL, true), Key(kReturn, true),
+                                                        Key(kReturn, false), Key(kShiftL, false)}));
   EXPECT_EQ(Eval("App_GetKeyState(0x10)"), "false");
 }
 
@@ -92,7 +95,8 @@ TEST_F(InputScriptTest, ButtonsAndWheelNotches) {
 TEST_F(InputScriptTest, PointerAndSystemValues) {
   EXPECT_EQ(Json("App_GetCursorPos()"), R"({"x":5,"y":6})");
   EXPECT_EQ(Eval("App_MouseMove(-300, 2000)"), "undefined");
-  EXPECT_EQ(desktop_->TakeEvents(), (std::vector<Event>{{Event::Kind::kWarp, 0, false, {-300, 2000}}}));
+  EXPECT_EQ(desktop_->TakeEvents(),
+            (std::vector<Event>{{Event::Kind::kWarp, 0, false, {-300, 2000}}}));
   EXPECT_EQ(Json("App_GetCursorPos(1, 2)"), R"({"x":-300,"y":2000})");
   EXPECT_EQ(Json("App_GetCursorSize()"), R"({"x":24,"y":24})");
   EXPECT_EQ(Eval("App_GetDoubleClickTime()"), "400");
@@ -108,8 +112,10 @@ TEST_F(InputScriptTest, ClipboardBothWays) {
   EXPECT_EQ(Eval("App_GetClipboardHTML()"), "日本語 😀 text");
 
   const std::string html =
-      "'Version:0.9\\r\\nStartHTML:0000000105\\r\\nEndHTML:0000000199\\r\\nStartFragment:0000000141\\r\\n"
-      "EndFragment:0000000163\\r\\n<html><body><!--StartFragment--><b>太字</b><!--EndFragment--></body></html>'";
+      "'Version:0.9\\r\\nStartHTML:0000000105\\r\\nEndHTML:0000000199\\r\\nStartFragment:"
+      "0000000141\\r\\n"
+      "EndFragment:0000000163\\r\\n<html><body><!--StartFragment--><b>太字</b><!--EndFragment--></"
+      "body></html>'";
   EXPECT_EQ(Eval("App_SetClipboardTextAndHTML('plain', " + html + ")"), "undefined");
   EXPECT_EQ(desktop_->clipboard().text, "plain");
   EXPECT_EQ(Eval("App_GetClipboardHTML()"), "<b>太字</b>");
@@ -179,18 +185,14 @@ TEST(InputScriptWithoutDesktopTest, FailureValues) {
     const char* call;
     const char* json;
   } kCases[] = {
-      {"App_GetAsyncKeyState(65)", "false"},
-      {"App_GetKeyState(65)", "false"},
-      {"App_GetCursorPos()", R"({"x":0,"y":0})"},
-      {"App_GetCursorSize()", R"({"x":0,"y":0})"},
-      {"App_GetDoubleClickTime()", "0"},
-      {"App_GetClipboardText()", R"("")"},
-      {"App_GetClipboardHTML()", R"("")"},
-      {"App_KeyDown(65)", "undefined"},
-      {"App_MouseWheel(1)", "undefined"},
-      {"App_SetClipboardText('x')", "undefined"},
+      {"App_GetAsyncKeyState(65)", "false"},      {"App_GetKeyState(65)", "false"},
+      {"App_GetCursorPos()", R"({"x":0,"y":0})"}, {"App_GetCursorSize()", R"({"x":0,"y":0})"},
+      {"App_GetDoubleClickTime()", "0"},          {"App_GetClipboardText()", R"("")"},
+      {"App_GetClipboardHTML()", R"("")"},        {"App_KeyDown(65)", "undefined"},
+      {"App_MouseWheel(1)", "undefined"},         {"App_SetClipboardText('x')", "undefined"},
   };
-  for (const auto& test : kCases) EXPECT_EQ(context.EvaluateJson(test.call), test.json) << test.call;
+  for (const auto& test : kCases)
+    EXPECT_EQ(context.EvaluateJson(test.call), test.json) << test.call;
 }
 
 }  // namespace

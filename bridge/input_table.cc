@@ -22,7 +22,8 @@ constexpr AppFunctionEntry kRows[] = {
     Local("App_MouseUp", "i", BadCall::kUndefined, &MouseUpHandler),
     Local("App_MouseWheel", "i", BadCall::kUndefined, &MouseWheelHandler),
     Local("App_SetClipboardText", "s", BadCall::kUndefined, &SetClipboardTextHandler),
-    Local("App_SetClipboardTextAndHTML", "ss", BadCall::kUndefined, &SetClipboardTextAndHtmlHandler),
+    Local("App_SetClipboardTextAndHTML", "ss", BadCall::kUndefined,
+          &SetClipboardTextAndHtmlHandler),
 };
 
 }  // namespace

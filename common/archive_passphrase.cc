@@ -9,7 +9,8 @@ std::string GetGlobalCipherText() {
   if (const char* overridden = std::getenv(kArchivePassphraseEnvironment);
       overridden && *overridden) {
     // Trimmed as a settings value is.
-    return FindSetting(std::string(kArchivePassphraseKey) + "=" + overridden, kArchivePassphraseKey);
+    return FindSetting(std::string(kArchivePassphraseKey) + "=" + overridden,
+                       kArchivePassphraseKey);
   }
   return ReadProgramSetting(kArchivePassphraseKey);
 }

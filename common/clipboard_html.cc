@@ -22,8 +22,10 @@ bool IsHeaderLine(std::string_view line) {
 
 std::string HtmlClipboardFragment(std::string_view html, bool* found) {
   html = html.substr(0, html.find('\0'));
-  const auto start = html.size() >= kStartMarker.size() ? html.find(kStartMarker) : std::string_view::npos;
-  const auto end = html.size() >= kEndMarker.size() ? html.find(kEndMarker) : std::string_view::npos;
+  const auto start =
+      html.size() >= kStartMarker.size() ? html.find(kStartMarker) : std::string_view::npos;
+  const auto end =
+      html.size() >= kEndMarker.size() ? html.find(kEndMarker) : std::string_view::npos;
   if (start == std::string_view::npos || end == std::string_view::npos) {
     *found = false;
     return std::string(html);

@@ -38,7 +38,8 @@ TEST(VectorAngleTest, Directions) {
     EXPECT_DOUBLE_EQ(VectorAngleDegrees(test.a, test.b), test.degrees) << test.a << ", " << test.b;
   }
   // The constant is 3.14, not pi: a quarter turn is a little over 90.
-  EXPECT_NEAR(VectorAngleDegrees(-1000000, 1), 180.0 - std::atan(1000000.0) * kDegreesPerRadian, 1e-9);
+  EXPECT_NEAR(VectorAngleDegrees(-1000000, 1), 180.0 - std::atan(1000000.0) * kDegreesPerRadian,
+              1e-9);
   EXPECT_GT(180.0 - VectorAngleDegrees(-1000000, 1), 90.0);
 }
 
@@ -51,7 +52,8 @@ TEST(ClipboardHtmlTest, HeaderIsCutForOtherPrograms) {
        "EndFragment:00000134\r\n<html><body><!--StartFragment-->x<!--EndFragment--></body></html>",
        "<html><body><!--StartFragment-->x<!--EndFragment--></body></html>"},
       {"Version:1.0\nSourceURL:https://example.com/a:b\n<b>x</b>", "<b>x</b>"},
-      {"Version:0.9\r\n<!--StartFragment-->y<!--EndFragment-->", "<!--StartFragment-->y<!--EndFragment-->"},
+      {"Version:0.9\r\n<!--StartFragment-->y<!--EndFragment-->",
+       "<!--StartFragment-->y<!--EndFragment-->"},
       {"<b>no header</b>", "<b>no header</b>"},
       {"Version:0.9\r\nnot a header line\r\n<b>x</b>", "not a header line\r\n<b>x</b>"},
       {"Version:0.9", "Version:0.9"},
@@ -74,9 +76,10 @@ TEST(WindowsVersionTest, SettingAndComparison) {
     const char* setting;
     std::uint32_t major, minor, type;
   } kParsed[] = {
-      {"10.0 workstation", 10, 0, 1}, {"6.1 server", 6, 1, 3},      {"6.3 domain_controller", 6, 3, 2},
-      {"11.2", 11, 2, 1},             {"10 workstation", 10, 0, 1}, {"x.y", 10, 0, 1},
-      {"10.0 laptop", 10, 0, 1},      {"-1.0", 10, 0, 1},
+      {"10.0 workstation", 10, 0, 1},     {"6.1 server", 6, 1, 3},
+      {"6.3 domain_controller", 6, 3, 2}, {"11.2", 11, 2, 1},
+      {"10 workstation", 10, 0, 1},       {"x.y", 10, 0, 1},
+      {"10.0 laptop", 10, 0, 1},          {"-1.0", 10, 0, 1},
   };
   for (const auto& test : kParsed) {
     const WindowsVersion version = ParseWindowsVersion(test.setting);

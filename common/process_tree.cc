@@ -43,7 +43,8 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
     const long id = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0' || id <= 0) continue;
     pid_t parent = 0;
-    if (ReadParent(static_cast<pid_t>(id), &parent) && parent == pid) children.push_back(static_cast<pid_t>(id));
+    if (ReadParent(static_cast<pid_t>(id), &parent) && parent == pid)
+      children.push_back(static_cast<pid_t>(id));
   }
   closedir(proc);
   return children;

@@ -1,7 +1,8 @@
 // Ending the program's own process tree, on a real forked tree: a child
 // with children and a grandchild kills them all and ends with code 1.
-#include <gtest/gtest.h>
+#include "common/process_tree.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -9,8 +10,6 @@
 
 #include <set>
 #include <vector>
-
-#include "common/process_tree.h"
 
 namespace quorvane {
 namespace {

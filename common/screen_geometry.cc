@@ -6,19 +6,24 @@
 namespace quorvane {
 namespace {
 
-std::int64_t Area(const ScreenRect& rect) { return rect.empty() ? 0 : rect.width() * rect.height(); }
+std::int64_t Area(const ScreenRect& rect) {
+  return rect.empty() ? 0 : rect.width() * rect.height();
+}
 
 // Squared distance between two rectangles; 0 when they touch or overlap.
 std::int64_t DistanceSquared(const ScreenRect& a, const ScreenRect& b) {
-  const std::int64_t dx = std::max<std::int64_t>({0, std::int64_t{b.left} - a.right, std::int64_t{a.left} - b.right});
-  const std::int64_t dy = std::max<std::int64_t>({0, std::int64_t{b.top} - a.bottom, std::int64_t{a.top} - b.bottom});
+  const std::int64_t dx =
+      std::max<std::int64_t>({0, std::int64_t{b.left} - a.right, std::int64_t{a.left} - b.right});
+  const std::int64_t dy =
+      std::max<std::int64_t>({0, std::int64_t{b.top} - a.bottom, std::int64_t{a.top} - b.bottom});
   return dx * dx + dy * dy;
 }
 
 // The parts of `piece` outside `monitor`, appended to `out`: the bands above
 // and below the intersection at the piece's full width, then those left and
 // right of it between the intersection's top and bottom.
-void CutMonitorFromPiece(const ScreenRect& piece, const ScreenRect& monitor, std::vector<ScreenRect>* out) {
+void CutMonitorFromPiece(const ScreenRect& piece, const ScreenRect& monitor,
+                         std::vector<ScreenRect>* out) {
   const std::optional<ScreenRect> cut = IntersectRects(piece, monitor);
   if (!cut) {
     out->push_back(piece);
@@ -44,7 +49,8 @@ std::optional<ScreenRect> IntersectRects(const ScreenRect& a, const ScreenRect& 
   return cut;
 }
 
-std::optional<std::size_t> NearestMonitorIndex(const ScreenRect& rect, std::span<const MonitorArea> monitors) {
+std::optional<std::size_t> NearestMonitorIndex(const ScreenRect& rect,
+                                               std::span<const MonitorArea> monitors) {
   if (monitors.empty()) return std::nullopt;
   std::size_t best = 0;
   std::int64_t best_overlap = 0;
@@ -83,15 +89,17 @@ ScreenRect FitRectToWorkArea(const ScreenRect& rect, std::span<const MonitorArea
   const std::optional<std::size_t> index = NearestMonitorIndex(rect, monitors);
   if (!index) return rect;
   const ScreenRect& work = monitors[*index].work_area;
-  auto shift = [](std::int32_t low, std::int32_t high, std::int32_t area_low, std::int32_t area_high) {
+  auto shift = [](std::int32_t low, std::int32_t high, std::int32_t area_low,
+                  std::int32_t area_high) {
     if (low < area_low) return std::int64_t{area_low} - low;
     if (high > area_high) return std::int64_t{area_high} - high;
     return std::int64_t{0};
   };
   const std::int64_t dx = shift(rect.left, rect.right, work.left, work.right);
   const std::int64_t dy = shift(rect.top, rect.bottom, work.top, work.bottom);
-  return ScreenRect{static_cast<std::int32_t>(rect.left + dx), static_cast<std::int32_t>(rect.top + dy),
-                    static_cast<std::int32_t>(rect.right + dx), static_cast<std::int32_t>(rect.bottom + dy)};
+  return ScreenRect{
+      static_cast<std::int32_t>(rect.left + dx), static_cast<std::int32_t>(rect.top + dy),
+      static_cast<std::int32_t>(rect.right + dx), static_cast<std::int32_t>(rect.bottom + dy)};
 }
 
 }  // namespace quorvane

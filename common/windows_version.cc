@@ -24,10 +24,12 @@ WindowsVersion ParseWindowsVersion(std::string_view setting) {
   WindowsVersion version;
   const auto space = setting.find(' ');
   const std::string_view number = setting.substr(0, space);
-  const std::string_view type = space == std::string_view::npos ? "workstation" : setting.substr(space + 1);
+  const std::string_view type =
+      space == std::string_view::npos ? "workstation" : setting.substr(space + 1);
   const auto dot = number.find('.');
   if (dot == std::string_view::npos) return {};
-  if (!ReadNumber(number.substr(0, dot), &version.major) || !ReadNumber(number.substr(dot + 1), &version.minor)) {
+  if (!ReadNumber(number.substr(0, dot), &version.major) ||
+      !ReadNumber(number.substr(dot + 1), &version.minor)) {
     return {};
   }
   for (const auto& [name, code] : kProductTypes) {

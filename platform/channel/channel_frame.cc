@@ -1,8 +1,8 @@
 #include "platform/channel/channel_frame.h"
 
-#include <nlohmann/json.hpp>
-
 #include <glib.h>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/webkit/codec/message_codec.h"
 
@@ -10,7 +10,8 @@ namespace quorvane {
 namespace {
 
 void PutUint32(std::string* out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<char>((value >> shift) & 0xFF));
+  for (int shift = 0; shift < 32; shift += 8)
+    out->push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
 std::uint32_t GetUint32(const char* data) {
@@ -45,7 +46,8 @@ ChannelFrameReader::Result ChannelFrameReader::Next(std::uint32_t* id, ValueTree
   *id = GetUint32(buffer_.data() + start_ + 4);
   // A copy: serialised GVariants must be aligned, and the buffer moves.
   GBytes* bytes = g_bytes_new(buffer_.data() + start_ + 8, length - 4);
-  GVariant* variant = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_VARIANT, bytes, FALSE));
+  GVariant* variant =
+      g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_VARIANT, bytes, FALSE));
   g_bytes_unref(bytes);
   ValueTree decoded;
   *body = DecodeMessageValue(variant, &decoded) ? std::move(decoded) : ValueTree();

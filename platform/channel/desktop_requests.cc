@@ -1,20 +1,21 @@
 #include "platform/channel/desktop_requests.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace quorvane::desktop_requests {
 namespace {
 
-ValueTree RectToTree(const ScreenRect& rect) { return ValueTree::array({rect.left, rect.top, rect.right, rect.bottom}); }
+ValueTree RectToTree(const ScreenRect& rect) {
+  return ValueTree::array({rect.left, rect.top, rect.right, rect.bottom});
+}
 
 std::optional<ScreenRect> RectFromTree(const ValueTree& tree) {
   if (!tree.is_array() || tree.size() != 4) return std::nullopt;
   ScreenRect rect;
-  if (!ReadInt32(tree[0], &rect.left) || !ReadInt32(tree[1], &rect.top) || !ReadInt32(tree[2], &rect.right) ||
-      !ReadInt32(tree[3], &rect.bottom)) {
+  if (!ReadInt32(tree[0], &rect.left) || !ReadInt32(tree[1], &rect.top) ||
+      !ReadInt32(tree[2], &rect.right) || !ReadInt32(tree[3], &rect.bottom)) {
     return std::nullopt;
   }
   return rect;
@@ -24,10 +25,13 @@ std::optional<ScreenRect> RectFromTree(const ValueTree& tree) {
 
 bool ReadInt32(const ValueTree& value, std::int32_t* out) {
   if (value.is_number_unsigned()) {
-    if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
+    if (value.get<std::uint64_t>() >
+        static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+      return false;
   } else if (value.is_number_integer()) {
     const auto number = value.get<std::int64_t>();
-    if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max()) {
+    if (number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::int32_t>::max()) {
       return false;
     }
   } else {
@@ -73,8 +77,10 @@ ClipboardContent ClipboardFromTree(const ValueTree& tree) {
   const auto readable = tree.find("readable");
   if (readable == tree.end() || !readable->is_boolean() || !readable->get<bool>()) return content;
   content.readable = true;
-  if (const auto html = tree.find("html"); html != tree.end() && html->is_string()) content.html = html->get<std::string>();
-  if (const auto text = tree.find("text"); text != tree.end() && text->is_string()) content.text = text->get<std::string>();
+  if (const auto html = tree.find("html"); html != tree.end() && html->is_string())
+    content.html = html->get<std::string>();
+  if (const auto text = tree.find("text"); text != tree.end() && text->is_string())
+    content.text = text->get<std::string>();
   return content;
 }
 

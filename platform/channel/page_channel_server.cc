@@ -1,7 +1,5 @@
 #include "platform/channel/page_channel_server.h"
 
-#include <nlohmann/json.hpp>
-
 #include <errno.h>
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -9,10 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 namespace quorvane {
 namespace {
 
-GSource* WatchFd(int fd, GIOCondition condition, GUnixFDSourceFunc callback, void* data, GMainContext* context) {
+GSource* WatchFd(int fd, GIOCondition condition, GUnixFDSourceFunc callback, void* data,
+                 GMainContext* context) {
   GSource* source = g_unix_fd_source_new(fd, condition);
   g_source_set_callback(source, G_SOURCE_FUNC(callback), data, nullptr);
   g_source_attach(source, context);
@@ -33,10 +34,12 @@ constexpr std::size_t kMaxUnsentBytes = 4 * std::size_t{kMaxChannelFrameBytes};
 
 struct PageChannelServerEvents {
   static gboolean Readable(gint, GIOCondition, gpointer server) {
-    return static_cast<PageChannelServer*>(server)->OnReadable() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    return static_cast<PageChannelServer*>(server)->OnReadable() ? G_SOURCE_CONTINUE
+                                                                 : G_SOURCE_REMOVE;
   }
   static gboolean Writable(gint, GIOCondition, gpointer server) {
-    return static_cast<PageChannelServer*>(server)->OnWritable() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    return static_cast<PageChannelServer*>(server)->OnWritable() ? G_SOURCE_CONTINUE
+                                                                 : G_SOURCE_REMOVE;
   }
 };
 
@@ -51,7 +54,8 @@ bool PageChannelServer::MakeSocketPair(int* server_end, int* page_end) {
 PageChannelServer::PageChannelServer(int fd, PageRequestHandler& handler, GMainContext* context)
     : fd_(fd),
       handler_(handler),
-      context_(context != nullptr ? g_main_context_ref(context) : g_main_context_ref_thread_default()),
+      context_(context != nullptr ? g_main_context_ref(context)
+                                  : g_main_context_ref_thread_default()),
       self_(std::make_shared<PageChannelServer*>(this)) {
   if (fd_ < 0) return;
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);

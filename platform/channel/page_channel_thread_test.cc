@@ -2,17 +2,15 @@
 // process with a main loop of its own: order, silence, closing, late
 // answers, several pages and threads at once.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/channel/socket_page_channel.h"
 #include "platform/fake/fake_channel_peer.h"
@@ -58,7 +56,8 @@ TEST(PageChannelTest, AnswersComeBackToTheirRequests) {
   FakeChannelPeer peer;
   auto channel = Connect(peer, Echo());
   for (int i = 0; i < 20; ++i) {
-    const std::optional<ValueTree> answer = channel->Request("Step", ValueTree::array({i, "text", true}));
+    const std::optional<ValueTree> answer =
+        channel->Request("Step", ValueTree::array({i, "text", true}));
     ASSERT_TRUE(answer);
     EXPECT_EQ((*answer)["name"], "Step");
     EXPECT_EQ((*answer)["arguments"], ValueTree::array({i, "text", true}));
@@ -75,13 +74,14 @@ TEST(PageChannelTest, RequestsOfManyThreadsKeepEachThreadsOrder) {
   std::mutex mutex;
   std::vector<std::pair<int, int>> seen;  // (thread, step) in the order the peer got them
   FakeChannelPeer peer;
-  auto channel = Connect(peer, [&](const std::string&, const ValueTree& arguments, PageRequestHandler::Reply reply) {
-    {
-      std::lock_guard lock(mutex);
-      seen.emplace_back(arguments[0].get<int>(), arguments[1].get<int>());
-    }
-    reply(arguments);
-  });
+  auto channel = Connect(
+      peer, [&](const std::string&, const ValueTree& arguments, PageRequestHandler::Reply reply) {
+        {
+          std::lock_guard lock(mutex);
+          seen.emplace_back(arguments[0].get<int>(), arguments[1].get<int>());
+        }
+        reply(arguments);
+      });
   constexpr int kThreads = 4;
   constexpr int kSteps = 40;
   std::atomic<int> mismatches{0};
@@ -108,7 +108,8 @@ TEST(PageChannelTest, ASilentPeerGivesFailureWithinTheTimeout) {
   FakeChannelPeer peer;
   auto channel = Connect(peer, Silent(&kept));
   std::optional<ValueTree> answer = ValueTree("unset");
-  const Clock::duration took = Timed([&] { answer = channel->Request("Anything", ValueTree::array()); });
+  const Clock::duration took =
+      Timed([&] { answer = channel->Request("Anything", ValueTree::array()); });
   EXPECT_FALSE(answer);
   EXPECT_GE(took, kTimeout - 20ms);
   EXPECT_LT(took, kTimeout + 500ms);
@@ -147,11 +148,12 @@ TEST(PageChannelTest, AClosedOrMissingPeerFailsAtOnce) {
 TEST(PageChannelTest, ALateAnswerIsDroppedNotTakenForTheNext) {
   std::atomic<int> count{0};
   FakeChannelPeer peer;
-  auto channel = Connect(peer, [&](const std::string& name, const ValueTree&, PageRequestHandler::Reply reply) {
-    // The first request is answered after its caller gave up.
-    const unsigned delay = count++ == 0 ? 2 * kTimeout.count() : 0;
-    peer.Post([reply, name] { reply(ValueTree("answer to " + name)); }, delay);
-  });
+  auto channel = Connect(
+      peer, [&](const std::string& name, const ValueTree&, PageRequestHandler::Reply reply) {
+        // The first request is answered after its caller gave up.
+        const unsigned delay = count++ == 0 ? 2 * kTimeout.count() : 0;
+        peer.Post([reply, name] { reply(ValueTree("answer to " + name)); }, delay);
+      });
   EXPECT_FALSE(channel->Request("first", ValueTree::array()));
   std::this_thread::sleep_for(kTimeout + 100ms);  // the late answer is now on its way or waiting
   const std::optional<ValueTree> second = channel->Request("second", ValueTree::array());
@@ -167,15 +169,16 @@ TEST(PageChannelTest, AnAnswerOvertakenByALaterOneStillFindsItsRequest) {
   // one: both answers may arrive in one read.
   std::vector<PageRequestHandler::Reply> held;  // outlives the peer's thread
   FakeChannelPeer peer;
-  auto channel = Connect(peer, [&](const std::string& name, const ValueTree&, PageRequestHandler::Reply reply) {
-    if (name == "slow") {
-      held.push_back(std::move(reply));
-      return;
-    }
-    reply(ValueTree("fast"));
-    for (auto& late : held) late(ValueTree("slow"));
-    held.clear();
-  });
+  auto channel = Connect(
+      peer, [&](const std::string& name, const ValueTree&, PageRequestHandler::Reply reply) {
+        if (name == "slow") {
+          held.push_back(std::move(reply));
+          return;
+        }
+        reply(ValueTree("fast"));
+        for (auto& late : held) late(ValueTree("slow"));
+        held.clear();
+      });
   EXPECT_FALSE(channel->Request("slow", ValueTree::array()));
   const std::optional<ValueTree> answer = channel->Request("fast", ValueTree::array());
   ASSERT_TRUE(answer);
@@ -203,7 +206,8 @@ TEST(PageChannelTest, TwoPagesAreIndependent) {
 
 // What a page's socket gives back for raw bytes: the frames read until the
 // peer closes or goes quiet for a moment.
-std::vector<std::pair<std::uint32_t, ValueTree>> Exchange(int fd, const std::string& bytes, bool* closed) {
+std::vector<std::pair<std::uint32_t, ValueTree>> Exchange(int fd, const std::string& bytes,
+                                                          bool* closed) {
   EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   ChannelFrameReader reader;
   std::vector<std::pair<std::uint32_t, ValueTree>> frames;
@@ -220,7 +224,8 @@ std::vector<std::pair<std::uint32_t, ValueTree>> Exchange(int fd, const std::str
     reader.Append(buffer, static_cast<size_t>(got));
     std::uint32_t id = 0;
     ValueTree body;
-    while (reader.Next(&id, &body) == ChannelFrameReader::Result::kFrame) frames.emplace_back(id, body);
+    while (reader.Next(&id, &body) == ChannelFrameReader::Result::kFrame)
+      frames.emplace_back(id, body);
   }
 }
 
@@ -230,11 +235,12 @@ TEST(PageChannelTest, AMalformedPageIsRefusedThenCutOff) {
   ASSERT_GE(fd, 0);
   bool closed = false;
   // Bodies that are no [name, arguments] are refused with a null answer.
-  const auto refused = Exchange(fd,
-                                EncodeChannelFrame(7, ValueTree("just text")) +
-                                    EncodeChannelFrame(8, ValueTree::array({1, 2})) +
-                                    EncodeChannelFrame(9, ValueTree::array({"Name", ValueTree::array()})),
-                                &closed);
+  const auto refused =
+      Exchange(fd,
+               EncodeChannelFrame(7, ValueTree("just text")) +
+                   EncodeChannelFrame(8, ValueTree::array({1, 2})) +
+                   EncodeChannelFrame(9, ValueTree::array({"Name", ValueTree::array()})),
+               &closed);
   ASSERT_EQ(refused.size(), 3u);
   EXPECT_EQ(refused[0], std::make_pair(7u, ValueTree()));
   EXPECT_EQ(refused[1], std::make_pair(8u, ValueTree()));
@@ -250,9 +256,8 @@ TEST(PageChannelTest, AMalformedPageIsRefusedThenCutOff) {
 
 TEST(PageChannelTest, ARefusalIsAFailure) {
   FakeChannelPeer peer;
-  auto channel = Connect(peer, [](const std::string&, const ValueTree&, PageRequestHandler::Reply reply) {
-    reply(nullptr);
-  });
+  auto channel = Connect(peer, [](const std::string&, const ValueTree&,
+                                  PageRequestHandler::Reply reply) { reply(nullptr); });
   EXPECT_FALSE(channel->Request("Refused", ValueTree::array()));
 }
 

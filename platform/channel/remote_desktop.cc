@@ -28,7 +28,8 @@ std::vector<MonitorArea> RemoteDesktop::Monitors() {
 std::optional<ScreenPoint> RemoteDesktop::PointerPosition() {
   const std::optional<ValueTree> answer = Ask(requests::kPointerPosition, ValueTree::array());
   ScreenPoint point;
-  if (!answer || !answer->is_array() || answer->size() != 2 || !requests::ReadInt32((*answer)[0], &point.x) ||
+  if (!answer || !answer->is_array() || answer->size() != 2 ||
+      !requests::ReadInt32((*answer)[0], &point.x) ||
       !requests::ReadInt32((*answer)[1], &point.y)) {
     return std::nullopt;
   }
@@ -40,12 +41,14 @@ void RemoteDesktop::WarpPointer(ScreenPoint position) {
 }
 
 bool RemoteDesktop::IsKeyDown(std::uint16_t virtual_key) {
-  const std::optional<ValueTree> answer = Ask(requests::kIsKeyDown, ValueTree::array({virtual_key}));
+  const std::optional<ValueTree> answer =
+      Ask(requests::kIsKeyDown, ValueTree::array({virtual_key}));
   return answer && answer->is_boolean() && answer->get<bool>();
 }
 
 bool RemoteDesktop::WasKeyPressed(std::uint16_t virtual_key) {
-  const std::optional<ValueTree> answer = Ask(requests::kWasKeyPressed, ValueTree::array({virtual_key}));
+  const std::optional<ValueTree> answer =
+      Ask(requests::kWasKeyPressed, ValueTree::array({virtual_key}));
   return answer && answer->is_boolean() && answer->get<bool>();
 }
 
@@ -53,7 +56,9 @@ void RemoteDesktop::SendKey(std::uint16_t virtual_key, bool down) {
   Ask(requests::kSendKey, ValueTree::array({virtual_key, down}));
 }
 
-void RemoteDesktop::SendButton(int button, bool down) { Ask(requests::kSendButton, ValueTree::array({button, down})); }
+void RemoteDesktop::SendButton(int button, bool down) {
+  Ask(requests::kSendButton, ValueTree::array({button, down}));
+}
 
 void RemoteDesktop::SendWheelNotch(bool horizontal, int delta) {
   Ask(requests::kSendWheelNotch, ValueTree::array({horizontal, delta}));
@@ -68,7 +73,9 @@ std::optional<int> RemoteDesktop::AskNumber(const char* name) {
 
 std::optional<int> RemoteDesktop::CursorSize() { return AskNumber(requests::kCursorSize); }
 
-std::optional<int> RemoteDesktop::DoubleClickTimeMs() { return AskNumber(requests::kDoubleClickTime); }
+std::optional<int> RemoteDesktop::DoubleClickTimeMs() {
+  return AskNumber(requests::kDoubleClickTime);
+}
 
 void RemoteDesktop::ReadClipboard(ClipboardWant want, ClipboardReply reply) {
   const std::optional<ValueTree> answer =
@@ -76,9 +83,10 @@ void RemoteDesktop::ReadClipboard(ClipboardWant want, ClipboardReply reply) {
   reply(answer ? requests::ClipboardFromTree(*answer) : ClipboardContent{});
 }
 
-bool RemoteDesktop::WriteClipboard(const std::string& text, const std::optional<std::string>& html) {
-  const std::optional<ValueTree> answer =
-      Ask(requests::kWriteClipboard, ValueTree::array({text, html ? ValueTree(*html) : ValueTree()}));
+bool RemoteDesktop::WriteClipboard(const std::string& text,
+                                   const std::optional<std::string>& html) {
+  const std::optional<ValueTree> answer = Ask(
+      requests::kWriteClipboard, ValueTree::array({text, html ? ValueTree(*html) : ValueTree()}));
   return answer && answer->is_boolean() && answer->get<bool>();
 }
 

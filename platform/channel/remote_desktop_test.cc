@@ -2,20 +2,20 @@
 // channel to the UI process's DesktopService on a fake desktop. Requests of
 // the wrong shape are refused and reach nothing; the placement rules work on
 // the monitors that come back.
+#include "platform/channel/remote_desktop.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-
 #include <nlohmann/json.hpp>
 
 #include "common/screen_geometry.h"
 #include "platform/channel/desktop_requests.h"
 #include "platform/channel/desktop_service.h"
-#include "platform/channel/remote_desktop.h"
 #include "platform/channel/socket_page_channel.h"
 #include "platform/fake/fake_channel_peer.h"
-#include "platform/fake/glib_thread_checks_for_test.h"
 #include "platform/fake/fake_desktop.h"
+#include "platform/fake/glib_thread_checks_for_test.h"
 
 namespace quorvane {
 namespace {
@@ -84,14 +84,16 @@ TEST_F(RemoteDesktopTest, ClipboardAnswersThatComeLaterFromTheLoop) {
   fake_.HoldClipboardReads(true);
   peer_.Post([this] { fake_.ReleaseClipboardReads(); }, 50);
   ClipboardContent read;
-  remote_.ReadClipboard(ClipboardWant::kHtmlThenText, [&](const ClipboardContent& content) { read = content; });
+  remote_.ReadClipboard(ClipboardWant::kHtmlThenText,
+                        [&](const ClipboardContent& content) { read = content; });
   EXPECT_TRUE(read.readable);
   EXPECT_EQ(read.html, "Version:0.9\r\n<b>x</b>");
   EXPECT_EQ(read.text, std::nullopt);
 
   // Never answered: unreadable, within the timeout.
   ClipboardContent never{true, "stale", "stale"};
-  remote_.ReadClipboard(ClipboardWant::kText, [&](const ClipboardContent& content) { never = content; });
+  remote_.ReadClipboard(ClipboardWant::kText,
+                        [&](const ClipboardContent& content) { never = content; });
   EXPECT_FALSE(never.readable);
   EXPECT_EQ(never.text, std::nullopt);
   fake_.HoldClipboardReads(false);
@@ -124,7 +126,8 @@ TEST_F(RemoteDesktopTest, MalformedRequestsAreRefusedAndReachNothing) {
       {"", nullptr},
   };
   for (const auto& test : kCases) {
-    EXPECT_FALSE(channel_->Request(test.name, test.arguments)) << test.name << " " << test.arguments.dump();
+    EXPECT_FALSE(channel_->Request(test.name, test.arguments))
+        << test.name << " " << test.arguments.dump();
   }
   EXPECT_TRUE(fake_.TakeEvents().empty());
   EXPECT_FALSE(fake_.clipboard().text);
@@ -133,7 +136,8 @@ TEST_F(RemoteDesktopTest, MalformedRequestsAreRefusedAndReachNothing) {
 TEST_F(RemoteDesktopTest, PlacementRulesOnTheMonitorsThatCameBack) {
   // Two 1000x800 monitors side by side, and the same with a 100-pixel gap.
   const std::vector<MonitorArea> side_by_side = {
-      Monitor({0, 0, 1000, 800}, {0, 0, 1000, 760}, true), Monitor({1000, 0, 2000, 800}, {1000, 0, 2000, 760})};
+      Monitor({0, 0, 1000, 800}, {0, 0, 1000, 760}, true),
+      Monitor({1000, 0, 2000, 800}, {1000, 0, 2000, 760})};
   const std::vector<MonitorArea> with_gap = {Monitor({0, 0, 1000, 800}, {0, 0, 1000, 760}, true),
                                              Monitor({1100, 0, 2100, 800}, {1100, 0, 2100, 760})};
   const struct {
@@ -143,14 +147,26 @@ TEST_F(RemoteDesktopTest, PlacementRulesOnTheMonitorsThatCameBack) {
     bool partly_off;
     ScreenRect fitted;
   } kCases[] = {
-      {"spans both, pulled onto the first of equals", side_by_side, {900, 100, 1100, 300}, false, {800, 100, 1000, 300}},
+      {"spans both, pulled onto the first of equals",
+       side_by_side,
+       {900, 100, 1100, 300},
+       false,
+       {800, 100, 1000, 300}},
       {"spans the gap", with_gap, {900, 100, 1200, 300}, true, {700, 100, 1000, 300}},
-      {"50 over the right edge", side_by_side, {1850, 100, 2050, 300}, true, {1800, 100, 2000, 300}},
+      {"50 over the right edge",
+       side_by_side,
+       {1850, 100, 2050, 300},
+       true,
+       {1800, 100, 2000, 300}},
       {"below the work area", side_by_side, {100, 700, 300, 900}, true, {100, 560, 300, 760}},
       {"left of everything", with_gap, {-300, 10, -100, 50}, true, {0, 10, 200, 50}},
       {"in the gap, nearer the second", with_gap, {1060, 10, 1090, 50}, true, {1100, 10, 1130, 50}},
       {"starts left of the work area", side_by_side, {-10, 0, 1200, 100}, true, {0, 0, 1210, 100}},
-      {"wider than the work area, starting inside: right edges meet", side_by_side, {0, 0, 1200, 100}, false, {-200, 0, 1000, 100}},
+      {"wider than the work area, starting inside: right edges meet",
+       side_by_side,
+       {0, 0, 1200, 100},
+       false,
+       {-200, 0, 1000, 100}},
       {"empty", side_by_side, {100, 100, 100, 200}, true, {100, 100, 100, 200}},
   };
   for (const auto& test : kCases) {

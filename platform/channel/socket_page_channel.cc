@@ -1,7 +1,5 @@
 #include "platform/channel/socket_page_channel.h"
 
-#include <nlohmann/json.hpp>
-
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace quorvane {
 
@@ -53,7 +52,8 @@ void SocketPageChannel::Close() {
   reader_ = ChannelFrameReader();
 }
 
-std::optional<ValueTree> SocketPageChannel::Request(const std::string& name, const ValueTree& arguments) {
+std::optional<ValueTree> SocketPageChannel::Request(const std::string& name,
+                                                    const ValueTree& arguments) {
   const Deadline deadline = std::chrono::steady_clock::now() + timeout_;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -75,10 +75,12 @@ std::optional<ValueTree> SocketPageChannel::Request(const std::string& name, con
 
 std::optional<ValueTree> SocketPageChannel::AwaitAnswer(std::uint32_t id, Deadline deadline) {
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd watched{fd_, static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT)), 0};
-    const int ready = poll(&watched, 1, static_cast<int>(std::min<std::int64_t>(left.count(), INT32_MAX)));
+    const int ready =
+        poll(&watched, 1, static_cast<int>(std::min<std::int64_t>(left.count(), INT32_MAX)));
     if (ready < 0 && errno != EINTR) {
       Close();
       return std::nullopt;

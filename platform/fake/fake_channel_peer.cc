@@ -3,9 +3,8 @@
 #include <glib.h>
 
 #include <future>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/channel/page_channel_server.h"
 
@@ -25,7 +24,8 @@ class FakeChannelPeer::Channel : public PageRequestHandler {
   PageChannelServer server_;
 };
 
-FakeChannelPeer::FakeChannelPeer() : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
+FakeChannelPeer::FakeChannelPeer()
+    : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
   thread_ = std::thread([this] {
     g_main_context_push_thread_default(context_);
     g_main_loop_run(loop_);
@@ -62,7 +62,8 @@ struct FakeChannelPeerTasks {
 void FakeChannelPeer::Post(std::function<void()> task, unsigned delay_ms) {
   {
     std::lock_guard<std::mutex> lock(tasks_mutex_);
-    tasks_.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms), std::move(task));
+    tasks_.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms),
+                   std::move(task));
   }
   GSource* source = delay_ms == 0 ? g_idle_source_new() : g_timeout_source_new(delay_ms);
   g_source_set_callback(source, &FakeChannelPeerTasks::RunOne, this, nullptr);
@@ -83,7 +84,9 @@ int FakeChannelPeer::OpenChannel(Handler handler) {
   int server_end = -1;
   int page_end = -1;
   if (!PageChannelServer::MakeSocketPair(&server_end, &page_end)) return -1;
-  RunAndWait([&] { channels_.push_back(std::make_unique<Channel>(server_end, std::move(handler), context_)); });
+  RunAndWait([&] {
+    channels_.push_back(std::make_unique<Channel>(server_end, std::move(handler), context_));
+  });
   return page_end;
 }
 

@@ -114,7 +114,9 @@ void FakeDesktop::AddButtonEvent(std::optional<unsigned> button, bool down) {
   events_.push_back({InputEvent::Kind::kButton, *button, down, pointer_.value_or(ScreenPoint{})});
 }
 
-void FakeDesktop::SendButton(int button, bool down) { AddButtonEvent(XButtonForDomButton(button), down); }
+void FakeDesktop::SendButton(int button, bool down) {
+  AddButtonEvent(XButtonForDomButton(button), down);
+}
 
 void FakeDesktop::SendWheelNotch(bool horizontal, int delta) {
   // A notch is a press and a release of its button, as X has it.

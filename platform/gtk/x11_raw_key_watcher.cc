@@ -36,8 +36,10 @@ std::unique_ptr<X11RawKeyWatcher> X11RawKeyWatcher::Open(const char* display_nam
   return std::unique_ptr<X11RawKeyWatcher>(new X11RawKeyWatcher(display, opcode));
 }
 
-X11RawKeyWatcher::X11RawKeyWatcher(Display* display, int xi_opcode) : display_(display), xi_opcode_(xi_opcode) {
-  source_id_ = g_unix_fd_add(ConnectionNumber(display_), G_IO_IN, &X11RawKeyWatcherEvents::Readable, this);
+X11RawKeyWatcher::X11RawKeyWatcher(Display* display, int xi_opcode)
+    : display_(display), xi_opcode_(xi_opcode) {
+  source_id_ =
+      g_unix_fd_add(ConnectionNumber(display_), G_IO_IN, &X11RawKeyWatcherEvents::Readable, this);
 }
 
 X11RawKeyWatcher::~X11RawKeyWatcher() {
@@ -60,7 +62,8 @@ void X11RawKeyWatcher::ReadEvents() {
     XEvent event;
     XNextEvent(display_, &event);
     XGenericEventCookie* cookie = &event.xcookie;
-    if (cookie->type != GenericEvent || cookie->extension != xi_opcode_ || !XGetEventData(display_, cookie)) {
+    if (cookie->type != GenericEvent || cookie->extension != xi_opcode_ ||
+        !XGetEventData(display_, cookie)) {
       continue;
     }
     if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {

@@ -3,8 +3,6 @@
 // goes both ways with xclip, and a stopped UI process costs the page no more
 // than the channel's timeout.
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +17,9 @@
 
 #include "tests/e2e/e2e_harness.h"
 
+// After gtest, whose names X11's macros (None, Bool) would replace.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace velmora_e2e {
@@ -29,7 +30,8 @@ using namespace std::chrono_literals;
 // Runs a command with DISPLAY set; stdin from `input` when given.
 class Command {
  public:
-  Command(const std::string& display, std::vector<std::string> arguments, const std::string* input = nullptr) {
+  Command(const std::string& display, std::vector<std::string> arguments,
+          const std::string* input = nullptr) {
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
     if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -71,7 +73,8 @@ class Command {
 
   // Everything it printed, once it ended (killed after `timeout`).
   std::string Output(std::chrono::milliseconds timeout) {
-    WaitFor([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_ && (pid_ = -1, true); }, timeout);
+    WaitFor([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_ && (pid_ = -1, true); },
+            timeout);
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -80,7 +83,8 @@ class Command {
     std::string output;
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = read(out_, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
+    while ((got = read(out_, buffer, sizeof buffer)) > 0)
+      output.append(buffer, static_cast<size_t>(got));
     return output;
   }
 
@@ -124,7 +128,8 @@ class DesktopE2eTest : public ::testing::Test {
           return program_->HasExited();
         },
         timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size()) : "<no report; title " + last + ">";
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
+                                      : "<no report; title " + last + ">";
   }
 
   std::string Run(int step, const std::string& command, std::chrono::milliseconds timeout = 20s) {
@@ -150,11 +155,13 @@ TEST_F(DesktopE2eTest, KeysAndClicksReachThePageAndThePointerIsXs) {
   // coordinates (one device pixel per CSS pixel under Xvfb).
   int button_x = 0;
   int button_y = 0;
-  ASSERT_EQ(std::sscanf(ready_.c_str(), "ready;button=%d,%d;ratio=1", &button_x, &button_y), 2) << ready_;
+  ASSERT_EQ(std::sscanf(ready_.c_str(), "ready;button=%d,%d;ratio=1", &button_x, &button_y), 2)
+      << ready_;
   int origin_x = 0;
   int origin_y = 0;
   Window child = 0;
-  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &origin_x, &origin_y, &child);
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &origin_x, &origin_y,
+                        &child);
   const int x = origin_x + button_x;
   const int y = origin_y + button_y;
   EXPECT_EQ(Run(2, "click:" + std::to_string(x) + ":" + std::to_string(y)), "clicks=1");
@@ -166,7 +173,8 @@ TEST_F(DesktopE2eTest, KeysAndClicksReachThePageAndThePointerIsXs) {
   int window_x = 0;
   int window_y = 0;
   unsigned mask = 0;
-  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &window_x, &window_y, &mask);
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &window_x,
+                &window_y, &mask);
   EXPECT_EQ(root_x, x);
   EXPECT_EQ(root_y, y);
   XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 321, 123);
@@ -177,13 +185,16 @@ TEST_F(DesktopE2eTest, KeysAndClicksReachThePageAndThePointerIsXs) {
 TEST_F(DesktopE2eTest, ClipboardBothWaysWithXclip) {
   // Plain text from another program; its HTML reader falls back to it.
   const std::string text = "from xclip ✓";
-  Command text_owner(xvfb_.display_name(), {"xclip", "-quiet", "-selection", "clipboard", "-i"}, &text);
+  Command text_owner(xvfb_.display_name(), {"xclip", "-quiet", "-selection", "clipboard", "-i"},
+                     &text);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(Run(1, "readclip"), R"(text="from xclip ✓";html="from xclip ✓")");
 
   // HTML from another program: the fragment between the markers.
-  const std::string html = "<meta charset='utf-8'><p><!--StartFragment--><b>bold</b><!--EndFragment--></p>";
-  Command html_owner(xvfb_.display_name(), {"xclip", "-quiet", "-selection", "clipboard", "-t", "text/html", "-i"},
+  const std::string html =
+      "<meta charset='utf-8'><p><!--StartFragment--><b>bold</b><!--EndFragment--></p>";
+  Command html_owner(xvfb_.display_name(),
+                     {"xclip", "-quiet", "-selection", "clipboard", "-t", "text/html", "-i"},
                      &html);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(Run(2, "readclip"), R"(text="";html="<b>bold</b>")");
@@ -193,8 +204,10 @@ TEST_F(DesktopE2eTest, ClipboardBothWaysWithXclip) {
   EXPECT_EQ(Run(3, "writeclip"), "written");
   Command read_text(xvfb_.display_name(), {"xclip", "-o", "-selection", "clipboard"});
   EXPECT_EQ(read_text.Output(10s), "page plain");
-  Command read_html(xvfb_.display_name(), {"xclip", "-o", "-selection", "clipboard", "-t", "text/html"});
-  EXPECT_EQ(read_html.Output(10s), "<html><body><!--StartFragment--><b>page bold</b><!--EndFragment--></body></html>");
+  Command read_html(xvfb_.display_name(),
+                    {"xclip", "-o", "-selection", "clipboard", "-t", "text/html"});
+  EXPECT_EQ(read_html.Output(10s),
+            "<html><body><!--StartFragment--><b>page bold</b><!--EndFragment--></body></html>");
   EXPECT_EQ(Run(4, "readclip"), R"(text="page plain";html="<b>page bold</b>")");
 }
 
