@@ -1,6 +1,7 @@
 // Task launchers: searches and analyses, entries and attachments, jobs, import.
 #include "bridge/app_function_table.h"
 #include "bridge/entry_launcher_handlers.h"
+#include "bridge/job_launcher_handlers.h"
 
 namespace quorvane {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 constexpr AppFunctionEntry kRows[] = {
     Launcher("App_BeginDeleteImport", "ssb", BadCall::kUndefined),
     Launcher("App_BeginDownloadJson", "ssiii", BadCall::kUndefined),
-    Launcher("App_BeginExport", "sssssLLbb", BadCall::kUndefined),
+    Launcher("App_BeginExport", "sssssLLbb", BadCall::kUndefined, &AppBeginExport),
     Launcher("App_BeginGetArticleCategory", "sDsssb", BadCall::kUndefined),
     Launcher("App_BeginImportAnalysis", "ssiiiiiib", BadCall::kUndefined),
     // Arguments 10 and 11 (the dominant pattern and the text patterns) are read
