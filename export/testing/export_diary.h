@@ -59,6 +59,7 @@ struct ExportArguments {
   std::string to{};
   std::vector<std::string> include{};
   std::vector<std::string> exclude{};
+  std::optional<std::u16string> database{};  // the test's diary when absent
 };
 
 // What a command prints on its standard output.
@@ -136,7 +137,7 @@ class ExportDiaryTest : public ::testing::TestWithParam<ExportDiaryKind> {
     for (const std::string& word : arguments.include) include.push_back(Utf8ToWide(word));
     for (const std::string& word : arguments.exclude) exclude.push_back(Utf8ToWide(word));
     return core_.BeginExport({
-        .path = diary_->path(),
+        .path = arguments.database.value_or(diary_->path()),
         .folder = Utf8ToWide(output),
         .format = Utf8ToWide(arguments.format),
         .earliest = Utf8ToWide(arguments.from),
