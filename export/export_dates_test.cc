@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <regex>
 #include <string>
 
 #include "core/sql_statement.h"
@@ -55,8 +54,11 @@ TEST(ExportDatesTest, StampTextOfLocalTime) {
   EXPECT_EQ(StampText({.year = 2024, .month = 3, .day = 5, .hour = 9, .minute = 7, .second = 2,
                        .valid = true}),
             "2024-03-05 09.07.02");
-  const std::string now = StampText(LocalDateTimeNow());
-  EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d)"))) << now;
+  // The stamp reads back as a date and time once its dots are colons.
+  std::string now = StampText(LocalDateTimeNow());
+  ASSERT_EQ(now.size(), 19u) << now;
+  now[13] = now[16] = ':';
+  EXPECT_TRUE(ParseYmdDateTime(now).valid) << now;
 }
 
 // The bounds are bound as values, so an apostrophe is just a character.
