@@ -198,6 +198,45 @@ TEST_P(ExportEdgeTest, PageTakesLinesWhileTheExportRuns) {
   EXPECT_EQ(outcome.text.rfind("---------- ${StartAsText}\n", 0), 0u) << outcome.text;
 }
 
+// Columns nested past the value-tree limit read as columns that do not parse.
+TEST_P(ExportEdgeTest, DeeplyNestedColumnsReadAsUnparsable) {
+  const std::string deep = std::string(300, '[') + std::string(300, ']');
+  AddEntry({.date = "2024-01-01 00:00:00", .image = deep, .attach = deep, .property = deep});
+  const std::string out = NewOutputFolder();
+  EXPECT_EQ(Export(out, {.format = "json"}).status, 0);
+  const std::string written = ScopedTempDir::ReadFile(out + "/" + RunName(out, ".json"));
+  EXPECT_NE(written.find("    \"svg\": null,\n    \"property\": []\n  }"), std::string::npos)
+      << written;
+}
+
+// A diary whose entries cannot be read fails the run instead of giving an
+// empty export that looks complete.
+TEST_P(ExportEdgeTest, UnreadableEntriesFailTheRun) {
+  AddEntry({.date = "2024-01-01 00:00:00", .text = "x"});
+  ASSERT_TRUE(SQLExeStatement(core_, diary_->path(),
+                              {{"ALTER TABLE logs RENAME TO old_logs;", {}}}, true));
+  struct Case {
+    const char* format;
+    bool one_file;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"json", true, "---------- ${StartAsJson}\n- [${Fail}]\n\n"},
+      {"json", false, "---------- ${StartAsJson}\n- [${Fail}]\n\n"},
+      {"text", true, "---------- ${StartAsText}\n- [${Fail}]\n\n"},
+      {"text", false, "---------- ${StartAsText}\n- [${Fail}]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + (c.one_file ? " one file" : " per day"));
+    const std::string out = NewOutputFolder();
+    const ExportOutcome outcome = Export(out, {.format = c.format, .one_file = c.one_file});
+    EXPECT_EQ(outcome.status, 110);
+    EXPECT_EQ(Body(outcome.text), c.body);
+    // No export file; a per-day run keeps only its empty base folder.
+    for (const std::string& name : Tree(out)) EXPECT_EQ(name.back(), '/') << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Diaries, ExportEdgeTest,
                          ::testing::Values(ExportDiaryKind::kPlain, ExportDiaryKind::kEncrypted),
                          ExportDiaryKindName);

@@ -231,7 +231,7 @@ TEST_P(ExportRepairTest, StoredFilesThatCannotBeWritten) {
 // the copies stays whole.
 TEST_P(ExportRepairTest, CancelInsideALargeAttachment) {
   AddEntry({.date = "2024-01-05 08:00:00", .attach = R"([{"filename":"big","guid":"g-big"}])"});
-  StoreFile("g-big", "bin", PatternBytes(48 << 20, 9));
+  StoreFile("g-big", "bin", PatternBytes(24 << 20, 9));
   const std::string out = NewOutputFolder();
   ASSERT_TRUE(Launch(out, {.format = "json"}));
   ASSERT_FALSE(AwaitTemporary(out, "g-big.bin").empty());
@@ -249,7 +249,7 @@ TEST_P(ExportRepairTest, CancelInsideALargeAttachment) {
 // A name taken while the stored file is being copied keeps its file.
 TEST_P(ExportRepairTest, NameTakenDuringACopyKeepsItsFile) {
   AddEntry({.date = "2024-01-05 08:00:00", .attach = R"([{"filename":"big","guid":"g-big"}])"});
-  StoreFile("g-big", "bin", PatternBytes(48 << 20, 9));
+  StoreFile("g-big", "bin", PatternBytes(24 << 20, 9));
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::string out = NewOutputFolder();
     ASSERT_TRUE(Launch(out, {.format = "json", .one_file = false}));
