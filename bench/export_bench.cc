@@ -31,7 +31,7 @@ namespace {
 
 using quorvane::AppCore;
 
-constexpr int kEntriesPerFile = 10;        // every tenth entry has an attachment
+constexpr int kEntriesPerFile = 10;  // every tenth entry has an attachment
 constexpr int kAttachmentBytes = 48 << 10;
 
 std::string TempFolder() {
@@ -223,7 +223,17 @@ void ReadAndWrite(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ExportJson)->Name("export_json/velmora")->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReadAndWrite)->Name("export_json/plain")->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportJson)
+    ->Name("export_json/velmora")
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ReadAndWrite)
+    ->Name("export_json/plain")
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -64,22 +64,26 @@ TEST_F(ExportLauncherTest, BadCallsStartNothing) {
 // string] gives two words, so only the entries holding one of them stay.
 TEST_F(ExportLauncherTest, ExportRunsToPopTask) {
   ASSERT_EQ(Run("App_SQLCreate(diary, '', schema, true, 1000)"), "true");
-  ASSERT_EQ(
-      Run("App_SQLExeStatement(diary, ["
-          "{statement: 'INSERT INTO logs(date, text) VALUES(?, ?)', data: ['2024-06-01 10:00:00', 'a']},"
-          "{statement: 'INSERT INTO logs(date, text) VALUES(?, ?)', data: ['2024-06-01 11:00:00', '3']},"
-          "{statement: 'INSERT INTO logs(date, text) VALUES(?, ?)', data: ['2024-06-02 10:00:00', 'b']},"
-          "{statement: 'INSERT INTO logs(date, text) VALUES(?, ?)', data: ['2024-06-03 10:00:00', 'c']}"
-          "], true)"),
-      "true");
+  ASSERT_EQ(Run("App_SQLExeStatement(diary, ["
+                "{statement: 'INSERT INTO logs(date, text) VALUES(?, ?)', data: ['2024-06-01 "
+                "10:00:00', 'a']},"
+                "{statement: 'INSERT INTO logs(date, text) VALUES(?, ?)', data: ['2024-06-01 "
+                "11:00:00', '3']},"
+                "{statement: 'INSERT INTO logs(date, text) VALUES(?, ?)', data: ['2024-06-02 "
+                "10:00:00', 'b']},"
+                "{statement: 'INSERT INTO logs(date, text) VALUES(?, ?)', data: ['2024-06-03 "
+                "10:00:00', 'c']}"
+                "], true)"),
+            "true");
   EXPECT_EQ(Run("App_BeginExport(diary, dir + 'out', 'text', '', '', ['a', 3, 'b'], [], true, "
                 "false)"),
             "undefined");
-  EXPECT_EQ(Json("var r = popTask(); [r.type, r.error, r.text]"),
-            R"([23,0,"========== ${Exporting} ==========\n\n---------- ${StartAsText}\n)"
-            R"(  + [${Succeed}] <2024-06-01 10:00:00>\n  * [${Exclude}] <2024-06-01 11:00:00>\n)"
-            R"(  + [${Succeed}] <2024-06-02 10:00:00>\n  * [${Exclude}] <2024-06-03 10:00:00>\n\n)"
-            R"(========== ${Complete} ==========\n  ${Succeed}: 2 /   ${Fail}: 0 /   ${Exclude}: 2"])");
+  EXPECT_EQ(
+      Json("var r = popTask(); [r.type, r.error, r.text]"),
+      R"([23,0,"========== ${Exporting} ==========\n\n---------- ${StartAsText}\n)"
+      R"(  + [${Succeed}] <2024-06-01 10:00:00>\n  * [${Exclude}] <2024-06-01 11:00:00>\n)"
+      R"(  + [${Succeed}] <2024-06-02 10:00:00>\n  * [${Exclude}] <2024-06-03 10:00:00>\n\n)"
+      R"(========== ${Complete} ==========\n  ${Succeed}: 2 /   ${Fail}: 0 /   ${Exclude}: 2"])");
   EXPECT_EQ(Run("App_GetExportOutputText(-1)"), "");
   std::string written;
   for (const auto& entry : std::filesystem::directory_iterator(folder_ / "out")) {

@@ -125,8 +125,7 @@ bool AtomicFileWriter::CommitNew() {
 // renameat2 refuses an existing name atomically; file systems without it get
 // a hard link, which refuses one just as well, and lose the temporary name.
 bool AtomicFileWriter::PlaceWithoutReplacing() {
-  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) ==
-      0) {
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
   if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {

@@ -29,9 +29,12 @@ class GuidCopy {
     if (!IsSingleNameComponent(name_)) return Fail();
     const std::string path = folder_ + name_;
     switch (ProbeName(path)) {
-      case NameState::kTaken: return Exists();
-      case NameState::kUnknown: return Fail();
-      case NameState::kMissing: break;
+      case NameState::kTaken:
+        return Exists();
+      case NameState::kUnknown:
+        return Fail();
+      case NameState::kMissing:
+        break;
     }
     output_.emplace();
     if (!output_->Open(path)) return Fail();

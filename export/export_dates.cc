@@ -68,9 +68,7 @@ std::string MonthText(const YmdDateTime& date) {
   return std::to_string(date.year) + "-" + TwoDigits(date.month);
 }
 
-std::string DayText(const YmdDateTime& date) {
-  return MonthText(date) + "-" + TwoDigits(date.day);
-}
+std::string DayText(const YmdDateTime& date) { return MonthText(date) + "-" + TwoDigits(date.day); }
 
 std::string NormalisedDateTimeText(const YmdDateTime& date) {
   return DayText(date) + " " + TwoDigits(date.hour) + ":" + TwoDigits(date.minute) + ":" +

@@ -51,9 +51,10 @@ TEST(ExportDatesTest, ReadsDaysAndTimesByShapeOnly) {
 }
 
 TEST(ExportDatesTest, StampTextOfLocalTime) {
-  EXPECT_EQ(StampText({.year = 2024, .month = 3, .day = 5, .hour = 9, .minute = 7, .second = 2,
-                       .valid = true}),
-            "2024-03-05 09.07.02");
+  EXPECT_EQ(
+      StampText(
+          {.year = 2024, .month = 3, .day = 5, .hour = 9, .minute = 7, .second = 2, .valid = true}),
+      "2024-03-05 09.07.02");
   // The stamp reads back as a date and time once its dots are colons.
   std::string now = StampText(LocalDateTimeNow());
   ASSERT_EQ(now.size(), 19u) << now;

@@ -88,7 +88,8 @@ std::vector<EdgeCase> EdgeCases() {
        "  + [${Succeed}] <2024-01-01 00:00:02>\n\n",
        "1/0/1"},
       {"TextSkipsNullAndEmptyTexts",
-       {{.date = "2024-01-01 00:00:01"}, {.date = "2024-01-01 00:00:02", .text = ""},
+       {{.date = "2024-01-01 00:00:01"},
+        {.date = "2024-01-01 00:00:02", .text = ""},
         {.date = std::nullopt, .text = "no date"}},
        {.format = "text", .exclude = {"e"}},
        "---------- ${StartAsText}\n\n",
@@ -213,8 +214,8 @@ TEST_P(ExportEdgeTest, DeeplyNestedColumnsReadAsUnparsable) {
 // empty export that looks complete.
 TEST_P(ExportEdgeTest, UnreadableEntriesFailTheRun) {
   AddEntry({.date = "2024-01-01 00:00:00", .text = "x"});
-  ASSERT_TRUE(SQLExeStatement(core_, diary_->path(),
-                              {{"ALTER TABLE logs RENAME TO old_logs;", {}}}, true));
+  ASSERT_TRUE(
+      SQLExeStatement(core_, diary_->path(), {{"ALTER TABLE logs RENAME TO old_logs;", {}}}, true));
   struct Case {
     const char* format;
     bool one_file;

@@ -144,8 +144,9 @@ std::optional<std::string> EmbedList(ExportRun& run, const std::optional<std::st
                                      std::set<std::string>& guids) {
   if (!html) return std::nullopt;
   FileList list("embeds", /*line_after_brace=*/true);
-  for (const auto& [filename, guid] : ExtractTagAttributePairs(
-           *html, "div", "data-filename", "data-embed-file-guid", [&] { return run.Cancelled(); })) {
+  for (const auto& [filename, guid] :
+       ExtractTagAttributePairs(*html, "div", "data-filename", "data-embed-file-guid",
+                                [&] { return run.Cancelled(); })) {
     list.Add(filename, guid, guids);
   }
   if (list.items() == 0) return std::nullopt;
@@ -196,9 +197,9 @@ std::string OneFileEntry(ExportRun& run, const EntryRow& row, std::set<std::stri
   entry += "    \"text\": " + QuotedOrNull(row.text) + ",\n";
   entry += "    \"html\": " + QuotedOrNull(row.html) + ",\n";
   entry += "    \"svg\": " + QuotedOrNull(row.svg);
-  for (const auto& list : {ColumnFileList(row.image, "images", true, guids),
-                           ColumnFileList(row.attach, "attachments", false, guids),
-                           EmbedList(run, row.html, guids)}) {
+  for (const auto& list :
+       {ColumnFileList(row.image, "images", true, guids),
+        ColumnFileList(row.attach, "attachments", false, guids), EmbedList(run, row.html, guids)}) {
     if (list) entry += ",\n" + *list;
   }
   if (const auto properties = PropertyPiece(run, row.property)) {
@@ -278,7 +279,9 @@ void ExportJsonOneFile(ExportRun& run) {
     run.status = kExportWriteError;
   } else {
     switch (file.Finish()) {
-      case ExportFile::Outcome::kPlaced: placed = true; break;
+      case ExportFile::Outcome::kPlaced:
+        placed = true;
+        break;
       case ExportFile::Outcome::kNameTaken:
         run.Line("- [${Fail}] ${AlreadyExists}\n\n");
         run.status = kExportExists;
@@ -390,7 +393,8 @@ void WriteDayFile(ExportRun& run, const std::string& path, const std::string& na
       run.Line("  - [${Fail}] ${InvalidDate} <" + record.date + ">\n\n");
       continue;
     }
-    const std::string entry = (first ? "" : ",") + DayEntry(run, record, NormalisedDateTimeText(date));
+    const std::string entry =
+        (first ? "" : ",") + DayEntry(run, record, NormalisedDateTimeText(date));
     first = false;
     if (!file.Write(entry)) {
       CountAsFailed(run, written);

@@ -22,15 +22,16 @@ class ExportLayoutTest : public ExportDiaryTest {
   void SetUp() override {
     ExportDiaryTest::SetUp();
     if (HasFatalFailure()) return;
-    AddEntry({.date = "2024-01-05 08:00:00",
-              .modified = "2024-01-06 10:00:00",
-              .color = "#ff0000",
-              .html = "<p>朝</p><div data-filename=\"図.png\" data-embed-file-guid=\"g-embed\"></div>",
-              .text = "朝/a\nb",
-              .image = R"([{"filename":"photo.JPG","guid":"g-img"},{"filename":"x","guid":""},7])",
-              .attach = R"([{"filename":"notes","guid":"g-att"}])",
-              .property = R"([{"value":1},{"name":"温度","value":21.5,"numbers":[1,2],)"
-                          R"("expression":"a/b"}])"});
+    AddEntry(
+        {.date = "2024-01-05 08:00:00",
+         .modified = "2024-01-06 10:00:00",
+         .color = "#ff0000",
+         .html = "<p>朝</p><div data-filename=\"図.png\" data-embed-file-guid=\"g-embed\"></div>",
+         .text = "朝/a\nb",
+         .image = R"([{"filename":"photo.JPG","guid":"g-img"},{"filename":"x","guid":""},7])",
+         .attach = R"([{"filename":"notes","guid":"g-att"}])",
+         .property = R"([{"value":1},{"name":"温度","value":21.5,"numbers":[1,2],)"
+                     R"("expression":"a/b"}])"});
     AddEntry({.date = "2024-01-05 21:30:00", .text = "b", .svg = "<svg/>", .attach = "not json"});
     AddEntry({.date = "2024-02-01 00:00:00",
               .image = "[]",
@@ -47,9 +48,10 @@ class ExportLayoutTest : public ExportDiaryTest {
 
   // The stored files, as md5sum sees the copies in `folder`.
   void ExpectAttachments(const std::string& folder) {
-    const std::pair<const char*, const std::string*> files[] = {
-        {"g-img.jpg", &kPhoto}, {"g-embed.png", &kEmbed}, {"g-att", &kNotes},
-        {"g-1024.bin", &kKilo}};
+    const std::pair<const char*, const std::string*> files[] = {{"g-img.jpg", &kPhoto},
+                                                                {"g-embed.png", &kEmbed},
+                                                                {"g-att", &kNotes},
+                                                                {"g-1024.bin", &kKilo}};
     for (const auto& [name, bytes] : files) {
       EXPECT_EQ(Md5sumOf(folder + name), OpenSslMd5Hex(*bytes)) << name;
     }
@@ -105,37 +107,42 @@ TEST_P(ExportLayoutTest, OneFileJson) {
             "\n"
             "========== ${Complete} ==========\n"
             "  ${Succeed}: 3 /   ${Fail}: 0 /   ${Exclude}: 0");
-  const std::string expected =
-      std::string(kBom) + "[" +
-      "\n  {\n"
-      "    \"date\": \"2024-01-05 08:00:00\",\n"
-      "    \"modified\": \"2024-01-06 10:00:00\",\n"
-      "    \"color\": \"#ff0000\",\n"
-      "    \"text\": \"朝\\/a\\nb\",\n"
-      "    \"html\": " + kHtml + ",\n"
-      "    \"svg\": null,\n" + kImages + ",\n" + kAttachments + ",\n" + kEmbeds +
-      ",\n    \"property\": [\n" + kProperties + "\n    ]\n"
-      "  },"
-      "\n  {\n"
-      "    \"date\": \"2024-01-05 21:30:00\",\n"
-      "    \"modified\": \"2024-01-05 21:30:00\",\n"
-      "    \"color\": \"\",\n"
-      "    \"text\": \"b\",\n"
-      "    \"html\": null,\n"
-      "    \"svg\": \"<svg\\/>\",\n"
-      "    \"property\": []\n"
-      "  },"
-      "\n  {\n"
-      "    \"date\": \"2024-02-01 00:00:00\",\n"
-      "    \"modified\": \"2024-02-01 00:00:00\",\n"
-      "    \"color\": \"\",\n"
-      "    \"text\": null,\n"
-      "    \"html\": null,\n"
-      "    \"svg\": null,\n"
-      "    \"images\": [\n    ],\n" + kThirdAttachments + ",\n"
-      "    \"property\": []\n"
-      "  }"
-      "\n]";
+  const std::string expected = std::string(kBom) + "[" +
+                               "\n  {\n"
+                               "    \"date\": \"2024-01-05 08:00:00\",\n"
+                               "    \"modified\": \"2024-01-06 10:00:00\",\n"
+                               "    \"color\": \"#ff0000\",\n"
+                               "    \"text\": \"朝\\/a\\nb\",\n"
+                               "    \"html\": " +
+                               kHtml +
+                               ",\n"
+                               "    \"svg\": null,\n" +
+                               kImages + ",\n" + kAttachments + ",\n" + kEmbeds +
+                               ",\n    \"property\": [\n" + kProperties +
+                               "\n    ]\n"
+                               "  },"
+                               "\n  {\n"
+                               "    \"date\": \"2024-01-05 21:30:00\",\n"
+                               "    \"modified\": \"2024-01-05 21:30:00\",\n"
+                               "    \"color\": \"\",\n"
+                               "    \"text\": \"b\",\n"
+                               "    \"html\": null,\n"
+                               "    \"svg\": \"<svg\\/>\",\n"
+                               "    \"property\": []\n"
+                               "  },"
+                               "\n  {\n"
+                               "    \"date\": \"2024-02-01 00:00:00\",\n"
+                               "    \"modified\": \"2024-02-01 00:00:00\",\n"
+                               "    \"color\": \"\",\n"
+                               "    \"text\": null,\n"
+                               "    \"html\": null,\n"
+                               "    \"svg\": null,\n"
+                               "    \"images\": [\n    ],\n" +
+                               kThirdAttachments +
+                               ",\n"
+                               "    \"property\": []\n"
+                               "  }"
+                               "\n]";
   EXPECT_EQ(ScopedTempDir::ReadFile(out + "/" + name), expected);
 
   // An independent reader agrees on the values.
@@ -189,8 +196,10 @@ TEST_P(ExportLayoutTest, PerDayJson) {
                 "    \"modified\": \"2024-01-06 10:00:00\",\n"
                 "    \"color\": \"#ff0000\",\n"
                 "    \"text\": \"朝\\/a\\nb\",\n"
-                "    \"html\": " + kHtml + ",\n" + kImages + ",\n" + kEmbeds + ",\n" +
-                kAttachments + ",\n    \"property\": [\n" + kProperties + "\n    ]"
+                "    \"html\": " +
+                kHtml + ",\n" + kImages + ",\n" + kEmbeds + ",\n" + kAttachments +
+                ",\n    \"property\": [\n" + kProperties +
+                "\n    ]"
                 "\n  },"
                 "\n  {\n"
                 "    \"date\": \"2024-01-05 21:30:00\",\n"
@@ -209,7 +218,8 @@ TEST_P(ExportLayoutTest, PerDayJson) {
                 "    \"color\": null,\n"
                 "    \"text\": null,\n"
                 "    \"html\": null,\n"
-                "    \"images\": [\n    ],\n" + kThirdAttachments +
+                "    \"images\": [\n    ],\n" +
+                kThirdAttachments +
                 "\n  }"
                 "\n]");
   EXPECT_EQ(CommandOutput("python3 -c " +
@@ -262,9 +272,9 @@ TEST_P(ExportLayoutTest, PerDayText) {
             "  ${Succeed}: 2 /   ${Fail}: 0 /   ${Exclude}: 0");
   const std::string base = RunName(out);
   ASSERT_FALSE(base.empty());
-  EXPECT_EQ(Tree(out), (std::vector<std::string>{base, base + "2024-01/",
-                                                 base + "2024-01/2024-01-05.txt",
-                                                 base + "2024-02/"}));
+  EXPECT_EQ(Tree(out),
+            (std::vector<std::string>{base, base + "2024-01/", base + "2024-01/2024-01-05.txt",
+                                      base + "2024-02/"}));
   EXPECT_EQ(ScopedTempDir::ReadFile(out + "/" + base + "2024-01/2024-01-05.txt"),
             std::string(kBom) +
                 "--- 2024-01-05 08:00:00 ---\n朝/a\nb\n\n"

@@ -14,8 +14,7 @@ NameState ProbeName(const std::string& path) {
 
 bool IsSingleNameComponent(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace quorvane

@@ -75,7 +75,8 @@ class ExportRepairTest : public ExportDiaryTest {
 
 TEST_P(ExportRepairTest, NamesTakenBeforeTheRunAreKept) {
   AddEntry({.date = "2024-01-05 08:00:00", .text = "a"});
-  AddEntry({.date = "2024-01-06 08:00:00", .text = "b",
+  AddEntry({.date = "2024-01-06 08:00:00",
+            .text = "b",
             .image = R"([{"filename":"p.png","guid":"g"}])"});
   StoreFile("g", "png", "new bytes");
   const std::string out = NewOutputFolder();
@@ -146,7 +147,8 @@ TEST_P(ExportRepairTest, WriteFailingHalfWayLeavesNoFile) {
     EXPECT_EQ(text.substr(0, 2), "5\n");
     const std::size_t succeeded = [&] {
       std::size_t count = 0;
-      for (std::size_t at = 0; (at = text.find("  + [${Succeed}]", at)) != std::string::npos; ++at) {
+      for (std::size_t at = 0; (at = text.find("  + [${Succeed}]", at)) != std::string::npos;
+           ++at) {
         ++count;
       }
       return count;
@@ -173,14 +175,13 @@ TEST_P(ExportRepairTest, WriteFailingInOneDayKeepsTheOthers) {
   AddEntry({.date = "2024-01-03 08:00:00", .text = "small"});
   const std::string out = NewOutputFolder();
   const std::string report = folder_ / "report";
-  ASSERT_EQ(RunWithFileSizeLimit(150000,
-                                 [&] {
-                                   const ExportOutcome outcome =
-                                       Export(out, {.format = "json", .one_file = false});
-                                   WriteBytes(
-                                       report, std::to_string(outcome.status) + "\n" + outcome.text);
-                                   return 0;
-                                 }),
+  ASSERT_EQ(RunWithFileSizeLimit(
+                150000,
+                [&] {
+                  const ExportOutcome outcome = Export(out, {.format = "json", .one_file = false});
+                  WriteBytes(report, std::to_string(outcome.status) + "\n" + outcome.text);
+                  return 0;
+                }),
             0);
   const std::string text = ScopedTempDir::ReadFile(report);
   EXPECT_EQ(text.substr(0, 2), "0\n");

@@ -10,9 +10,8 @@
 namespace quorvane {
 
 void RegisterExportTaskKinds(TaskFactories& factories) {
-  factories.Register<ExportRequest>([](ExportRequest&& request) {
-    return std::make_unique<ExportTask>(std::move(request));
-  });
+  factories.Register<ExportRequest>(
+      [](ExportRequest&& request) { return std::make_unique<ExportTask>(std::move(request)); });
 }
 
 }  // namespace quorvane

@@ -52,7 +52,8 @@ void ExportTextOneFile(ExportRun& run) {
       run.Line("- [${Fail}] ${WriteError}\n\n");
       run.status = kExportWriteError;
       return;
-    case NameState::kMissing: break;
+    case NameState::kMissing:
+      break;
   }
 
   // Opened with the first entry to write, so that no entry means no file.
@@ -108,7 +109,8 @@ void ExportTextOneFile(ExportRun& run) {
     run.status = kExportWriteError;
   } else if (file.is_open()) {
     switch (file.Finish()) {
-      case ExportFile::Outcome::kPlaced: break;
+      case ExportFile::Outcome::kPlaced:
+        break;
       case ExportFile::Outcome::kNameTaken:
         CountAsFailed(run, written);
         run.Line("- [${Fail}] ${AlreadyExists}\n\n");
@@ -131,8 +133,8 @@ namespace {
 using DayTexts = std::vector<std::pair<std::string, std::string>>;
 
 std::optional<DayTexts> ReadDayTexts(ExportRun& run, sqlite3* db, const std::string& day) {
-  SqlStatement select(db, DecodeLiteral(kSelectTexts) + DecodeLiteral(kDayCondition) +
-                              DecodeLiteral(kOrderByDate));
+  SqlStatement select(
+      db, DecodeLiteral(kSelectTexts) + DecodeLiteral(kDayCondition) + DecodeLiteral(kOrderByDate));
   if (!ReadyToRead(run, select, select.ok() && select.BindText(1, day))) return std::nullopt;
   DayTexts texts;
   while (!run.Cancelled()) {

@@ -68,7 +68,8 @@ inline std::string CommandOutput(const std::string& command) {
   if (pipe == nullptr) return "<popen failed>";
   std::string output;
   char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, got);
   pclose(pipe);
   return output;
 }
@@ -97,8 +98,7 @@ class ExportDiaryTest : public ::testing::TestWithParam<ExportDiaryKind> {
  protected:
   void SetUp() override {
     RegisterExportTaskKinds(core_.task_factories());
-    diary_.emplace(core_, folder_,
-                   GetParam() == ExportDiaryKind::kEncrypted ? u"pass word" : u"");
+    diary_.emplace(core_, folder_, GetParam() == ExportDiaryKind::kEncrypted ? u"pass word" : u"");
     ASSERT_TRUE(diary_->created());
   }
   void TearDown() override {
