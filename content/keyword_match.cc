@@ -13,12 +13,11 @@ bool IsHalfWidthSoundMark(const std::u16string& element) {
   return ElementIs(element, 0xFF9E) || ElementIs(element, 0xFF9F);
 }
 
-// The last position used when keyword matches at position, or -1.
-std::int64_t MatchOneKeyword(const CharList& list, std::int64_t position, const CharList& keyword,
-                             bool skip_spaces) {
-  if (keyword.empty()) return -1;
-  std::size_t next_char = 0;
-  std::int64_t i = position;
+// The next character to compare from position i on, normalised (a
+// half-width kana with its sound mark), inline tags and, with skip_spaces,
+// " " elements passed over; false at the end of the text.
+bool NextCharacter(const HtmlText& list, std::int64_t i, bool skip_spaces,
+                   std::u16string* normalized, std::int64_t* last) {
   while (IsInside(list, i)) {
     std::int64_t tag_end = -1;
     if (InlineTagAt(list, i, &tag_end)) {
@@ -30,16 +29,28 @@ std::int64_t MatchOneKeyword(const CharList& list, std::int64_t position, const 
       continue;
     }
     std::u16string taken = list[i];
-    std::int64_t last = i;
+    *last = i;
     if (IsInside(list, i + 1) && IsHalfWidthSoundMark(list[i + 1])) {
       taken += list[i + 1];
-      last = i + 1;
+      *last = i + 1;
     }
-    if (NormalizeForMatch(taken) != keyword[next_char]) return -1;
-    if (++next_char == keyword.size()) return last;
-    i = last + 1;
+    *normalized = NormalizeForMatch(taken);
+    return true;
   }
-  return -1;
+  return false;
+}
+
+// The last position used when the rest of keyword (from its second
+// character) matches after first_last, or -1.
+std::int64_t MatchRest(const HtmlText& list, std::int64_t first_last, const CharList& keyword,
+                       bool skip_spaces) {
+  std::int64_t last = first_last;
+  std::u16string normalized;
+  for (std::size_t next_char = 1; next_char < keyword.size(); ++next_char) {
+    if (!NextCharacter(list, last + 1, skip_spaces, &normalized, &last)) return -1;
+    if (normalized != keyword[next_char]) return -1;
+  }
+  return last;
 }
 
 }  // namespace
@@ -59,11 +70,17 @@ CharList MakeNormalizedKeyword(std::u16string_view text) {
   return keyword;
 }
 
-std::int64_t MatchKeywordAt(const CharList& list, std::int64_t position,
+std::int64_t MatchKeywordAt(const HtmlText& list, std::int64_t position,
                             const KeywordList& keywords, bool skip_spaces,
                             std::int64_t* matched_index) {
+  // The first character is the same for every keyword: read it once.
+  std::u16string first;
+  std::int64_t first_last = -1;
+  if (!NextCharacter(list, position, skip_spaces, &first, &first_last)) return -1;
   for (std::size_t k = 0; k < keywords.size(); ++k) {
-    const std::int64_t end = MatchOneKeyword(list, position, keywords[k], skip_spaces);
+    const CharList& keyword = keywords[k];
+    if (keyword.empty() || keyword.front() != first) continue;
+    const std::int64_t end = MatchRest(list, first_last, keyword, skip_spaces);
     if (end >= 0) {
       if (matched_index != nullptr) *matched_index = static_cast<std::int64_t>(k);
       return end;
