@@ -22,11 +22,21 @@ CharList OrdinaryEntry(std::size_t elements) {
   while (html.size() < elements) {
     std::string paragraph = "<p>" + sample.Sentence();
     switch (n++ % 5) {
-      case 0: paragraph += "<b>3日前</b>に"; break;
-      case 1: paragraph += "2024/5/3 の話。"; break;
-      case 2: paragraph += "<span style=\"color:red\">https://example.com/a?b=1</span>"; break;
-      case 3: paragraph += "#旅行 と #日記"; break;
-      default: paragraph += "<i>" + sample.Sentence() + "</i>"; break;
+      case 0:
+        paragraph += "<b>3日前</b>に";
+        break;
+      case 1:
+        paragraph += "2024/5/3 の話。";
+        break;
+      case 2:
+        paragraph += "<span style=\"color:red\">https://example.com/a?b=1</span>";
+        break;
+      case 3:
+        paragraph += "#旅行 と #日記";
+        break;
+      default:
+        paragraph += "<i>" + sample.Sentence() + "</i>";
+        break;
     }
     html += Utf8ToWide(paragraph + sample.Sentence() + "</p>\n");
   }
@@ -58,10 +68,15 @@ void PlainText(benchmark::State& state) {
 constexpr std::int64_t k64KiB = 64 << 10;
 constexpr std::int64_t k1MiB = 1 << 20;
 
-BENCHMARK(Markup<OrdinaryEntry>)->Name("ordinary/velmora")->Arg(k64KiB)->Arg(k1MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainText<OrdinaryEntry>)->Name("ordinary/plain")->Arg(k64KiB)->Arg(k1MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(Markup<UnclosedTags>)->Name("unclosed_tags/velmora")->Arg(k64KiB)->Arg(k1MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainText<UnclosedTags>)->Name("unclosed_tags/plain")->Arg(k64KiB)->Arg(k1MiB)->Unit(benchmark::kMillisecond);
+// Sizes in characters.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(k64KiB)->Arg(k1MiB)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Markup<OrdinaryEntry>)->Name("ordinary/velmora")->Apply(Sizes);
+BENCHMARK(PlainText<OrdinaryEntry>)->Name("ordinary/plain")->Apply(Sizes);
+BENCHMARK(Markup<UnclosedTags>)->Name("unclosed_tags/velmora")->Apply(Sizes);
+BENCHMARK(PlainText<UnclosedTags>)->Name("unclosed_tags/plain")->Apply(Sizes);
 
 }  // namespace
 }  // namespace quorvane

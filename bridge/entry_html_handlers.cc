@@ -1,7 +1,6 @@
 #include "bridge/entry_html_handlers.h"
 
 #include <nlohmann/json.hpp>
-
 #include <utility>
 #include <vector>
 

@@ -96,8 +96,9 @@ TEST_F(EntryHtmlScriptTest, RememberSliceRelease) {
   EXPECT_EQ(EvalJson("App_ReplaceHTML3(2024, 5, 15, 'P', 3, 4, 10)"),
             R"({"html":"","startIndex":3,"remainingLength":0,"groupIndex":4})");
 
-  Eval("var text = '今日は3<b>日</b>前の話 ttp://a #x <i>2024/5/3</i> 5月3日';"
-       "var whole = mask(App_ReplaceHTML(chars(text), 2024, 5, 15, 'P', {}, {}).html);");
+  Eval(
+      "var text = '今日は3<b>日</b>前の話 ttp://a #x <i>2024/5/3</i> 5月3日';"
+      "var whole = mask(App_ReplaceHTML(chars(text), 2024, 5, 15, 'P', {}, {}).html);");
   EXPECT_EQ(EvalJson("App_RememberReplaceHTML3(chars(text))"), "undefined");
   EXPECT_EQ(Eval("var a = sliceAll(2024, 5, 15, 'P', 0);"
                  "mask(a.html) === whole && a.calls > 10 && a.group"),
@@ -136,22 +137,28 @@ TEST_F(EntryHtmlScriptTest, ContextsShareTheRememberedText) {
 // replaced after remembering, or slices asked from a context without one,
 // still resolve the remembered words as they were.
 TEST_F(EntryHtmlScriptTest, VocabularyReplacedWhileSlicing) {
-  Eval("App_SetDateRelative([{name: 'a', keyword: ['アシタ'], offset: 'relative', day: 1},"
-       "                     {name: 'b', keyword: ['アサッテ'], offset: 'relative', day: 2}]);"
-       "App_SetAnniversary([{name: 'x', available: true, keyword: ['記念日'],"
-       "                     enactment: [{month: 7, day: 1}]}]);"
-       "App_RememberReplaceHTML3(chars('あさってと記念日'))");
-  const std::string expected = "\"" + std::string("<span id='G' data-Velmora-popup-on-hover='1' "
-      "data-Velmora-popup-id='P' data-Velmora-popup-group='0' data-Velmora-popup-year='2024' "
-      "data-Velmora-popup-month='5' data-Velmora-popup-day='17'>あさって</span>と"
-      "<span id='G' data-Velmora-popup-on-hover='1' data-Velmora-popup-id='P' "
-      "data-Velmora-popup-group='1' data-Velmora-popup-year='2024' "
-      "data-Velmora-popup-month='7' data-Velmora-popup-day='1'>記念日</span>") + "\"";
+  Eval(
+      "App_SetDateRelative([{name: 'a', keyword: ['アシタ'], offset: 'relative', day: 1},"
+      "                     {name: 'b', keyword: ['アサッテ'], offset: 'relative', day: 2}]);"
+      "App_SetAnniversary([{name: 'x', available: true, keyword: ['記念日'],"
+      "                     enactment: [{month: 7, day: 1}]}]);"
+      "App_RememberReplaceHTML3(chars('あさってと記念日'))");
+  const std::string expected =
+      "\"" +
+      std::string(
+          "<span id='G' data-Velmora-popup-on-hover='1' "
+          "data-Velmora-popup-id='P' data-Velmora-popup-group='0' data-Velmora-popup-year='2024' "
+          "data-Velmora-popup-month='5' data-Velmora-popup-day='17'>あさって</span>と"
+          "<span id='G' data-Velmora-popup-on-hover='1' data-Velmora-popup-id='P' "
+          "data-Velmora-popup-group='1' data-Velmora-popup-year='2024' "
+          "data-Velmora-popup-month='7' data-Velmora-popup-day='1'>記念日</span>") +
+      "\"";
   EXPECT_EQ(EvalJson("mask(sliceAll(2024, 5, 15, 'P', 0).html)"), expected);
   // Set clears before it fills: one record is left, and a missing second one
   // is never paired with the remembered forms.
-  Eval("App_SetDateRelative([{name: 'c', keyword: ['キョウ'], offset: 'relative', day: 0}]);"
-       "App_SetAnniversary([])");
+  Eval(
+      "App_SetDateRelative([{name: 'c', keyword: ['キョウ'], offset: 'relative', day: 0}]);"
+      "App_SetAnniversary([])");
   EXPECT_EQ(EvalJson("mask(sliceAll(2024, 5, 15, 'P', 0).html)"), expected);
   EXPECT_EQ(popup_.EvaluateJson("mask(sliceAll(2024, 5, 15, 'P', 0).html)"), expected);
   // The whole markup reads the context's current vocabulary.

@@ -19,7 +19,8 @@ bool IsVersionFourText(const std::u16string& text) {
     if (hyphen != (c == u'-')) return false;
     if (!hyphen && !((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
   }
-  return text[14] == u'4' && std::u16string_view(u"89ab").find(text[19]) != std::u16string_view::npos;
+  return text[14] == u'4' &&
+         std::u16string_view(u"89ab").find(text[19]) != std::u16string_view::npos;
 }
 
 TEST(GuidTest, TextFormIsVersionFourLowerCaseWithHyphens) {

@@ -1,11 +1,10 @@
 #include "content/keyword_color.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "common/case_fold.h"

@@ -1,8 +1,8 @@
 #include "content/keyword_color.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace quorvane {
@@ -32,18 +32,15 @@ TEST(KeywordColorTest, CountsAndBlends) {
       {"two tied", "red red blue blue",
        Groups({Item("#ff0000", {"red"}), Item("#0000ff", {"blue"})}), "#cc0033"},
       {"three tied, truncated", "r g b",
-       Groups({Item("#ff0000", {"r"}), Item("#00ff00", {"g"}), Item("#0000ff", {"b"})}),
-       "#a34812"},
+       Groups({Item("#ff0000", {"r"}), Item("#00ff00", {"g"}), Item("#0000ff", {"b"})}), "#a34812"},
       {"top count only", "a a a a a b b b c c c",
-       Groups({Item("#112233", {"b"}), Item("#445566", {"a"}), Item("#778899", {"c"})}),
-       "#445566"},
-      {"two keywords of one item", "sun moon",
-       Groups({Item("#123456", {"sun", "moon"})}), "#123456"},
+       Groups({Item("#112233", {"b"}), Item("#445566", {"a"}), Item("#778899", {"c"})}), "#445566"},
+      {"two keywords of one item", "sun moon", Groups({Item("#123456", {"sun", "moon"})}),
+       "#123456"},
       {"sums just below a whole number", "x y z",
-       Groups({Item("#0f0f0f", {"x"}), Item("#0f0f0f", {"y"}), Item("#0f0f0f", {"z"})}),
-       "#0e0e0e"},
-      {"no overlap", "aaaa",
-       Groups({Item("#000001", {"aaa"}), Item("#0000ff", {"aa"})}), "#0000ff"},
+       Groups({Item("#0f0f0f", {"x"}), Item("#0f0f0f", {"y"}), Item("#0f0f0f", {"z"})}), "#0e0e0e"},
+      {"no overlap", "aaaa", Groups({Item("#000001", {"aaa"}), Item("#0000ff", {"aa"})}),
+       "#0000ff"},
       {"empty keyword counts nothing", "abc", Groups({Item("#ff0000", {""})}), "#808080"},
       {"five digits is black", "k", Groups({Item("#12345", {"k"})}), "#000000"},
       {"#abc doubled", "k", Groups({Item("#abc", {"k"})}), "#aabbcc"},
@@ -51,8 +48,7 @@ TEST(KeywordColorTest, CountsAndBlends) {
        Groups({Item("#010203", {"ｱｲｽｸﾘｰﾑ"})}), "#010203"},
       {"full-width keyword, half-width text with sound mark", "ﾊﾞﾗ",
        Groups({Item("#010203", {"バラ"})}), "#010203"},
-      {"pair that is no hexadecimal counts 0", "k", Groups({Item("#zz8040", {"k"})}),
-       "#008040"},
+      {"pair that is no hexadecimal counts 0", "k", Groups({Item("#zz8040", {"k"})}), "#008040"},
       {"hexadecimal as strtol reads it", "k", Groups({Item("# f-f0x", {"k"})}), "#0f0000"},
   };
   for (const Case& c : cases) {

@@ -26,11 +26,21 @@ void AppendEscaped(std::u16string& out, std::u16string_view text, std::u16string
       continue;
     }
     switch (unit) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      default: out += u"&#39;"; break;
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      default:
+        out += u"&#39;";
+        break;
     }
   }
 }
@@ -54,8 +64,8 @@ std::uint32_t MonotonicMilliseconds() {
 // to the entry date (and, for keywords, the keyword), with the closing "'>".
 std::u16string SpanTail(std::u16string_view escaped_popup_id, std::u16string_view group,
                         std::int32_t year, std::int32_t month, std::int32_t day) {
-  std::u16string tail = DecodeLiteralW(
-      StoredLiteral(u"' data-Velmora-popup-on-hover='1' data-Velmora-popup-id='"));
+  std::u16string tail =
+      DecodeLiteralW(StoredLiteral(u"' data-Velmora-popup-on-hover='1' data-Velmora-popup-id='"));
   tail += escaped_popup_id;
   tail += DecodeLiteralW(StoredLiteral(u"' data-Velmora-popup-group='"));
   tail += group;
@@ -79,7 +89,10 @@ class MarkupWriter {
         popup_id_(EscapeAttribute(popup_id)),
         span_open_(DecodeLiteralW(StoredLiteral(u"<span id='"))),
         span_close_(DecodeLiteralW(StoredLiteral(u"</span>"))),
-        tag_close_(DecodeLiteralW(StoredLiteral(u"'>"))) {}
+        tag_close_(DecodeLiteralW(StoredLiteral(u"'>"))),
+        link_open_(DecodeLiteralW(StoredLiteral(u"<a href=\""))),
+        link_text_(DecodeLiteralW(StoredLiteral(u"\">"))),
+        link_close_(DecodeLiteralW(StoredLiteral(u"</a>"))) {}
 
   std::u16string& out() { return out_; }
   std::int64_t size() const { return static_cast<std::int64_t>(text_.size()); }
@@ -120,7 +133,8 @@ class MarkupWriter {
     for (const std::u16string& element : keywords[static_cast<std::size_t>(index)]) {
       keyword += ElementIs(element, u'\'') ? u"\\'" : element;
     }
-    std::u16string tail = SpanTail(popup_id_, u"word-" + Decimal(counter), year, month, day);
+    std::u16string tail = SpanTail(
+        popup_id_, DecodeLiteralW(StoredLiteral(u"word-")) + Decimal(counter), year, month, day);
     tail += DecodeLiteralW(
         StoredLiteral(u"' data-Velmora-popup-is-keyword='1' data-Velmora-popup-keyword='"));
     tail += EscapeAttribute(keyword);
@@ -197,11 +211,11 @@ class MarkupWriter {
 
   void WriteLink(const std::u16string& target, std::u16string& visible) {
     if (visible.empty()) return;
-    out_ += u"<a href=\"";
+    out_ += link_open_;
     AppendEscaped(out_, target, u"\"<>");
-    out_ += u"\">";
+    out_ += link_text_;
     out_ += visible;
-    out_ += u"</a>";
+    out_ += link_close_;
     visible.clear();
   }
 
@@ -211,6 +225,9 @@ class MarkupWriter {
   const std::u16string span_open_;
   const std::u16string span_close_;
   const std::u16string tag_close_;
+  const std::u16string link_open_;
+  const std::u16string link_text_;
+  const std::u16string link_close_;
   std::u16string out_;
 };
 

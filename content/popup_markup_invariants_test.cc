@@ -3,9 +3,9 @@
 // the template's attributes, and the text reads the same as the entry's.
 // The time-sliced rebuild joins to the same HTML at any budget.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,6 +115,7 @@ class EntryMaker {
   int Pick(int low, int high) { return std::uniform_int_distribution(low, high)(random_); }
 
   std::string Piece(int depth) {
+    // clang-format off
     static const char* kLeaves[] = {
         "今日は", "abc", " ", "の", "話", "3日前", "2024/5/3", "5月3日", "3<b>日</b>前",
         "<i>2024</i>/5/3", "月曜日", "2週間後", "http://example.com/a?b=1&amp;c=2",
@@ -123,6 +124,7 @@ class EntryMaker {
         "<a class=\"k\" href=\"x\">2024/5/3</a>", "<script>var d='5/3';</script>",
         "<textarea>3日前</textarea>", "<button>#x</button>", "ROCK'N", "rock'n roll",
         "１２月３日"};
+    // clang-format on
     static const char* kWrappers[][2] = {{"<span class=\"u\">", "</span>"},
                                          {"<font color='red'>", "</font>"},
                                          {"<div>", "</div>"},
@@ -173,6 +175,14 @@ std::string Sliced(const CharList& list, std::uint32_t budget, const MarkupServi
   return WideToUtf8(html);
 }
 
+// One line for the checker; keyword is the keyword attribute's expected
+// value, null for date markup.
+std::string CaseLine(const std::string& entry, const std::string& output, const char* keyword) {
+  nlohmann::json line = {{"input", entry}, {"output", output}, {"popup", kPopupId}};
+  line["keyword"] = keyword != nullptr ? nlohmann::json(keyword) : nlohmann::json();
+  return line.dump() + "\n";
+}
+
 TEST(PopupMarkupInvariantsTest, RandomEntriesReadBackWhole) {
   ScopedTempDir dir;
   const std::string checker = dir.WriteFile("check.py", kChecker);
@@ -185,16 +195,14 @@ TEST(PopupMarkupInvariantsTest, RandomEntriesReadBackWhole) {
     const std::string entry = maker.Make();
     const CharList list = SplitIntoChars(Utf8ToWide(entry));
     HashtagList hashtags;
-    const std::string html = WideToUtf8(
-        ReplaceHtml(list, kEntryDate, Utf8ToWide(kPopupId), {}, {}, hashtags));
-    cases += nlohmann::json{{"input", entry}, {"output", html}, {"popup", kPopupId},
-                            {"keyword", nullptr}}.dump() + "\n";
+    const std::string html =
+        WideToUtf8(ReplaceHtml(list, kEntryDate, Utf8ToWide(kPopupId), {}, {}, hashtags));
+    cases += CaseLine(entry, html, nullptr);
     // One keyword per run, so that the checker knows the attribute's value.
     const std::size_t k = static_cast<std::size_t>(i) % keywords.size();
-    const std::string words = WideToUtf8(
-        ReplaceWord(list, 2024, 5, 15, Utf8ToWide(kPopupId), {keywords[k]}));
-    cases += nlohmann::json{{"input", entry}, {"output", words}, {"popup", kPopupId},
-                            {"keyword", keyword_values[k]}}.dump() + "\n";
+    const std::string words =
+        WideToUtf8(ReplaceWord(list, 2024, 5, 15, Utf8ToWide(kPopupId), {keywords[k]}));
+    cases += CaseLine(entry, words, keyword_values[k]);
 
     const std::string whole = MaskGuids(html);
     EXPECT_EQ(MaskGuids(Sliced(list, 0, DefaultMarkupServices())), whole) << entry;

@@ -1,10 +1,10 @@
 #include "content/popup_markup.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <climits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -52,8 +52,8 @@ TEST(ReplaceHtmlTest, DatesLinksAndHashtags) {
       {"今日は3日前の話", "今日は" + Span("g1", 0, 2024, 5, 12) + "3日前</span>の話"},
       {"3<b>日</b>前", Span("g1", 0, 2024, 5, 12) + "3</span><b>" + Span("g2", 0, 2024, 5, 12) +
                            "日</span></b>" + Span("g3", 0, 2024, 5, 12) + "前</span>"},
-      {"3日前と5月3日", Span("g1", 0, 2024, 5, 12) + "3日前</span>と" +
-                            Span("g2", 1, 2024, 5, 3) + "5月3日</span>"},
+      {"3日前と5月3日",
+       Span("g1", 0, 2024, 5, 12) + "3日前</span>と" + Span("g2", 1, 2024, 5, 3) + "5月3日</span>"},
       {"x2024/5/3", "x" + Span("g1", 0, 2024, 5, 3) + "2024/5/3</span>"},
       {"<a href='x'>2024/5/3</a> 2024/5/4",
        "<a href='x'>2024/5/3</a> " + Span("g1", 0, 2024, 5, 4) + "2024/5/4</span>"},
@@ -107,8 +107,8 @@ std::string Word(const std::string& text, const std::vector<std::u16string>& key
                  const std::string& popup_id = "P") {
   KeywordList list;
   for (const std::u16string& keyword : keywords) list.push_back(MakeNormalizedKeyword(keyword));
-  return WideToUtf8(ReplaceWord(SplitIntoChars(Utf8ToWide(text)), 2024, -5, 0,
-                                Utf8ToWide(popup_id), list, CountingServices()));
+  return WideToUtf8(ReplaceWord(SplitIntoChars(Utf8ToWide(text)), 2024, -5, 0, Utf8ToWide(popup_id),
+                                list, CountingServices()));
 }
 
 std::string WordSpan(const std::string& guid, int counter, const std::string& keyword) {
@@ -123,12 +123,15 @@ std::string WordSpan(const std::string& guid, int counter, const std::string& ke
 }
 
 TEST(ReplaceWordTest, KeywordSpans) {
-  EXPECT_EQ(Word("ROCK'N roll", {u"rock'n"}), WordSpan("g1", 0, "rock\\&#39;n") + "ROCK'N</span> roll");
+  EXPECT_EQ(Word("ROCK'N roll", {u"rock'n"}),
+            WordSpan("g1", 0, "rock\\&#39;n") + "ROCK'N</span> roll");
   EXPECT_EQ(Word("ab<b>c</b> abc", {u"abc", u"ab"}),
-            WordSpan("g1", 0, "abc") + "ab</span><b>" + WordSpan("g2", 0, "abc") +
-                "c</span></b> " + WordSpan("g3", 1, "abc") + "abc</span>");
-  EXPECT_EQ(Word("<a>abc</a>abc", {u"abc"}), "<a>abc</a>" + WordSpan("g1", 0, "abc") + "abc</span>");
-  EXPECT_EQ(Word("x<y\"&z", {u"<y\"&"}), "x" + WordSpan("g1", 0, "&lt;y&quot;&amp;") + "<y\"&</span>z");
+            WordSpan("g1", 0, "abc") + "ab</span><b>" + WordSpan("g2", 0, "abc") + "c</span></b> " +
+                WordSpan("g3", 1, "abc") + "abc</span>");
+  EXPECT_EQ(Word("<a>abc</a>abc", {u"abc"}),
+            "<a>abc</a>" + WordSpan("g1", 0, "abc") + "abc</span>");
+  EXPECT_EQ(Word("x<y\"&z", {u"<y\"&"}),
+            "x" + WordSpan("g1", 0, "&lt;y&quot;&amp;") + "<y\"&</span>z");
   EXPECT_EQ(Word("", {u"a"}), "");
   EXPECT_EQ(Word("abc", {}), "abc");
 }
@@ -182,13 +185,15 @@ TEST(ReplaceHtml3Test, OneStepPerCallWithBudgetZero) {
   const std::vector<AnniversaryRule> rules;
   const DateVocabulary vocabulary{forms, keywords, forms, rules};
   MarkupSlicePosition position;
-  EXPECT_EQ(ReplaceHtml3(text, kEntryDate, u"P", vocabulary, position, 0, CountingServices()), u"a");
+  EXPECT_EQ(ReplaceHtml3(text, kEntryDate, u"P", vocabulary, position, 0, CountingServices()),
+            u"a");
   EXPECT_EQ(position.start, 1);
   EXPECT_EQ(position.remaining, 9);
   // At or past the end, or negative: nothing, the position as given.
   for (std::int64_t start : {10, 11, -1}) {
     position = {7, start, 3};
-    EXPECT_EQ(ReplaceHtml3(text, kEntryDate, u"P", vocabulary, position, 0, CountingServices()), u"");
+    EXPECT_EQ(ReplaceHtml3(text, kEntryDate, u"P", vocabulary, position, 0, CountingServices()),
+              u"");
     EXPECT_EQ(position.group, 7);
     EXPECT_EQ(position.start, start);
     EXPECT_EQ(position.remaining, 3);
@@ -200,8 +205,8 @@ TEST(ReplaceHtml3Test, GroupNumberWrapsAtTheTopOfThirtyTwoBits) {
   MarkupSlicePosition position;
   position.group = INT32_MAX;
   EXPECT_EQ(Slices(SplitIntoChars(u"3日前 5月3日"), 1000, CountingServices(), &calls, position),
-            Span("g1", INT32_MAX, 2024, 5, 12) + "3日前</span> " + Span("g2", INT32_MIN, 2024, 5, 3) +
-                "5月3日</span>");
+            Span("g1", INT32_MAX, 2024, 5, 12) + "3日前</span> " +
+                Span("g2", INT32_MIN, 2024, 5, 3) + "5月3日</span>");
 }
 
 // Texts whose "<" never closes a tag: the walk stays linear (a quadratic
@@ -211,9 +216,9 @@ TEST(ReplaceHtmlTest, UnclosedTagsOfAQuarterMegabyte) {
     std::u16string text;
     while (text.size() < (1u << 18)) text += unit;
     HashtagList hashtags;
-    EXPECT_EQ(ReplaceHtml(SplitIntoChars(text), kEntryDate, u"P", {}, {}, hashtags,
-                          CountingServices()),
-              text);
+    EXPECT_EQ(
+        ReplaceHtml(SplitIntoChars(text), kEntryDate, u"P", {}, {}, hashtags, CountingServices()),
+        text);
   }
   std::u16string many;
   for (int i = 0; i < 100000; ++i) many += u"#t" + Utf8ToWide(std::to_string(i)) + u" ";

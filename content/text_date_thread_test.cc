@@ -12,8 +12,9 @@ namespace quorvane {
 namespace {
 
 TEST(TextDateThreadTest, ThreadsParseAlike) {
-  const std::u16string texts[] = {u"令和元年5月1日", u"Sept 9, 2024", u"31/12/1999",
-                                  u"２０２４／０３／０５", u"nothing", u"午後3:05", u"3:00 Pm"};
+  const std::u16string texts[] = {
+      u"令和元年5月1日", u"Sept 9, 2024", u"31/12/1999", u"２０２４／０３／０５",
+      u"nothing",        u"午後3:05",     u"3:00 Pm"};
   std::atomic<int> mismatches = 0;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
