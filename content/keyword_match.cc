@@ -1,5 +1,9 @@
 #include "content/keyword_match.h"
 
+#include <array>
+#include <bitset>
+#include <cstdint>
+
 #include "common/case_fold.h"
 #include "common/japanese_normalize.h"
 #include "common/string_util.h"
@@ -53,15 +57,49 @@ std::int64_t MatchRest(const HtmlText& list, std::int64_t first_last, const Char
   return last;
 }
 
-}  // namespace
-
-std::u16string NormalizeForMatch(std::u16string_view text) {
+std::u16string NormalizeText(std::u16string_view text) {
   std::u16string ascii(text);
   FullToHalfAscii(ascii);
   std::u16string result = HalfToFullKatakana(ascii);
   HiraganaToKatakana(result);
   ToLowerInPlaceW(result);
   return result;
+}
+
+// The normal form of every single UTF-16 unit, made once by NormalizeText
+// itself; a unit whose form is not one unit is marked irregular.
+struct SingleUnitForms {
+  std::array<char16_t, 0x10000> form{};
+  std::bitset<0x10000> irregular;
+};
+
+const SingleUnitForms& GetSingleUnitForms() {
+  static const SingleUnitForms forms = [] {
+    SingleUnitForms table;
+    for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
+      const std::u16string form = NormalizeText(std::u16string(1, static_cast<char16_t>(unit)));
+      if (form.size() == 1) {
+        table.form[unit] = form[0];
+      } else {
+        table.irregular[unit] = true;
+      }
+    }
+    return table;
+  }();
+  return forms;
+}
+
+}  // namespace
+
+std::u16string NormalizeForMatch(std::u16string_view text) {
+  // Nearly every call is one unit: the walkers normalise each position for
+  // every reader that tries it, so one-unit answers come from a table.
+  if (text.size() == 1) {
+    const SingleUnitForms& forms = GetSingleUnitForms();
+    const char16_t unit = text[0];
+    if (!forms.irregular[unit]) return std::u16string(1, forms.form[unit]);
+  }
+  return NormalizeText(text);
 }
 
 CharList MakeNormalizedKeyword(std::u16string_view text) {
