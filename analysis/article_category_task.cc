@@ -40,7 +40,15 @@ std::optional<std::u16string> NounBaseForm(const FeatureFields& fields) {
   return fields.Wide(kBaseFormField);
 }
 
-// The nouns of one entry that can carry weight, in text order.
+// Ends the transaction on every way out, as a failed COMMIT leaves it open.
+void CommitOrRollBack(sqlite3* db) {
+  if (!ExecSql(db, DecodeLiteral(kCommit)) && sqlite3_get_autocommit(db) == 0) {
+    ExecSql(db, DecodeLiteral(kRollback));
+  }
+}
+
+}  // namespace
+
 std::vector<std::u16string> WeightedNounsOf(MeCab::Tagger& tagger, const std::string& text) {
   std::vector<std::u16string> nouns;
   ForEachNode(tagger, text, [&](const MeCab::Node& node) {
@@ -56,15 +64,6 @@ std::vector<std::u16string> WeightedNounsOf(MeCab::Tagger& tagger, const std::st
   });
   return nouns;
 }
-
-// Ends the transaction on every way out, as a failed COMMIT leaves it open.
-void CommitOrRollBack(sqlite3* db) {
-  if (!ExecSql(db, DecodeLiteral(kCommit)) && sqlite3_get_autocommit(db) == 0) {
-    ExecSql(db, DecodeLiteral(kRollback));
-  }
-}
-
-}  // namespace
 
 std::vector<NounDistance> NounDistances(const std::vector<std::u16string>& nouns,
                                         const std::vector<std::u16string>& keywords) {

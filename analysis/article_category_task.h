@@ -41,6 +41,11 @@ struct NounDistance {
   bool operator==(const NounDistance&) const = default;
 };
 
+// The nouns of one entry that can carry weight, in text order: base forms
+// of nouns other than pronouns, single kana and Latin words of one or two
+// letters left out.
+std::vector<std::u16string> WeightedNounsOf(MeCab::Tagger& tagger, const std::string& text);
+
 // Every noun of the list with its distance in places to the nearest noun
 // that is one of the keywords (0 for a keyword itself).
 std::vector<NounDistance> NounDistances(const std::vector<std::u16string>& nouns,
