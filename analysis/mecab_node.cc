@@ -12,7 +12,9 @@ FeatureFields::FeatureFields(const MeCab::Node& node) {
        start = comma + 1) {
     fields_.push_back(feature.substr(start, comma - start));
   }
-  fields_.push_back(feature.substr(start));
+  // As the program splits every text: a last "," ends the last field and
+  // starts no empty one.
+  if (start < feature.size() || fields_.empty()) fields_.push_back(feature.substr(start));
 }
 
 std::u16string FeatureFields::Wide(std::size_t index) const {

@@ -31,7 +31,7 @@ inline constexpr std::string_view kVerbalNoun = "サ変接続";
 inline constexpr std::string_view kEmptyField = "*";
 
 // The fields of a node's feature, split at every ",": "a,,b" has three, a
-// text without "," one (the whole text). Views into the node's feature, valid
+// text without "," one (the whole text), "a,b," two. Views into the node's feature, valid
 // while the node is.
 class FeatureFields {
  public:
