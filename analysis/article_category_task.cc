@@ -129,7 +129,8 @@ void ArticleCategoryTask::Run(TaskManagerAbstract* core) {
   }
 }
 
-void ArticleCategoryTask::ComputeCategoryWeights(TaskManagerAbstract& core, const DataSource& source,
+void ArticleCategoryTask::ComputeCategoryWeights(TaskManagerAbstract& core,
+                                                 const DataSource& source,
                                                  CategoryWeights& weights) {
   if (core.GetDatabase(source.file) == nullptr) {
     set_status(kStatusNotOpen);
@@ -167,8 +168,8 @@ void ArticleCategoryTask::ComputeCategoryWeights(TaskManagerAbstract& core, cons
           while ((code = select.StepRetryingBusy()) == SQLITE_ROW) {
             std::optional<std::string_view> text = ColumnText(select.get(), 0);
             if (text && tagger) {
-              AddProximityWeights(NounDistances(WeightedNounsOf(*tagger, std::string(*text)), keywords),
-                                  weights);
+              AddProximityWeights(
+                  NounDistances(WeightedNounsOf(*tagger, std::string(*text)), keywords), weights);
             }
             if (core.IsCancelRequested(this)) break;
           }

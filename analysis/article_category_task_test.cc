@@ -36,7 +36,8 @@ TEST(NounDistancesTest, NearestKeywordOccurrence) {
   };
   for (const DistanceCase& c : cases) {
     std::vector<NounDistance> expected;
-    for (std::size_t i = 0; i < c.nouns.size(); ++i) expected.push_back({c.nouns[i], c.distances[i]});
+    for (std::size_t i = 0; i < c.nouns.size(); ++i)
+      expected.push_back({c.nouns[i], c.distances[i]});
     EXPECT_EQ(NounDistances(c.nouns, c.keywords), expected);
   }
 }

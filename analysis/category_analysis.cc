@@ -80,8 +80,8 @@ CategoryLists ReadCategoryLists(const std::vector<std::u16string>& nouns) {
 
 std::string CategoryDatabasePath() { return GetExeFolder() + DecodeLiteral(kCategoryDatabase); }
 
-std::vector<std::u16string> ExtractNounBaseForms(TaskManagerAbstract& core, std::u16string_view text,
-                                                 Task* task) {
+std::vector<std::u16string> ExtractNounBaseForms(TaskManagerAbstract& core,
+                                                 std::u16string_view text, Task* task) {
   std::vector<std::u16string> nouns;
   MecabTagger tagger = CreateMecabTagger(GetExeFolderA());
   if (!tagger) return nouns;

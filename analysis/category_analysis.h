@@ -19,8 +19,8 @@ inline constexpr std::size_t kMaxCategories = 100;
 // occurrence, in text order, tagged with the program folder's dictionary.
 // `task` (may be null) and the core's stop are polled after each node that
 // has a base form; a stop keeps what was found.
-std::vector<std::u16string> ExtractNounBaseForms(TaskManagerAbstract& core, std::u16string_view text,
-                                                 Task* task);
+std::vector<std::u16string> ExtractNounBaseForms(TaskManagerAbstract& core,
+                                                 std::u16string_view text, Task* task);
 
 // The path of the category database (UTF-8).
 std::string CategoryDatabasePath();

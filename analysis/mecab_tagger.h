@@ -22,9 +22,9 @@ namespace quorvane {
 // The files under a base folder (UTF-8, ending in "/"; the names are
 // appended directly, so a folder without its "/" finds nothing).
 struct MecabPaths {
-  std::string resource_file;       // base + "MeCab/etc/mecabrc"
-  std::string dictionary_folder;   // base + "MeCab/dic/ipadic"
-  std::string user_dictionary;     // base + "MeCab/dic/ipadic/user.dic"
+  std::string resource_file;      // base + "MeCab/etc/mecabrc"
+  std::string dictionary_folder;  // base + "MeCab/dic/ipadic"
+  std::string user_dictionary;    // base + "MeCab/dic/ipadic/user.dic"
 };
 MecabPaths MecabPathsUnder(std::string_view base_folder);
 

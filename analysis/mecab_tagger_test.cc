@@ -75,7 +75,8 @@ TEST(MecabTaggerTest, EucJpDictionaryGivesNoTagger) {
   storage.insert(storage.end(), arguments->begin(), arguments->end());
   std::vector<char*> argv;
   for (std::string& argument : storage) argv.push_back(argument.data());
-  std::unique_ptr<MeCab::Tagger> raw(MeCab::createTagger(static_cast<int>(argv.size()), argv.data()));
+  std::unique_ptr<MeCab::Tagger> raw(
+      MeCab::createTagger(static_cast<int>(argv.size()), argv.data()));
   ASSERT_TRUE(raw);
   EXPECT_FALSE(CreateMecabTaggerWith(*arguments));
 }

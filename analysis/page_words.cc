@@ -49,7 +49,8 @@ std::u16string TextForHtmlWords(const CharList& chars) {
   return TextForNounCount(text);
 }
 
-std::vector<WordCount> GetNounAndAppearCount(std::u16string_view text, std::string_view base_folder) {
+std::vector<WordCount> GetNounAndAppearCount(std::u16string_view text,
+                                             std::string_view base_folder) {
   MecabTagger tagger = CreateMecabTagger(base_folder);
   if (!tagger) return {};
   InsertionOrderedMap<std::uint64_t> counts;
@@ -88,7 +89,8 @@ std::vector<std::u16string> GetWordsFromHtml(const CharList& chars, std::string_
   return result;
 }
 
-std::vector<std::vector<WordNode>> GetWordList(std::u16string_view text, std::string_view base_folder) {
+std::vector<std::vector<WordNode>> GetWordList(std::u16string_view text,
+                                               std::string_view base_folder) {
   MecabTagger tagger = CreateMecabTagger(base_folder);
   if (!tagger) return {};
   std::vector<std::vector<WordNode>> lines;

@@ -20,7 +20,8 @@ inline constexpr std::size_t kMaxCountedNounLength = 16;
 // General nouns, proper nouns and verbal nouns by base form, each with the
 // number of its occurrences, in order of first appearance. Single kana are
 // left out.
-std::vector<WordCount> GetNounAndAppearCount(std::u16string_view text, std::string_view base_folder);
+std::vector<WordCount> GetNounAndAppearCount(std::u16string_view text,
+                                             std::string_view base_folder);
 
 // The distinct nouns (base forms of two units or more, pronouns included) of
 // the text that `chars` spells, tags stepped over: a tag other than an inline
@@ -36,7 +37,8 @@ struct WordNode {
 
 // One list per line of the text (split at LF; a CR stays with its line), each
 // holding every word of the line; an empty line gives an empty list.
-std::vector<std::vector<WordNode>> GetWordList(std::u16string_view text, std::string_view base_folder);
+std::vector<std::vector<WordNode>> GetWordList(std::u16string_view text,
+                                               std::string_view base_folder);
 
 // What the two whole-text functions hand the tagger, before its conversion
 // to UTF-8: the text lowered and its half-width katakana made full-width;

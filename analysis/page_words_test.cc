@@ -31,7 +31,8 @@ const std::u16string kTexts[] = {
 std::vector<std::string> Fields(const std::string& feature) { return Split(feature, ","); }
 
 // The command's nodes of a text that has no line break.
-std::vector<CommandNode> CommandNodes(const MecabProgramFolder& program, const std::u16string& text) {
+std::vector<CommandNode> CommandNodes(const MecabProgramFolder& program,
+                                      const std::u16string& text) {
   std::vector<std::vector<CommandNode>> lines = program.RunCommand(WideToUtf8(text));
   EXPECT_EQ(lines.size(), 1u);
   return lines.empty() ? std::vector<CommandNode>() : lines[0];
@@ -103,8 +104,8 @@ TEST_F(PageWordsTest, HtmlWordsEqualTheCommandsNouns) {
 }
 
 TEST_F(PageWordsTest, WordListLinesEqualTheCommandsLines) {
-  const std::u16string text = std::u16string(kTexts[0]) + u"\n\n" + kTexts[1] + u"\r\n" + kTexts[2] +
-                              u"\nＡＢＣ and ﾃﾞｰﾀ";
+  const std::u16string text =
+      std::u16string(kTexts[0]) + u"\n\n" + kTexts[1] + u"\r\n" + kTexts[2] + u"\nＡＢＣ and ﾃﾞｰﾀ";
   const std::vector<std::vector<WordNode>> lines = GetWordList(text, program_.base());
   const std::vector<std::vector<CommandNode>> expected = program_.RunCommand(WideToUtf8(text));
   ASSERT_EQ(lines.size(), 5u);
@@ -185,7 +186,8 @@ TEST_F(PageWordsTest, ProperNounsUpToSixteenUnits) {
 
 TEST(PageWordsWithoutTaggerTest, EmptyResults) {
   MecabProgramFolder lacking_dicrc("program", testing::kUtf8Dictionary, "dicrc");
-  for (const std::string& base : {lacking_dicrc.base(), std::string("/nonexistent/"), std::string()}) {
+  for (const std::string& base :
+       {lacking_dicrc.base(), std::string("/nonexistent/"), std::string()}) {
     EXPECT_TRUE(GetNounAndAppearCount(u"東京", base).empty());
     EXPECT_TRUE(GetWordsFromHtml(SplitIntoChars(u"東京"), base).empty());
     EXPECT_TRUE(GetWordList(u"東京", base).empty());

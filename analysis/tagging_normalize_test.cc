@@ -58,8 +58,9 @@ TEST(NormalizeForTaggingTest, AgreesWithScriptReplace) {
       "  for (var i = 0; i < t.length; i++) out.push(t.charCodeAt(i));"
       "  return out.join(',');"
       "}");
-  const char16_t alphabet[] = {u'a', u'Z', u' ', u'\t', u'\n', u'\r', u'\u3000', u'\u00a0',
-                               u'\u2028', u'\ufeff', u'\u200b', u'あ', u'1', u'-', u'\u000b'};
+  const char16_t alphabet[] = {u'a',      u'Z',      u' ',      u'\t',     u'\n',
+                               u'\r',     u'\u3000', u'\u00a0', u'\u2028', u'\ufeff',
+                               u'\u200b', u'あ',     u'1',      u'-',      u'\u000b'};
   std::mt19937 random(20261212);
   for (int round = 0; round < 3000; ++round) {
     std::u16string text;

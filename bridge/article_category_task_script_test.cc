@@ -22,15 +22,15 @@ class ArticleCategoryTaskScriptTest : public testing::DiaryScriptTest {
   void SetUp() override {
     DiaryScriptTest::SetUp();
     SetExeFolder(program_.base());
-    testing::WriteCategoryDatabase(program_.base(),
-                                   {{"犬", "動物", "ペット", std::nullopt},
-                                    {"猫", "動物", std::nullopt, std::nullopt},
-                                    {"散歩", "行動", std::nullopt, std::nullopt},
-                                    {"公園", "場所", std::nullopt, std::nullopt},
-                                    {"天気", "気象", std::nullopt, std::nullopt}});
+    testing::WriteCategoryDatabase(program_.base(), {{"犬", "動物", "ペット", std::nullopt},
+                                                     {"猫", "動物", std::nullopt, std::nullopt},
+                                                     {"散歩", "行動", std::nullopt, std::nullopt},
+                                                     {"公園", "場所", std::nullopt, std::nullopt},
+                                                     {"天気", "気象", std::nullopt, std::nullopt}});
     Run("var mecab = " + JsString(program_.base()) + ";" +
         "var diaryB = dir + 'second.db';"
-        "var cipherA = " + JsString(CipherTextOf(u"first pass")) + ";" +
+        "var cipherA = " +
+        JsString(CipherTextOf(u"first pass")) + ";" +
         "var cipherB = " + JsString(CipherTextOf(u"second pass")) + ";" +
         "function entries(path, rows) {"
         "  return App_SQLExeStatement(path, rows.map(function (r) {"
@@ -48,7 +48,8 @@ class ArticleCategoryTaskScriptTest : public testing::DiaryScriptTest {
     // next to one in each diary (0.5 + 0.5), 天気 two places away (1/3).
     ASSERT_EQ(Run("entries(diary, [['g1', '犬と猫の散歩。'], ['g2', '公園で犬と遊んだ。'],"
                   " ['g3', '天気と晴れと犬']]) &&"
-                  "entries(diaryB, [['h1', '公園の犬'], ['g1', '犬と猫の散歩。'], ['h2', '今日は晴れ']])"),
+                  "entries(diaryB, [['h1', '公園の犬'], ['g1', '犬と猫の散歩。'], ['h2', "
+                  "'今日は晴れ']])"),
               "true");
   }
   void TearDown() override {

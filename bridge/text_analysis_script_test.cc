@@ -92,23 +92,31 @@ TEST_F(TextAnalysisScriptTest, WordFunctions) {
 
 TEST_F(TextAnalysisScriptTest, CategoriesFromTheProgramFoldersDatabase) {
   EXPECT_EQ(Json("App_GetCategory('犬と猫')"), "[]");
-  testing::WriteCategoryDatabase(program_.base(),
-                                 {{"犬", "動物", std::nullopt, std::nullopt},
-                                  {"猫", "動物", std::nullopt, std::nullopt},
-                                  {"東京", "都市", std::nullopt, std::nullopt}});
+  testing::WriteCategoryDatabase(program_.base(), {{"犬", "動物", std::nullopt, std::nullopt},
+                                                   {"猫", "動物", std::nullopt, std::nullopt},
+                                                   {"東京", "都市", std::nullopt, std::nullopt}});
   EXPECT_EQ(Json("App_GetCategory('東京の犬と猫')"), R"(["動物","都市"])");
   EXPECT_EQ(Json("App_GetCategory('')"), "[]");
 }
 
 TEST_F(TextAnalysisScriptTest, BadCallsAnswerUndefined) {
   for (const char* call : {
-           "App_GetCategory()", "App_GetCategory(1)", "App_GetCategory('a', 'b')",
-           "App_GetNounAndAppearCount('犬')", "App_GetNounAndAppearCount(1, mecab)",
-           "App_GetNounAndAppearCount('犬', mecab, 1)", "App_GetWordList('犬', null)",
-           "App_GetWordList(['犬'], mecab)", "App_GetWordsFromHTML('犬', mecab)",
-           "App_GetWordsFromHTML(['犬'])", "App_GetWordsFromHTML({length: 1, 0: '犬'}, mecab)",
-           "App_Regex('a', 'a')", "App_Regex('a', 'a', 1)", "App_Regex(1, 'a', false)",
-           "App_RegexTest('a', 'a', 'true')", "App_RegexTest('a', /a/, false)",
+           "App_GetCategory()",
+           "App_GetCategory(1)",
+           "App_GetCategory('a', 'b')",
+           "App_GetNounAndAppearCount('犬')",
+           "App_GetNounAndAppearCount(1, mecab)",
+           "App_GetNounAndAppearCount('犬', mecab, 1)",
+           "App_GetWordList('犬', null)",
+           "App_GetWordList(['犬'], mecab)",
+           "App_GetWordsFromHTML('犬', mecab)",
+           "App_GetWordsFromHTML(['犬'])",
+           "App_GetWordsFromHTML({length: 1, 0: '犬'}, mecab)",
+           "App_Regex('a', 'a')",
+           "App_Regex('a', 'a', 1)",
+           "App_Regex(1, 'a', false)",
+           "App_RegexTest('a', 'a', 'true')",
+           "App_RegexTest('a', /a/, false)",
        }) {
     EXPECT_EQ(Run(call), "undefined") << call;
   }

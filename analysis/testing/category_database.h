@@ -30,7 +30,8 @@ inline void WriteCategoryDatabase(const std::string& base, const std::vector<Cat
   const std::string path = base + "MeCab/category/category.db";
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create " + path);
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+    throw std::runtime_error("cannot create " + path);
   for (const char* table : {"small", "middle"}) {
     const std::string name = table;
     sqlite3_exec(db,
@@ -46,7 +47,8 @@ inline void WriteCategoryDatabase(const std::string& base, const std::vector<Cat
     for (const CategoryRow& row : name == "small" ? rows : middle_rows) {
       sqlite3_bind_text(insert, 1, row.word.c_str(), -1, SQLITE_TRANSIENT);
       int column = 2;
-      for (const std::optional<std::string>& category : {row.category1, row.category2, row.category3}) {
+      for (const std::optional<std::string>& category :
+           {row.category1, row.category2, row.category3}) {
         if (category) {
           sqlite3_bind_text(insert, column, category->c_str(), -1, SQLITE_TRANSIENT);
         } else {

@@ -95,7 +95,8 @@ class MecabProgramFolder {
     if (pipe == nullptr) throw std::runtime_error("cannot run mecab");
     std::string output;
     char buffer[65536];
-    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, got);
     if (pclose(pipe) != 0) throw std::runtime_error("mecab failed");
     std::vector<std::vector<CommandNode>> lines(1);
     for (const std::string& line : Split(output, "\n")) {
