@@ -10,15 +10,24 @@ FeatureFields::FeatureFields(const MeCab::Node& node) {
   std::size_t start = 0;
   for (std::size_t comma; (comma = feature.find(',', start)) != std::string_view::npos;
        start = comma + 1) {
-    fields_.push_back(feature.substr(start, comma - start));
+    Add(feature.substr(start, comma - start));
   }
   // As the program splits every text: a last "," ends the last field and
   // starts no empty one.
-  if (start < feature.size() || fields_.empty()) fields_.push_back(feature.substr(start));
+  if (start < feature.size() || size_ == 0) Add(feature.substr(start));
+}
+
+void FeatureFields::Add(std::string_view field) {
+  if (size_ < kInlineFields) {
+    inline_[size_] = field;
+  } else {
+    more_.push_back(field);
+  }
+  ++size_;
 }
 
 std::u16string FeatureFields::Wide(std::size_t index) const {
-  return index < fields_.size() ? Utf8ToWide(fields_[index]) : std::u16string();
+  return index < size_ ? Utf8ToWide((*this)[index]) : std::u16string();
 }
 
 std::u16string NodeSurface(const MeCab::Node& node) {

@@ -6,6 +6,7 @@
 
 #include <mecab.h>
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -37,16 +38,24 @@ class FeatureFields {
  public:
   explicit FeatureFields(const MeCab::Node& node);
 
-  std::size_t size() const { return fields_.size(); }
+  std::size_t size() const { return size_; }
   bool Is(std::size_t index, std::string_view text) const {
-    return index < fields_.size() && fields_[index] == text;
+    return index < size_ && (*this)[index] == text;
   }
-  std::string_view operator[](std::size_t index) const { return fields_[index]; }
+  std::string_view operator[](std::size_t index) const {
+    return index < kInlineFields ? inline_[index] : more_[index - kInlineFields];
+  }
   // The field as UTF-16 (empty when there is no such field).
   std::u16string Wide(std::size_t index) const;
 
  private:
-  std::vector<std::string_view> fields_;
+  // Every node is split, so the usual fields stay off the heap.
+  static constexpr std::size_t kInlineFields = 12;
+  void Add(std::string_view field);
+
+  std::array<std::string_view, kInlineFields> inline_;
+  std::vector<std::string_view> more_;
+  std::size_t size_ = 0;
 };
 
 // The node's surface (its bytes of the parsed text) as UTF-16.

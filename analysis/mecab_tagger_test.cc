@@ -127,5 +127,32 @@ TEST(MecabNodeTest, FieldsSurfaceAndUnknownWords) {
   EXPECT_EQ(bases[1], "犬");
 }
 
+TEST(FeatureFieldsTest, SplitsAsTheProgramSplitsTexts) {
+  struct Case {
+    const char* feature;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"名詞,一般,*,*,*,*,犬,イヌ,イヌ", {"名詞", "一般", "*", "*", "*", "*", "犬", "イヌ", "イヌ"}},
+      {"a,,b", {"a", "", "b"}},
+      {"a,b,", {"a", "b"}},
+      {",", {""}},
+      {"", {""}},
+      {"0,1,2,3,4,5,6,7,8,9,10,11,12,13", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                          "11", "12", "13"}},
+  };
+  for (const Case& c : cases) {
+    MeCab::Node node{};
+    node.feature = c.feature;
+    const FeatureFields fields(node);
+    std::vector<std::string> actual;
+    for (std::size_t i = 0; i < fields.size(); ++i) actual.emplace_back(fields[i]);
+    EXPECT_EQ(actual, c.fields) << c.feature;
+    EXPECT_TRUE(fields.Is(0, c.fields[0]));
+    EXPECT_FALSE(fields.Is(fields.size(), ""));
+    EXPECT_EQ(fields.Wide(fields.size()), u"");
+  }
+}
+
 }  // namespace
 }  // namespace quorvane
