@@ -12,6 +12,12 @@
 #include "analysis/testing/mecab_program_folder.h"
 #include "common/text_conversion.h"
 
+// The analyser leaks the dictionaries it had opened when a later one (the
+// damaged user dictionary below) fails to load; that is the library's, not
+// ours.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmecab.so\n"; }
+
 namespace quorvane {
 namespace {
 
