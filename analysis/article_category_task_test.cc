@@ -10,7 +10,12 @@
 
 #include "analysis/mecab_tagger.h"
 #include "analysis/testing/mecab_program_folder.h"
+#include "common/cipher_text.h"
+#include "common/text_conversion.h"
 #include "core/app_core.h"
+#include "core/database_connection.h"
+#include "core/sql_write.h"
+#include "core/testing/temp_diary.h"
 
 namespace quorvane {
 namespace {
@@ -157,6 +162,45 @@ TEST_F(ArticleNounsTest, KeywordsOfTheChosenEntryOnly) {
 
 TEST_F(ArticleNounsTest, WeightedNounsLeaveOutPronounsKanaAndShortLatinWords) {
   EXPECT_EQ(WeightedNounsOf(*tagger_, "これはQVとQVXとゐと犬"), (Texts{u"QVX", u"犬"}));
+}
+
+// The status of the last diary's pass: 2 for one not open, 0 after a pass
+// that ran; missing analyser files leave it as it was. It never reaches the
+// page, but the order of passes decides it.
+TEST(ArticleCategoryStatusTest, LastPassDecides) {
+  MecabProgramFolder program;
+  AppCore core;
+  const std::u16string open = Utf8ToWide(program.temp() / "open.db");
+  const std::u16string closed = Utf8ToWide(program.temp() / "closed.db");
+  std::vector<SqlStatementObject> schema = testing::DiarySchemaStatements();
+  schema.push_back({"INSERT INTO logs(guid, text) VALUES('g1', '犬と猫'), ('g2', '犬の散歩')", {}});
+  ASSERT_TRUE(SQLCreate(core, open, WideBytesToBase64(u"pass"), schema, true, 1000));
+
+  struct Case {
+    std::vector<std::u16string> files;
+    std::string folder;
+    std::int32_t status;
+  };
+  const Case cases[] = {
+      {{closed}, program.base(), 2},
+      {{open}, program.base(), 0},
+      {{closed, open}, program.base(), 0},
+      {{open, closed}, program.base(), 2},
+      {{closed, open}, program.temp() / "nothing/", 2},
+      {{open}, program.temp() / "nothing/", 0},
+  };
+  for (const Case& c : cases) {
+    GetArticleCategoryRequest request;
+    for (const std::u16string& file : c.files) request.sources.push_back({file, u"", u"me"});
+    request.guid = u"g1";
+    request.mecab_folder = c.folder;
+    ArticleCategoryTask task(std::move(request));
+    task.Run(&core);
+    EXPECT_EQ(task.status(), c.status) << c.files.size() << " " << c.folder;
+    // No category analysis is installed in this core.
+    EXPECT_TRUE(task.categories().empty());
+  }
+  SQLClose(core, open);
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ const Fixture& GetFixture() {
 }
 
 void CountWords(benchmark::State& state, const Fixture& fixture) {
-  state.counters["words"] = benchmark::Counter(fixture.words * static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+  state.counters["words"] = benchmark::Counter(
+      fixture.words * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextBytes));
 }
 
