@@ -4,23 +4,17 @@
 // may rely on.
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "common/entry_html.h"
-#include "common/file_path.h"
 #include "common/file_system.h"
 #include "common/stored_literal.h"
-#include "common/string_util.h"
-#include "common/text_conversion.h"
-#include "common/value_tree.h"
 #include "core/sql_statement.h"
 #include "export/export_attachments.h"
 #include "export/export_file.h"
+#include "export/export_json_pieces.h"
 #include "export/export_names.h"
 #include "export/export_reading.h"
 #include "export/export_run.h"
@@ -28,175 +22,19 @@
 namespace quorvane {
 namespace {
 
-using OrderedTree = nlohmann::ordered_json;
-
 constexpr StoredLiteral kSelectEntries(
     "SELECT date, modified, color, html, text, svg, image, attach, property FROM logs");
 constexpr StoredLiteral kDayCondition(" WHERE DATE(date) = ?");
 constexpr StoredLiteral kOrderByDate(" ORDER BY date ASC;");
-constexpr StoredLiteral kFilenameKey("filename");
-constexpr StoredLiteral kGuidKey("guid");
-constexpr StoredLiteral kNameKey("name");
-constexpr StoredLiteral kValueKey("value");
-constexpr StoredLiteral kNumbersKey("numbers");
-constexpr StoredLiteral kExpressionKey("expression");
 
-// One row of the entries statement; the texts live until the next step.
-struct EntryRow {
-  std::optional<std::string_view> date, modified, color, html, text, svg, image, attach, property;
-
-  explicit EntryRow(sqlite3_stmt* row)
-      : date(ColumnText(row, 0)),
-        modified(ColumnText(row, 1)),
-        color(ColumnText(row, 2)),
-        html(ColumnText(row, 3)),
-        text(ColumnText(row, 4)),
-        svg(ColumnText(row, 5)),
-        image(ColumnText(row, 6)),
-        attach(ColumnText(row, 7)),
-        property(ColumnText(row, 8)) {}
-};
-
-// The body of a JSON string: through UTF-16 (a stray byte becomes U+FFFD)
-// and the wide escaper, which also writes "/" as "\/".
-std::string J(std::string_view text) { return WideToUtf8(EscapeJsonW(Utf8ToWide(text))); }
-
-std::string Quoted(std::string_view text) { return "\"" + J(text) + "\""; }
-
-std::string QuotedOrNull(const std::optional<std::string_view>& text) {
-  return text ? Quoted(*text) : "null";
-}
-
-// Strict JSON with the value-tree depth limit; nothing when it does not parse.
-template <typename Tree>
-std::optional<Tree> ParseColumn(std::string_view text) {
-  struct TooDeep {};
-  try {
-    return Tree::parse(text, [](int depth, typename Tree::parse_event_t, Tree&) {
-      if (depth > kValueTreeMaxDepth) throw TooDeep();
-      return true;
-    });
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
-// One list of file objects ("images", "attachments", "embeds"), written as
-// "    \"key\": [" + items + "\n    ]", and the guids it names.
-class FileList {
- public:
-  // Images and embeds open an item with a line feed after the brace,
-  // attachments without one.
-  FileList(std::string_view key, bool line_after_brace)
-      : text_("    \"" + std::string(key) + "\": ["),
-        opening_(line_after_brace ? "\n      {\n" : "\n      {") {}
-
-  void Add(std::string_view filename, std::string_view guid, std::set<std::string>& guids) {
-    if (items_++ > 0) text_ += ",";
-    text_ += opening_;
-    text_ += "        \"filename\": \"" + J(filename) + "\",\n";
-    text_ += "        \"extension\": \"" + J(FileExtensionFromPath(filename)) + "\",\n";
-    text_ += "        \"guid\": \"" + J(guid) + "\"\n";
-    text_ += "      }";
-    guids.emplace(guid);
-  }
-
-  std::string Finish() { return text_ + "\n    ]"; }
-  int items() const { return items_; }
-
- private:
-  std::string text_;
-  const char* opening_;
-  int items_ = 0;
-};
-
-// The list of the image or attach column; nothing unless the column holds a
-// JSON array. Elements without non-empty string "filename" and "guid" are
-// left out.
-std::optional<std::string> ColumnFileList(const std::optional<std::string_view>& column,
-                                          std::string_view key, bool line_after_brace,
-                                          std::set<std::string>& guids) {
-  if (!column) return std::nullopt;
-  const std::optional<ValueTree> parsed = ParseColumn<ValueTree>(*column);
-  if (!parsed || !parsed->is_array()) return std::nullopt;
-  static const std::string filename_key = DecodeLiteral(kFilenameKey);
-  static const std::string guid_key = DecodeLiteral(kGuidKey);
-  FileList list(key, line_after_brace);
-  for (const ValueTree& element : *parsed) {
-    if (!element.is_object()) continue;
-    const auto filename = element.find(filename_key);
-    const auto guid = element.find(guid_key);
-    if (filename == element.end() || guid == element.end() || !filename->is_string() ||
-        !guid->is_string()) {
-      continue;
-    }
-    const auto& filename_text = filename->get_ref<const std::string&>();
-    const auto& guid_text = guid->get_ref<const std::string&>();
-    if (filename_text.empty() || guid_text.empty()) continue;
-    list.Add(filename_text, guid_text, guids);
-  }
-  return list.Finish();
-}
-
-// The files embedded in the HTML (div elements with data-filename and
-// data-embed-file-guid); nothing when there is none.
-std::optional<std::string> EmbedList(ExportRun& run, const std::optional<std::string_view>& html,
-                                     std::set<std::string>& guids) {
-  if (!html) return std::nullopt;
-  FileList list("embeds", /*line_after_brace=*/true);
-  for (const auto& [filename, guid] :
-       ExtractTagAttributePairs(*html, "div", "data-filename", "data-embed-file-guid",
-                                [&] { return run.Cancelled(); })) {
-    list.Add(filename, guid, guids);
-  }
-  if (list.items() == 0) return std::nullopt;
-  return list.Finish();
-}
-
-// The property objects of a stored property array: each object with a
-// "name", its stored values written compactly by the JSON library, keys in
-// their stored order. Empty when the array holds no such object.
-std::string PropertyObjects(ExportRun& run, const OrderedTree& array) {
-  static const std::string name_key = DecodeLiteral(kNameKey);
-  static const std::string optional_keys[] = {DecodeLiteral(kValueKey), DecodeLiteral(kNumbersKey),
-                                              DecodeLiteral(kExpressionKey)};
-  std::string text;
-  bool first = true;
-  for (const OrderedTree& element : array) {
-    if (run.Cancelled()) break;
-    if (!element.is_object() || !element.contains(name_key)) continue;
-    if (!first) text += ",\n";
-    first = false;
-    text += "      {\n        \"name\": " + element.at(name_key).dump();
-    for (const std::string& key : optional_keys) {
-      if (const auto it = element.find(key); it != element.end()) {
-        text += ",\n        \"" + key + "\": " + it->dump();
-      }
-    }
-    text += "\n      }";
-  }
-  return text;
-}
-
-// The property objects when the column parses to a non-empty array.
-std::optional<std::string> PropertyPiece(ExportRun& run,
-                                         const std::optional<std::string_view>& column) {
-  if (!column) return std::nullopt;
-  const std::optional<OrderedTree> parsed = ParseColumn<OrderedTree>(*column);
-  if (!parsed || !parsed->is_array() || parsed->empty()) return std::nullopt;
-  return PropertyObjects(run, *parsed);
-}
-
-// ---- One file ----
-
-std::string OneFileEntry(ExportRun& run, const EntryRow& row, std::set<std::string>& guids) {
+std::string OneFileEntry(ExportRun& run, const JsonEntryRow& row, std::set<std::string>& guids) {
   std::string entry = "\n  {\n";
-  entry += "    \"date\": " + Quoted(*row.date) + ",\n";
-  entry += "    \"modified\": " + Quoted(row.modified.value_or(*row.date)) + ",\n";
-  entry += "    \"color\": " + Quoted(row.color.value_or("")) + ",\n";
-  entry += "    \"text\": " + QuotedOrNull(row.text) + ",\n";
-  entry += "    \"html\": " + QuotedOrNull(row.html) + ",\n";
-  entry += "    \"svg\": " + QuotedOrNull(row.svg);
+  entry += "    \"date\": " + JsonString(*row.date) + ",\n";
+  entry += "    \"modified\": " + JsonString(row.modified.value_or(*row.date)) + ",\n";
+  entry += "    \"color\": " + JsonString(row.color.value_or("")) + ",\n";
+  entry += "    \"text\": " + JsonStringOrNull(row.text) + ",\n";
+  entry += "    \"html\": " + JsonStringOrNull(row.html) + ",\n";
+  entry += "    \"svg\": " + JsonStringOrNull(row.svg);
   for (const auto& list :
        {ColumnFileList(row.image, "images", true, guids),
         ColumnFileList(row.attach, "attachments", false, guids), EmbedList(run, row.html, guids)}) {
@@ -246,7 +84,7 @@ void ExportJsonOneFile(ExportRun& run) {
     if (ReadyToRead(run, select, select.ok() && settings.range.Bind(select))) {
       bool first = true;
       while (!write_failed && !run.Cancelled() && NextRow(run, select) == RowStep::kRow) {
-        const EntryRow row(select.get());
+        const JsonEntryRow row(select.get());
         if (!row.date) continue;
         const std::string date(*row.date);
         if (row.text && settings.filter.Excludes(*row.text)) {
@@ -299,8 +137,6 @@ void ExportJsonOneFile(ExportRun& run) {
 
 namespace {
 
-// ---- One file per day ----
-
 // One kept entry of a day, its lists already built.
 struct DayRecord {
   std::string date;
@@ -313,7 +149,7 @@ std::optional<std::string> Copy(const std::optional<std::string_view>& text) {
   return std::string(*text);
 }
 
-DayRecord MakeDayRecord(ExportRun& run, const EntryRow& row, std::set<std::string>& guids) {
+DayRecord MakeDayRecord(ExportRun& run, const JsonEntryRow& row, std::set<std::string>& guids) {
   DayRecord record;
   record.date = std::string(*row.date);
   record.modified = Copy(row.modified);
@@ -335,12 +171,12 @@ std::optional<std::string_view> View(const std::optional<std::string>& text) {
 
 std::string DayEntry(ExportRun& run, const DayRecord& record, const std::string& date) {
   std::string entry = "\n  {\n";
-  entry += "    \"date\": " + Quoted(date) + ",\n";
-  entry += "    \"modified\": " + Quoted(record.modified.value_or(date)) + ",\n";
-  entry += "    \"color\": " + QuotedOrNull(View(record.color)) + ",\n";
-  entry += "    \"text\": " + QuotedOrNull(View(record.text)) + ",\n";
-  entry += "    \"html\": " + QuotedOrNull(View(record.html));
-  if (record.svg) entry += ",\n    \"svg\": " + Quoted(*record.svg);
+  entry += "    \"date\": " + JsonString(date) + ",\n";
+  entry += "    \"modified\": " + JsonString(record.modified.value_or(date)) + ",\n";
+  entry += "    \"color\": " + JsonStringOrNull(View(record.color)) + ",\n";
+  entry += "    \"text\": " + JsonStringOrNull(View(record.text)) + ",\n";
+  entry += "    \"html\": " + JsonStringOrNull(View(record.html));
+  if (record.svg) entry += ",\n    \"svg\": " + JsonString(*record.svg);
   for (const auto* list : {&record.images, &record.embeds, &record.attachments}) {
     if (*list) entry += ",\n" + **list;
   }
@@ -362,7 +198,7 @@ std::optional<std::vector<DayRecord>> ReadDay(ExportRun& run, sqlite3* db, const
     const RowStep step = NextRow(run, select);
     if (step == RowStep::kFailed) return std::nullopt;
     if (step == RowStep::kDone) break;
-    const EntryRow row(select.get());
+    const JsonEntryRow row(select.get());
     if (!row.date) continue;
     if (row.text && run.settings().filter.Excludes(*row.text)) {
       ++run.excluded;
