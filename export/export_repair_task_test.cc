@@ -120,6 +120,26 @@ TEST_P(ExportRepairTest, NamesTakenBeforeTheRunAreKept) {
   EXPECT_TRUE(Leftovers(out).empty());
 }
 
+// A name whose test fails for another reason than a missing entry (here a
+// file where a folder of the path belongs) is the day's failure, not a free
+// name.
+TEST_P(ExportRepairTest, NameThatCannotBeTestedFailsItsDay) {
+  AddEntry({.date = "2024-01-05 08:00:00", .text = "a"});
+  AddEntry({.date = "2024-02-05 08:00:00", .text = "b"});
+  const std::string out = NewOutputFolder();
+  for (int second = 0; second < 4; ++second) {
+    WriteNew(out + "/velmora " + StampIn(second) + "/2024-01", "a file");
+  }
+  const ExportOutcome outcome = Export(out, {.format = "json", .one_file = false});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.text.find("---------- ${StartAsJson}\n"
+                              "- [${Fail}] 2024-01-05.json\n"
+                              "+ 2024-02-05.json\n"
+                              "  + [${Succeed}] <2024-02-05 08:00:00>\n"),
+            std::string::npos)
+      << outcome.text;
+}
+
 // A file that would pass a size limit half-way: the run reports the failure,
 // nothing appears under the name, and no temporary file is left.
 TEST_P(ExportRepairTest, WriteFailingHalfWayLeavesNoFile) {
