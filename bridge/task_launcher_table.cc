@@ -1,6 +1,7 @@
 // Task launchers: searches and analyses, entries and attachments, jobs, import.
 #include "bridge/app_function_table.h"
 #include "bridge/entry_launcher_handlers.h"
+#include "bridge/import_launcher_handlers.h"
 
 namespace quorvane {
 namespace {
@@ -10,7 +11,7 @@ constexpr AppFunctionEntry kRows[] = {
     Launcher("App_BeginDownloadJson", "ssiii", BadCall::kUndefined),
     Launcher("App_BeginExport", "sssssLLbb", BadCall::kUndefined),
     Launcher("App_BeginGetArticleCategory", "sDsssb", BadCall::kUndefined),
-    Launcher("App_BeginImportAnalysis", "ssiiiiiib", BadCall::kUndefined),
+    Launcher("App_BeginImportAnalysis", "ssiiiiiib", BadCall::kUndefined, &AppBeginImportAnalysis),
     // Arguments 10 and 11 (the dominant pattern and the text patterns) are read
     // key by key whatever they are.
     Launcher("App_BeginImportExecute", "sssssiiis**bssb", BadCall::kUndefined),
