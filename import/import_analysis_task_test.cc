@@ -14,6 +14,8 @@
 #include "common/scoped_temp_dir.h"
 #include "common/text_conversion.h"
 #include "core/app_core.h"
+#include "core/testing/forwarding_core.h"
+#include "core/task_result.h"
 #include "import/import_task_kinds.h"
 
 namespace quorvane {
@@ -255,6 +257,43 @@ TEST_F(ImportAnalysisTaskTest, ExitDuringALargeParseLeavesNoTask) {
   EXPECT_TRUE(WaitUntil([&] { return core_.GetTaskCount() == 0; }));
   TaskResult result;
   EXPECT_FALSE(core_.PopTaskResult(result));
+}
+
+// Run on the test's thread with a stop test the test answers.
+TEST_F(ImportAnalysisTaskTest, StopOrFailureLeavesNoReport) {
+  fs::create_directory(dir_ / "d");
+  for (const char* name : {"d/20200101.json", "d/20200102.json"}) {
+    dir_.WriteFile(name, R"([{"images":[{"guid":"i","extension":"png"}],"property":[{"name":"n","numbers":[1,2]}]}])");
+  }
+  const ImportAnalysisRequest request = Request({dir_ / "d"}, u"json");
+
+  // The whole run with a stop test that never holds: the count of its
+  // questions, then a stop at each of them in turn.
+  int questions = 0;
+  {
+    ImportAnalysisTask task(request);
+    testing::ForwardingCore core(core_, [&] { return ++questions, false; });
+    task.Run(&core);
+    EXPECT_FALSE(task.TakeResult().empty());
+  }
+  ASSERT_GT(questions, 10);
+  for (int stop_at = 1; stop_at <= questions; ++stop_at) {
+    ImportAnalysisTask task(request);
+    int asked = 0;
+    testing::ForwardingCore core(core_, [&] { return ++asked >= stop_at; });
+    task.Run(&core);
+    EXPECT_TRUE(task.TakeResult().empty()) << stop_at;
+    EXPECT_EQ(task.status(), 0);
+  }
+
+  // A failure on the way: an empty report that the page can tell (30).
+  ImportAnalysisTask failing(request);
+  testing::ForwardingCore throwing(core_, []() -> bool { throw std::runtime_error("broken"); });
+  failing.Run(&throwing);
+  TaskResult result;
+  EXPECT_TRUE(failing.FillResult(result));
+  EXPECT_TRUE(result.jsonText.empty());
+  EXPECT_EQ(failing.status(), 30);
 }
 
 }  // namespace
