@@ -67,17 +67,20 @@ void ImportAnalysisTask::ReadFiles(const std::vector<Candidate>& candidates, Tas
   DominantResult dominant;
   std::vector<JsonFileData> json_files;
   std::vector<FileData> text_files;
+  // Adds one accepted file to the sample: a JSON file with the entries it
+  // gave, any other file by its path. True once either list is full.
+  auto sample = [&](const std::string& path) {
+    if (!IsJsonFile(path)) {
+      text_files.push_back({path, {}});
+      return text_files.size() == kSampleFiles;
+    }
+    std::vector<Article> articles = GetArticleJsonData(path, kEntriesPerFile, core);
+    if (!articles.empty()) json_files.push_back({path, std::move(articles)});
+    return json_files.size() == kSampleFiles;
+  };
   if (all_files.size() == 1) {
     // A single file is read whatever its name says; no pattern is looked for.
-    const std::string& path = all_files.front();
-    if (IsAccepted(path)) {
-      if (IsJsonFile(path)) {
-        std::vector<Article> articles = GetArticleJsonData(path, kEntriesPerFile, core);
-        if (!articles.empty()) json_files.push_back({path, std::move(articles)});
-      } else {
-        text_files.push_back({path, {}});
-      }
-    }
+    if (IsAccepted(all_files.front())) sample(all_files.front());
   } else {
     std::vector<std::string> accepted;
     for (const std::string& path : all_files) {
@@ -88,14 +91,7 @@ void ImportAnalysisTask::ReadFiles(const std::vector<Candidate>& candidates, Tas
     for (const std::string& path : accepted) {
       if (core->IsCancelRequested(this)) break;
       if (dominant.ok && !path_dates.Read(path).valid) continue;
-      if (IsJsonFile(path)) {
-        std::vector<Article> articles = GetArticleJsonData(path, kEntriesPerFile, core);
-        if (!articles.empty()) json_files.push_back({path, std::move(articles)});
-        if (json_files.size() == kSampleFiles) break;
-      } else {
-        text_files.push_back({path, {}});
-        if (text_files.size() == kSampleFiles) break;
-      }
+      if (sample(path)) break;
     }
   }
   if (json_files.size() < text_files.size()) {
