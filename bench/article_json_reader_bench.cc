@@ -25,7 +25,8 @@ class Archive {
  public:
   Archive() {
     const char* base = std::getenv("TMPDIR");
-    path_ = std::string(base && *base ? base : "/tmp") + "/velmora-bench-" + std::to_string(::getpid()) + ".json";
+    path_ = std::string(base && *base ? base : "/tmp") + "/velmora-bench-" +
+            std::to_string(::getpid()) + ".json";
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     bench::SampleText text(7);
     std::size_t written = 1;
@@ -33,12 +34,20 @@ class Archive {
     for (int day = 0; written < kArchiveBytes; ++day) {
       const std::string body = text.Text(1500, 400);
       nlohmann::json entry = {
-          {"date", "2006-01-01 21:00:00"}, {"modified", "2006-01-02 08:00:00"},
-          {"guid", "entry-" + std::to_string(day)}, {"color", "#808080"}, {"text", body},
-          {"html", "<p>" + body + "</p>"}, {"svg", ""},
-          {"images", {{{"guid", "img-" + std::to_string(day)}, {"extension", "png"}, {"filename", "a.png"}}}},
-          {"embeds", nlohmann::json::array()}, {"attachments", nlohmann::json::array()},
-          {"property", {{{"name", "weather"}, {"value", "sunny"}}, {{"name", "steps"}, {"value", 8000 + day % 5000}}}}};
+          {"date", "2006-01-01 21:00:00"},
+          {"modified", "2006-01-02 08:00:00"},
+          {"guid", "entry-" + std::to_string(day)},
+          {"color", "#808080"},
+          {"text", body},
+          {"html", "<p>" + body + "</p>"},
+          {"svg", ""},
+          {"images",
+           {{{"guid", "img-" + std::to_string(day)}, {"extension", "png"}, {"filename", "a.png"}}}},
+          {"embeds", nlohmann::json::array()},
+          {"attachments", nlohmann::json::array()},
+          {"property",
+           {{{"name", "weather"}, {"value", "sunny"}},
+            {{"name", "steps"}, {"value", 8000 + day % 5000}}}}};
       const std::string item = (day ? "," : "") + entry.dump();
       out << item;
       written += item.size();
@@ -111,8 +120,14 @@ void WholeDocumentPlain(benchmark::State& state) {
   ReportPeak(state, before);
 }
 
-BENCHMARK(StreamVelmora)->Name("json_archive/velmora/200MB")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeDocumentPlain)->Name("json_archive/plain/200MB")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamVelmora)
+    ->Name("json_archive/velmora/200MB")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeDocumentPlain)
+    ->Name("json_archive/plain/200MB")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvane

@@ -14,10 +14,12 @@ namespace {
 using ImportAnalysisScriptTest = testing::DiaryScriptTest;
 
 TEST_F(ImportAnalysisScriptTest, ReportComesBackAsJsonText) {
-  folder_.WriteFile("20240501.json", R"([{"guid":"g1","text":"one"},{"guid":"g2","date":"2024-05-02 10:11:12"}])");
+  folder_.WriteFile("20240501.json",
+                    R"([{"guid":"g1","text":"one"},{"guid":"g2","date":"2024-05-02 10:11:12"}])");
   folder_.WriteFile("20240502.json", R"({"guid":"g3"})");
   folder_.WriteFile("notes.md", "ignored");
-  EXPECT_EQ(Run("App_BeginImportAnalysis(dir, 'json;js', 2001, 2, 3, 102400, 30720, 100, true)"), "undefined");
+  EXPECT_EQ(Run("App_BeginImportAnalysis(dir, 'json;js', 2001, 2, 3, 102400, 30720, 100, true)"),
+            "undefined");
   EXPECT_EQ(Json("var r = popTask(); [r.type, r.error, Object.keys(r).sort()]"),
             R"([20,0,["error","filepath","jsonText","loadAs","tag","type"]])");
   const ValueTree report = ValueTree::parse(Run("r.jsonText"));
@@ -31,7 +33,8 @@ TEST_F(ImportAnalysisScriptTest, ReportComesBackAsJsonText) {
   EXPECT_EQ(report["entities"][0]["articles"][1]["date"]["hour"], 10);
   EXPECT_EQ(report["entities"][1]["articles"][0]["guid"], "g3");
   // The page hands the "inf" object back unchanged: its JSON text round trips.
-  EXPECT_EQ(Json("JSON.parse(r.jsonText).inf.best.regexSource"), report["inf"]["best"]["regexSource"].dump());
+  EXPECT_EQ(Json("JSON.parse(r.jsonText).inf.best.regexSource"),
+            report["inf"]["best"]["regexSource"].dump());
 }
 
 TEST_F(ImportAnalysisScriptTest, BadCallsLaunchNothing) {
@@ -49,9 +52,11 @@ TEST_F(ImportAnalysisScriptTest, BadCallsLaunchNothing) {
     EXPECT_EQ(Run("App_GetTaskCount()"), "0") << call;
   }
   // Paths that name nothing: a report without entities, no failure.
-  EXPECT_EQ(Run("App_BeginImportAnalysis(dir + 'none;' + dir + 'nothing', 'json', 0, 0, 0, 0, 0, 0, false)"),
+  EXPECT_EQ(Run("App_BeginImportAnalysis(dir + 'none;' + dir + 'nothing', 'json', 0, 0, 0, 0, 0, "
+                "0, false)"),
             "undefined");
-  EXPECT_EQ(Json("var r = popTask(); [r.error, JSON.parse(r.jsonText).inf.reason, JSON.parse(r.jsonText).entities]"),
+  EXPECT_EQ(Json("var r = popTask(); [r.error, JSON.parse(r.jsonText).inf.reason, "
+                 "JSON.parse(r.jsonText).entities]"),
             R"([0,"no files",[]])");
 }
 

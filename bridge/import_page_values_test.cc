@@ -13,8 +13,9 @@ namespace quorvane {
 namespace {
 
 ValueTree PatternTree(const AppearPattern& p) {
-  return {{"regexIndex", p.regexIndex}, {"regexCapture", p.regexCapture}, {"leftCount", p.leftCount},
-          {"rightCount", p.rightCount}, {"leftText", p.leftText},         {"rightText", p.rightText}};
+  return {{"regexIndex", p.regexIndex}, {"regexCapture", p.regexCapture},
+          {"leftCount", p.leftCount},   {"rightCount", p.rightCount},
+          {"leftText", p.leftText},     {"rightText", p.rightText}};
 }
 
 // Both records as one JSON text, for comparing with the expected reading.
@@ -23,9 +24,14 @@ PageValue ReadImportObjects(AppCall& call) {
   ValueTree tree = {{"ok", dominant.ok}, {"reason", dominant.reason}, {"best", nullptr}};
   if (dominant.best) {
     const DominantPattern& b = *dominant.best;
-    tree["best"] = {{"id", b.id},           {"label", b.label},         {"count", b.count},
-                    {"coverage", b.coverage}, {"confidence", b.confidence}, {"examples", b.examples},
-                    {"regexSource", b.regexSource}, {"groups", b.groups}};
+    tree["best"] = {{"id", b.id},
+                    {"label", b.label},
+                    {"count", b.count},
+                    {"coverage", b.coverage},
+                    {"confidence", b.confidence},
+                    {"examples", b.examples},
+                    {"regexSource", b.regexSource},
+                    {"groups", b.groups}};
   }
   const std::optional<TextAppears> appears = TextAppearsFromPage(call.Value(1));
   tree["appears"] = nullptr;
@@ -68,21 +74,25 @@ TEST_F(ImportPageValuesTest, DominantResultTakesEachKeyOnlyWithItsKind) {
       {"null", {{"ok", false}, {"reason", ""}, {"best", nullptr}}},
       {"'text'", {{"ok", false}, {"reason", ""}, {"best", nullptr}}},
       {"{ok: 1, reason: 5, best: null}", {{"ok", false}, {"reason", ""}, {"best", nullptr}}},
-      {"{ok: true, reason: 'no files', best: 'x'}", {{"ok", true}, {"reason", "no files"}, {"best", nullptr}}},
+      {"{ok: true, reason: 'no files', best: 'x'}",
+       {{"ok", true}, {"reason", "no files"}, {"best", nullptr}}},
       {"{best: {}}", {{"ok", false}, {"reason", ""}, {"best", kDefaultBest}}},
       // An array is an object to the page: a present best with defaults.
       {"{best: [1, 2]}", {{"ok", false}, {"reason", ""}, {"best", kDefaultBest}}},
       {"[]", {{"ok", false}, {"reason", ""}, {"best", nullptr}}},
       {"{ok: true, reason: '', best: {id: 'YMD8', label: '\u65e5\u4ed8', count: 80, coverage: 1,"
-       " confidence: 0.75, examples: ['a', 3, 'b', null], regexSource: '(x)/(y)', groups: ['Y', 'M', {}]}}",
-       ValueTree::parse(R"({"ok":true,"reason":"","best":{"id":"YMD8","label":"日付","count":80,"coverage":1.0,)"
-                        R"json("confidence":0.75,"examples":["a","b"],"regexSource":"(x)/(y)","groups":["Y","M"]}})json")},
+       " confidence: 0.75, examples: ['a', 3, 'b', null], regexSource: '(x)/(y)', groups: ['Y', "
+       "'M', {}]}}",
+       ValueTree::parse(
+           R"({"ok":true,"reason":"","best":{"id":"YMD8","label":"日付","count":80,"coverage":1.0,)"
+           R"json("confidence":0.75,"examples":["a","b"],"regexSource":"(x)/(y)","groups":["Y","M"]}})json")},
       // "count" only as a whole 32-bit number; the rates as any number.
       {"{best: {count: 2.5, coverage: '1', confidence: true, examples: 'a', groups: {0: 'Y'}}}",
        {{"ok", false}, {"reason", ""}, {"best", kDefaultBest}}},
       {"{best: {count: 3000000000, coverage: 0.5, confidence: -0}}",
-       ValueTree::parse(R"({"ok":false,"reason":"","best":{"id":"","label":"","count":0,"coverage":0.5,)"
-                        R"("confidence":0.0,"examples":[],"regexSource":"","groups":[]}})")},
+       ValueTree::parse(
+           R"({"ok":false,"reason":"","best":{"id":"","label":"","count":0,"coverage":0.5,)"
+           R"("confidence":0.0,"examples":[],"regexSource":"","groups":[]}})")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -108,10 +118,15 @@ TEST_F(ImportPageValuesTest, AppearanceIsPresentOnlyForAnObject) {
       {"[]", {{"heading", kDefaultPattern}, {"date", kDefaultPattern}, {"time", kDefaultPattern}}},
       {"{date: {regexIndex: 17, regexCapture: '//', leftText: '\\n', rightText: '\\n'}}",
        {{"heading", kDefaultPattern}, {"date", date}, {"time", kDefaultPattern}}},
-      {"{regexIndex: 2, regexCapture: '\u5e74\u6708\u65e5', leftCount: 4, rightCount: 5, leftText: 'a',"
+      {"{regexIndex: 2, regexCapture: '\u5e74\u6708\u65e5', leftCount: 4, rightCount: 5, leftText: "
+       "'a',"
        " rightText: 'b', date: 'x', time: {regexIndex: 1.5, leftCount: '3', rightText: 9}}",
        {{"heading",
-         {{"regexIndex", 2}, {"regexCapture", "年月日"}, {"leftCount", 4}, {"rightCount", 5}, {"leftText", "a"},
+         {{"regexIndex", 2},
+          {"regexCapture", "年月日"},
+          {"leftCount", 4},
+          {"rightCount", 5},
+          {"leftText", "a"},
           {"rightText", "b"}}},
         {"date", kDefaultPattern},
         {"time", kDefaultPattern}}},

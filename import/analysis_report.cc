@@ -62,8 +62,9 @@ void WriteEntryDate(JsonTextWriter& writer, const Article& article, const std::s
 
 enum class RefKind { kImage, kEmbed, kAttachment };
 
-void WriteFileRefs(JsonTextWriter& writer, std::string_view key, const std::vector<ArticleFileRef>& refs,
-                   RefKind kind, const std::vector<std::string>& all_files, StickyStop& stop) {
+void WriteFileRefs(JsonTextWriter& writer, std::string_view key,
+                   const std::vector<ArticleFileRef>& refs, RefKind kind,
+                   const std::vector<std::string>& all_files, StickyStop& stop) {
   writer.Key(key);
   writer.BeginArray();
   for (const ArticleFileRef& ref : refs) {
@@ -92,7 +93,8 @@ void WriteFileRefs(JsonTextWriter& writer, std::string_view key, const std::vect
   writer.EndArray();
 }
 
-void WriteProperties(JsonTextWriter& writer, const std::vector<ArticleProperty>& properties, StickyStop& stop) {
+void WriteProperties(JsonTextWriter& writer, const std::vector<ArticleProperty>& properties,
+                     StickyStop& stop) {
   writer.Key("property");
   writer.BeginArray();
   for (const ArticleProperty& property : properties) {
@@ -126,8 +128,8 @@ void WriteProperties(JsonTextWriter& writer, const std::vector<ArticleProperty>&
 }
 
 void WriteArticle(JsonTextWriter& writer, const Article& article, const std::string& file_path,
-                  const std::vector<std::string>& all_files, const PathDateReader& path_dates, BaseDate& base,
-                  StickyStop& stop) {
+                  const std::vector<std::string>& all_files, const PathDateReader& path_dates,
+                  BaseDate& base, StickyStop& stop) {
   writer.BeginObject();
   writer.Member("guid", article.guid);
   writer.Member("modified", article.modified);
@@ -188,7 +190,8 @@ void WriteTextAppears(JsonTextWriter& writer, const TextAppears& appears) {
 
 std::u16string WriteJsonAnalysisReport(const std::vector<JsonFileData>& json_files,
                                        const std::vector<std::string>& all_files,
-                                       const DominantResult& dominant, BaseDate& base, StickyStop& stop) {
+                                       const DominantResult& dominant, BaseDate& base,
+                                       StickyStop& stop) {
   if (stop()) return {};
   const PathDateReader path_dates(dominant);
   JsonTextWriter writer;

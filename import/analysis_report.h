@@ -51,7 +51,8 @@ void WriteTextAppears(JsonTextWriter& writer, const TextAppears& appears);
 // named guid + "." + extension. Empty when `stop` held at any step.
 std::u16string WriteJsonAnalysisReport(const std::vector<JsonFileData>& json_files,
                                        const std::vector<std::string>& all_files,
-                                       const DominantResult& dominant, BaseDate& base, StickyStop& stop);
+                                       const DominantResult& dominant, BaseDate& base,
+                                       StickyStop& stop);
 
 }  // namespace quorvane
 

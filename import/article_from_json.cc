@@ -1,8 +1,8 @@
 #include "import/article_from_json.h"
 
 #include <cstdint>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace quorvane {
@@ -60,7 +60,8 @@ ArticleProperty PropertyFrom(const ValueTree& element, std::string name) {
       if (std::optional<double> n = NumberOf(number)) property.numbers.push_back(*n);
     }
   }
-  if (const std::string* expression = StringAt(element, "expression")) property.expression = *expression;
+  if (const std::string* expression = StringAt(element, "expression"))
+    property.expression = *expression;
   return property;
 }
 
@@ -83,8 +84,8 @@ std::vector<ArticleFileRef> FileRefsAt(const ValueTree& item, const char* key) {
 
 bool IsValidPropertyName(std::string_view name) {
   for (unsigned char c : name) {
-    const bool punctuation = (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-                             (c >= 0x7B && c <= 0x7E);
+    const bool punctuation = (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) ||
+                             (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
     if (punctuation || c == ' ' || c == '\t' || c == '\r' || c == '\n') return false;
   }
   return true;

@@ -26,8 +26,12 @@ class ArticleJsonSaxHandler {
 
   bool null() { return Event() && Put(ValueTree()); }
   bool boolean(bool value) { return Event() && Put(ValueTree(value)); }
-  bool number_integer(ValueTree::number_integer_t value) { return Event() && Put(ValueTree(value)); }
-  bool number_unsigned(ValueTree::number_unsigned_t value) { return Event() && Put(ValueTree(value)); }
+  bool number_integer(ValueTree::number_integer_t value) {
+    return Event() && Put(ValueTree(value));
+  }
+  bool number_unsigned(ValueTree::number_unsigned_t value) {
+    return Event() && Put(ValueTree(value));
+  }
   bool number_float(ValueTree::number_float_t value, const std::string& /*text*/) {
     return Event() && Put(ValueTree(value));
   }
@@ -37,7 +41,8 @@ class ArticleJsonSaxHandler {
   bool start_object(std::size_t /*elements*/) {
     if (!Event() || !Deeper()) return false;
     if (!root_seen_) root_seen_ = true, root_kind_ = kObject;
-    const bool is_item = (root_kind_ == kArray && depth_ == 2) || (in_items_ && depth_ == items_depth_ + 1) ||
+    const bool is_item = (root_kind_ == kArray && depth_ == 2) ||
+                         (in_items_ && depth_ == items_depth_ + 1) ||
                          (root_kind_ == kObject && depth_ == 1 && !in_items_);
     stack_.push_back({ValueTree::object(), {}, depth_, is_item});
     return true;
@@ -56,7 +61,8 @@ class ArticleJsonSaxHandler {
 
   bool key(std::string& key) {
     if (!Event()) return false;
-    if (stack_.empty() || !stack_.back().value.is_object()) return Fail("Invalid JSON structure: key outside object.");
+    if (stack_.empty() || !stack_.back().value.is_object())
+      return Fail("Invalid JSON structure: key outside object.");
     stack_.back().key = key;
     last_key_ = std::move(key);
     return true;
@@ -64,7 +70,8 @@ class ArticleJsonSaxHandler {
 
   bool end_object() {
     if (!Event()) return false;
-    if (depth_ == 0 || stack_.empty()) return Fail("Invalid JSON structure: unexpected object end.");
+    if (depth_ == 0 || stack_.empty())
+      return Fail("Invalid JSON structure: unexpected object end.");
     Frame frame = std::move(stack_.back());
     stack_.pop_back();
     if (frame.is_item) {
@@ -92,7 +99,8 @@ class ArticleJsonSaxHandler {
     return true;
   }
 
-  bool parse_error(std::size_t position, const std::string& last_token, const nlohmann::detail::exception& error) {
+  bool parse_error(std::size_t position, const std::string& last_token,
+                   const nlohmann::detail::exception& error) {
     return Fail("Parse error at byte " + std::to_string(position) + ", last token: [" + last_token +
                 "], what(): " + error.what());
   }
@@ -116,8 +124,8 @@ class ArticleJsonSaxHandler {
 
   bool Deeper() {
     if (depth_ >= static_cast<std::uint64_t>(kValueTreeMaxDepth)) {
-      return Fail("Invalid JSON structure: nested deeper than " + std::to_string(kValueTreeMaxDepth) +
-                  " levels.");
+      return Fail("Invalid JSON structure: nested deeper than " +
+                  std::to_string(kValueTreeMaxDepth) + " levels.");
     }
     ++depth_;
     return true;

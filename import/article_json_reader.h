@@ -17,10 +17,10 @@
 namespace quorvane {
 
 struct JsonLoadResult {
-  bool ok = false;  // the parse ended without error or cancellation
-  bool cancelled = false;  // stopped by the cancel flag or the callback
+  bool ok = false;              // the parse ended without error or cancellation
+  bool cancelled = false;       // stopped by the cancel flag or the callback
   std::uint64_t itemCount = 0;  // items handed over and accepted
-  std::string message;  // the last error or stop message
+  std::string message;          // the last error or stop message
 };
 
 // Takes one entry object (it may be moved from); false stops the reading.

@@ -37,36 +37,68 @@ TEST(ArticleJsonReaderTest, ItemsAndMessagesOfSmallFiles) {
     std::string bytes;
     bool ok;
     std::vector<std::string> items;  // each item dumped
-    std::string message;  // a prefix of the message
+    std::string message;             // a prefix of the message
   } cases[] = {
-      {"export.json", R"([{"guid":"a","date":"2020-01-02 03:04:05"},{"guid":"b"}])", true,
-       {R"({"date":"2020-01-02 03:04:05","guid":"a"})", R"({"guid":"b"})"}, ""},
+      {"export.json",
+       R"([{"guid":"a","date":"2020-01-02 03:04:05"},{"guid":"b"}])",
+       true,
+       {R"({"date":"2020-01-02 03:04:05","guid":"a"})", R"({"guid":"b"})"},
+       ""},
       // A data file of a social network: script in front, a semicolon after.
       {"tweets.js",
-       "window.YTD.tweets.part0 = [{\"tweet\":{\"created_at\":\"Wed Oct 10 20:19:24 +0000 2018\"}},\n"
+       "window.YTD.tweets.part0 = [{\"tweet\":{\"created_at\":\"Wed Oct 10 20:19:24 +0000 "
+       "2018\"}},\n"
        "{\"tweet\":{\"full_text\":\"x\"},\"date\":\"2019-01-01\"}];\n{\"after\":1}",
        true,
        {R"({"tweet":{"created_at":"Wed Oct 10 20:19:24 +0000 2018"}})",
         R"({"date":"2019-01-01","tweet":{"full_text":"x"}})"},
        ""},
-      {"one.json", R"(  {"guid":"x","images":[{"guid":"g"}]} trailing)", true,
-       {R"({"guid":"x","images":[{"guid":"g"}]})"}, ""},
+      {"one.json",
+       R"(  {"guid":"x","images":[{"guid":"g"}]} trailing)",
+       true,
+       {R"({"guid":"x","images":[{"guid":"g"}]})"},
+       ""},
       // The root object comes last, its items handed out already.
-      {"items.json", R"({"items":[{"n":1},{"n":2},3],"name":"n"})", true,
-       {R"({"n":1})", R"({"n":2})", R"({"items":[3],"name":"n"})"}, ""},
-      {"nested-items.json", R"({"a":{"items":[{"n":1}]}})", true, {R"({"n":1})", R"({"a":{"items":[]}})"}, ""},
+      {"items.json",
+       R"({"items":[{"n":1},{"n":2},3],"name":"n"})",
+       true,
+       {R"({"n":1})", R"({"n":2})", R"({"items":[3],"name":"n"})"},
+       ""},
+      {"nested-items.json",
+       R"({"a":{"items":[{"n":1}]}})",
+       true,
+       {R"({"n":1})", R"({"a":{"items":[]}})"},
+       ""},
       {"arrays.json", R"([[{"a":1}],[{"b":2}],1,"x"])", true, {}, ""},
       {"empty-array.json", "[]", true, {}, ""},
       {"empty.json", "", false, {}, "No JSON object/array start token found in file."},
-      {"text.json", "just \"text\", no brackets", false, {}, "No JSON object/array start token found in file."},
-      {"open.json", R"([{"a":1},{"b":"]")", false, {}, "Could not find the end of the first JSON object/array in file."},
+      {"text.json",
+       "just \"text\", no brackets",
+       false,
+       {},
+       "No JSON object/array start token found in file."},
+      {"open.json",
+       R"([{"a":1},{"b":"]")",
+       false,
+       {},
+       "Could not find the end of the first JSON object/array in file."},
       {"mismatch.json", "[}", false, {}, "Invalid JSON-like structure: mismatched bracket."},
       // A bracket quoted in the prefix starts the range; the parse then fails.
       {"quoted-prefix.js", "f('[', 1)]", false, {}, "Parse error at byte 2"},
-      {"empty-key.json", R"([{"a":1},{"":1}])", false, {R"({"a":1})"},
+      {"empty-key.json",
+       R"([{"a":1},{"":1}])",
+       false,
+       {R"({"a":1})"},
        "Invalid JSON structure: value in object without key."},
-      {"comma.json", R"([{"a":1},{"b":2},])", false, {R"({"a":1})", R"({"b":2})"}, "Parse error at byte "},
-      {"deep.json", R"([{"a":1},)" + deep + "]", false, {R"({"a":1})"},
+      {"comma.json",
+       R"([{"a":1},{"b":2},])",
+       false,
+       {R"({"a":1})", R"({"b":2})"},
+       "Parse error at byte "},
+      {"deep.json",
+       R"([{"a":1},)" + deep + "]",
+       false,
+       {R"({"a":1})"},
        "Invalid JSON structure: nested deeper than 256 levels."},
       {"binary.json", std::string("\x00\x01[\xff\xfe]", 6), false, {}, "Parse error at byte "},
       {"comment.json", "[/* c */{\"a\":1}]", false, {}, "Parse error at byte "},
@@ -81,7 +113,8 @@ TEST(ArticleJsonReaderTest, ItemsAndMessagesOfSmallFiles) {
     std::vector<std::string> dumped;
     for (const ValueTree& item : outcome.items) dumped.push_back(item.dump());
     EXPECT_EQ(dumped, c.items);
-    EXPECT_EQ(outcome.result.message.substr(0, c.message.size()), c.message) << outcome.result.message;
+    EXPECT_EQ(outcome.result.message.substr(0, c.message.size()), c.message)
+        << outcome.result.message;
     if (c.message.empty()) {
       EXPECT_EQ(outcome.result.message, "");
     }
@@ -127,7 +160,8 @@ TEST(ArticleJsonReaderTest, CancelFlagAndCallbackStopTheReading) {
   EXPECT_EQ(seen, 1);
 
   JsonLoadResult refused;
-  LoadArticleJsonItems(refused, path, true, nullptr, [&](ValueTree& item) { return item["n"] != 2; });
+  LoadArticleJsonItems(refused, path, true, nullptr,
+                       [&](ValueTree& item) { return item["n"] != 2; });
   EXPECT_TRUE(refused.cancelled);
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.message, "Parsing canceled by item callback.");
@@ -158,7 +192,8 @@ TEST(ArticleFromJsonTest, ReadsExportAndPostKeys) {
   EXPECT_EQ(article.svg, "<svg/>");
   EXPECT_EQ(article.text, "post <b>x</b> &amp; &lt;");
   EXPECT_EQ(article.html, "post &lt;b&gt;x&lt;/b&gt; &amp; &lt;");
-  EXPECT_EQ(article.images, (std::vector<ArticleFileRef>{{"a.png", "png", "i1"}, {"", "jpg", "i2"}}));
+  EXPECT_EQ(article.images,
+            (std::vector<ArticleFileRef>{{"a.png", "png", "i1"}, {"", "jpg", "i2"}}));
   EXPECT_EQ(article.embeds, (std::vector<ArticleFileRef>{{"", "txt", "e1"}}));
   EXPECT_TRUE(article.attachments.empty());
   ASSERT_EQ(article.property.size(), 5u);
@@ -170,7 +205,8 @@ TEST(ArticleFromJsonTest, ReadsExportAndPostKeys) {
   EXPECT_EQ(article.property[1].boolValue, true);
   EXPECT_EQ(article.property[2].numberValue, -1294967296.0);  // the low 32 bits, signed
   EXPECT_EQ(article.property[3].textValue, "text");
-  EXPECT_FALSE(article.property[4].textValue || article.property[4].numberValue || article.property[4].boolValue);
+  EXPECT_FALSE(article.property[4].textValue || article.property[4].numberValue ||
+               article.property[4].boolValue);
 }
 
 TEST(ArticleFromJsonTest, PlainTextBecomesHtmlWithoutTags) {
@@ -195,10 +231,12 @@ TEST(ArticleFromJsonTest, PlainTextBecomesHtmlWithoutTags) {
 }
 
 TEST(ArticleFromJsonTest, PropertyNames) {
-  for (const char* bad : {"my name", "a.b", "a\tb", "a\r", "a\nb", "x!", "~", "{", "@", "`", "a/b"}) {
+  for (const char* bad :
+       {"my name", "a.b", "a\tb", "a\r", "a\nb", "x!", "~", "{", "@", "`", "a/b"}) {
     EXPECT_FALSE(IsValidPropertyName(bad)) << bad;
   }
-  for (const char* good : {"", "温度", "abc123", "ÄÖ", "名前"}) EXPECT_TRUE(IsValidPropertyName(good)) << good;
+  for (const char* good : {"", "温度", "abc123", "ÄÖ", "名前"})
+    EXPECT_TRUE(IsValidPropertyName(good)) << good;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ constexpr std::size_t kMaxExamples = 6;
 int FolderWeight(std::size_t k) { return k == 1 ? 40 : k == 2 ? 15 : 5; }
 
 bool AllAsciiDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int DigitsValue(std::string_view digits) {
@@ -35,9 +36,9 @@ int DigitsValue(std::string_view digits) {
 // A year folder (four digits, 1900 to 2099) directly before a month folder
 // (one or two digits, 1 to 12).
 bool IsFolderPair(std::string_view year, std::string_view month) {
-  return year.size() == 4 && AllAsciiDigits(year) && DigitsValue(year) >= 1900 && DigitsValue(year) <= 2099 &&
-         (month.size() == 1 || month.size() == 2) && AllAsciiDigits(month) && DigitsValue(month) >= 1 &&
-         DigitsValue(month) <= 12;
+  return year.size() == 4 && AllAsciiDigits(year) && DigitsValue(year) >= 1900 &&
+         DigitsValue(year) <= 2099 && (month.size() == 1 || month.size() == 2) &&
+         AllAsciiDigits(month) && DigitsValue(month) >= 1 && DigitsValue(month) <= 12;
 }
 
 long GroupNumber(const RegexMatch& match, std::size_t group) {
@@ -111,8 +112,8 @@ class Detection {
     if (segments.empty()) return;
     for (CandidateState& state : states_) state.path_score = 0, state.name_matched = false;
     ScoreSegment(segments.back(), kNameWeight, true);
-    const bool name_has_date =
-        std::any_of(states_.begin(), states_.end(), [](const CandidateState& s) { return s.name_matched; });
+    const bool name_has_date = std::any_of(states_.begin(), states_.end(),
+                                           [](const CandidateState& s) { return s.name_matched; });
     if (!name_has_date) {
       std::size_t k = 1;
       for (std::size_t i = segments.size() - 1; i-- > 0; ++k) {
@@ -143,14 +144,15 @@ class Detection {
     tallies.reserve(states_.size());
     for (const CandidateState& state : states_) {
       tallies.push_back({state.candidate->id, state.candidate->label, state.count, state.score,
-                         static_cast<double>(state.count) / static_cast<double>(path_count), state.examples,
-                         *state.candidate});
+                         static_cast<double>(state.count) / static_cast<double>(path_count),
+                         state.examples, *state.candidate});
     }
-    std::stable_sort(tallies.begin(), tallies.end(), [](const CandidateTally& a, const CandidateTally& b) {
-      if (a.count != b.count) return a.count > b.count;
-      if (a.score != b.score) return a.score > b.score;
-      return a.coverage > b.coverage;
-    });
+    std::stable_sort(tallies.begin(), tallies.end(),
+                     [](const CandidateTally& a, const CandidateTally& b) {
+                       if (a.count != b.count) return a.count > b.count;
+                       if (a.score != b.score) return a.score > b.score;
+                       return a.coverage > b.coverage;
+                     });
     DominantResult result;
     const int first_count = tallies.empty() ? 0 : tallies[0].count;
     if (first_count < min_count) {
@@ -161,8 +163,14 @@ class Detection {
     const int lead = first.count - (tallies.size() > 1 ? tallies[1].count : 0);
     double confidence = first.coverage * 0.8 + (lead >= 1 ? 0.2 : 0.0);
     confidence = std::clamp(confidence, 0.0, 1.0);
-    DominantPattern best{first.id, first.label, first.count, first.coverage, confidence,
-                         first.examples, first.candidate.regexSource, first.candidate.groups};
+    DominantPattern best{first.id,
+                         first.label,
+                         first.count,
+                         first.coverage,
+                         confidence,
+                         first.examples,
+                         first.candidate.regexSource,
+                         first.candidate.groups};
     if (first.id == kFolderYearMonthId && best.regexSource.empty()) {
       best.regexSource = std::string(kFolderYearMonthPlaceholder);
     }
@@ -185,10 +193,10 @@ class Detection {
         const long year = GroupNumber(match, state.year_group);
         const long month = GroupNumber(match, state.month_group);
         const long day = GroupNumber(match, state.day_group);
-        const bool valid = state.candidate->monthOnly
-                               ? year >= 1900 && month >= 1 && month <= 12
-                               : IsValidCalendarDate(static_cast<int>(year), static_cast<int>(month),
-                                                     static_cast<int>(day));
+        const bool valid = state.candidate->monthOnly ? year >= 1900 && month >= 1 && month <= 12
+                                                      : IsValidCalendarDate(static_cast<int>(year),
+                                                                            static_cast<int>(month),
+                                                                            static_cast<int>(day));
         if (!valid) continue;
         state.path_score += weight;
         if (is_file_name) {
@@ -207,7 +215,8 @@ class Detection {
 
 Candidate MakeCandidate(std::string id, std::string label, std::string expression,
                         std::vector<std::string> groups, bool month_only, bool icase) {
-  return {std::move(id), std::move(label), std::move(expression), std::move(groups), month_only, icase};
+  return {std::move(id),     std::move(label), std::move(expression),
+          std::move(groups), month_only,       icase};
 }
 
 }  // namespace
@@ -217,34 +226,35 @@ std::vector<Candidate> BuildFileDatePatterns() {
   table.reserve(8);
   table.push_back(MakeCandidate(
       "YMD8", "YYYYMMDD (8 digits)",
-      "(?:^|[^0-9])((?:19|20)[0-9]{2})(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])(?:[^0-9]|$)", {"Y", "M", "D"},
-      false, false));
-  table.push_back(MakeCandidate(
-      "Y-M-D", "YYYY-MM-DD (or / . _)",
-      "(?:^|[^0-9])((?:19|20)[0-9]{2})[-/._](0?[1-9]|1[0-2])[-/._](0?[1-9]|[12][0-9]|3[01])(?:[^0-9]|$)",
+      "(?:^|[^0-9])((?:19|20)[0-9]{2})(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])(?:[^0-9]|$)",
       {"Y", "M", "D"}, false, false));
-  table.push_back(MakeCandidate(
-      "Y年M月D日", "YYYY年M月D日",
-      "((?:19|20)[0-9]{2})年\\s*(0?[1-9]|1[0-2])月\\s*(0?[1-9]|[12][0-9]|3[01])日", {"Y", "M", "D"}, false,
-      false));
-  table.push_back(MakeCandidate(
-      "M-D-Y", "MM-DD-YYYY (or / . _)",
-      "(?:^|[^0-9])(0?[1-9]|1[0-2])[-/._](0?[1-9]|[12][0-9]|3[01])[-/._]((?:19|20)[0-9]{2})(?:[^0-9]|$)",
-      {"M", "D", "Y"}, false, false));
-  table.push_back(MakeCandidate(
-      "D-M-Y", "DD-MM-YYYY (or / . _)",
-      "(?:^|[^0-9])(0?[1-9]|[12][0-9]|3[01])[-/._](0?[1-9]|1[0-2])[-/._]((?:19|20)[0-9]{2})(?:[^0-9]|$)",
-      {"D", "M", "Y"}, false, false));
-  table.push_back(MakeCandidate(
-      "ISO_DATETIME", "YYYY-MM-DDThh:mm:ss (ISO-ish, Z optional)",
-      "(?:^|[^0-9])((?:19|20)[0-9]{2})[-/._](0?[1-9]|1[0-2])[-/._](0?[1-9]|[12][0-9]|3[01])[T\\s_-]([01]?[0-9]|"
-      "2[0-3])[:._-]([0-5][0-9])(?:[:._-]([0-5][0-9]))?(Z)?(?:[^0-9]|$)",
-      {"Y", "M", "D", "h", "m", "s"}, false, true));
+  table.push_back(MakeCandidate("Y-M-D", "YYYY-MM-DD (or / . _)",
+                                "(?:^|[^0-9])((?:19|20)[0-9]{2})[-/._](0?[1-9]|1[0-2])[-/"
+                                "._](0?[1-9]|[12][0-9]|3[01])(?:[^0-9]|$)",
+                                {"Y", "M", "D"}, false, false));
+  table.push_back(
+      MakeCandidate("Y年M月D日", "YYYY年M月D日",
+                    "((?:19|20)[0-9]{2})年\\s*(0?[1-9]|1[0-2])月\\s*(0?[1-9]|[12][0-9]|3[01])日",
+                    {"Y", "M", "D"}, false, false));
+  table.push_back(MakeCandidate("M-D-Y", "MM-DD-YYYY (or / . _)",
+                                "(?:^|[^0-9])(0?[1-9]|1[0-2])[-/._](0?[1-9]|[12][0-9]|3[01])[-/"
+                                "._]((?:19|20)[0-9]{2})(?:[^0-9]|$)",
+                                {"M", "D", "Y"}, false, false));
+  table.push_back(MakeCandidate("D-M-Y", "DD-MM-YYYY (or / . _)",
+                                "(?:^|[^0-9])(0?[1-9]|[12][0-9]|3[01])[-/._](0?[1-9]|1[0-2])[-/"
+                                "._]((?:19|20)[0-9]{2})(?:[^0-9]|$)",
+                                {"D", "M", "Y"}, false, false));
+  table.push_back(MakeCandidate("ISO_DATETIME", "YYYY-MM-DDThh:mm:ss (ISO-ish, Z optional)",
+                                "(?:^|[^0-9])((?:19|20)[0-9]{2})[-/._](0?[1-9]|1[0-2])[-/"
+                                "._](0?[1-9]|[12][0-9]|3[01])[T\\s_-]([01]?[0-9]|"
+                                "2[0-3])[:._-]([0-5][0-9])(?:[:._-]([0-5][0-9]))?(Z)?(?:[^0-9]|$)",
+                                {"Y", "M", "D", "h", "m", "s"}, false, true));
   table.push_back(MakeCandidate("YMD6_MONTH", "YYYYMM (month-only file like 201704.txt)",
-                                "(?:^|[^0-9])((?:19|20)[0-9]{2})(0[1-9]|1[0-2])(?:[^0-9]|$)", {"Y", "M"}, true,
-                                false));
-  table.push_back(MakeCandidate(std::string(kFolderYearMonthId), "folder-like YYYY/MM (or YYYY\\\\MM)", "",
+                                "(?:^|[^0-9])((?:19|20)[0-9]{2})(0[1-9]|1[0-2])(?:[^0-9]|$)",
                                 {"Y", "M"}, true, false));
+  table.push_back(MakeCandidate(std::string(kFolderYearMonthId),
+                                "folder-like YYYY/MM (or YYYY\\\\MM)", "", {"Y", "M"}, true,
+                                false));
   return table;
 }
 
@@ -321,7 +331,8 @@ PathDate PathDateReader::ReadText(const std::string& text) const {
   if (month && (*month < 1 || *month > 12)) return date;
   if (day && (*day < 1 || *day > 31)) return date;
   if (day && year && month &&
-      !IsValidCalendarDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day))) {
+      !IsValidCalendarDate(static_cast<int>(*year), static_cast<int>(*month),
+                           static_cast<int>(*day))) {
     return date;
   }
   if (hour && *hour >= 24) return date;

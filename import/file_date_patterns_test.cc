@@ -29,8 +29,8 @@ TEST(FileDatePatternsTest, TableHoldsTheEightPatternsInOrder) {
   const std::vector<Candidate> table = BuildFileDatePatterns();
   std::vector<std::string> ids;
   for (const Candidate& candidate : table) ids.push_back(candidate.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"YMD8", "Y-M-D", "Y年M月D日", "M-D-Y", "D-M-Y", "ISO_DATETIME",
-                                           "YMD6_MONTH", "FOLDER_Y_M"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"YMD8", "Y-M-D", "Y年M月D日", "M-D-Y", "D-M-Y",
+                                           "ISO_DATETIME", "YMD6_MONTH", "FOLDER_Y_M"}));
   EXPECT_EQ(table[7].label, "folder-like YYYY/MM (or YYYY\\\\MM)");
   EXPECT_TRUE(table[7].regexSource.empty());
   EXPECT_TRUE(table[5].icase);
@@ -46,7 +46,8 @@ TEST(FileDatePatternsTest, CalendarDatesAndSegments) {
   EXPECT_FALSE(IsValidCalendarDate(1899, 12, 31));
   EXPECT_FALSE(IsValidCalendarDate(2017, 13, 1));
   EXPECT_FALSE(IsValidCalendarDate(2017, 1, 0));
-  EXPECT_EQ(SplitPathSegments("\\\\?\\C:\\a\\b.txt"), (std::vector<std::string>{"?", "C:", "a", "b.txt"}));
+  EXPECT_EQ(SplitPathSegments("\\\\?\\C:\\a\\b.txt"),
+            (std::vector<std::string>{"?", "C:", "a", "b.txt"}));
   EXPECT_EQ(SplitPathSegments("/home//x/"), (std::vector<std::string>{"home", "x"}));
   EXPECT_TRUE(SplitPathSegments("//").empty());
 }
@@ -117,7 +118,8 @@ TEST(FileDatePatternsTest, RankingCoverageConfidenceAndReasons) {
   EXPECT_EQ(tied.best->id, "YMD8");
   EXPECT_DOUBLE_EQ(tied.best->confidence, 0.5 * 0.8);
 
-  DominantResult folders = DetectDominantPattern({"/d/2017/04/01.txt", "/d/2017/05/01.txt"}, table, 2);
+  DominantResult folders =
+      DetectDominantPattern({"/d/2017/04/01.txt", "/d/2017/05/01.txt"}, table, 2);
   ASSERT_TRUE(folders.ok && folders.best);
   EXPECT_EQ(folders.best->id, "FOLDER_Y_M");
   EXPECT_EQ(folders.best->regexSource, "(segment-pair: YYYY)/(segment-pair: MM)");
@@ -136,8 +138,9 @@ TEST(FileDatePatternsTest, ExamplesAreDistinctAndAtMostSix) {
   paths.push_back("20170401.txt");
   const DominantResult result = DetectDominantPattern(paths, BuildFileDatePatterns(), 2);
   ASSERT_TRUE(result.best);
-  EXPECT_EQ(result.best->examples, (std::vector<std::string>{"20170401.", "20170402.", "20170403.", "20170404.",
-                                                             "20170405.", "20170406."}));
+  EXPECT_EQ(result.best->examples,
+            (std::vector<std::string>{"20170401.", "20170402.", "20170403.", "20170404.",
+                                      "20170405.", "20170406."}));
 }
 
 TEST(FileDatePatternsTest, ReadsTheDateOfOnePath) {
@@ -184,7 +187,8 @@ TEST(FileDatePatternsTest, YearMonthFolderTreeDatesEveryFile) {
   std::vector<std::string> paths;
   for (int month = 1; month <= 12; ++month) {
     for (const char* name : {"/morning.txt", "/evening.txt"}) {
-      paths.push_back("/home/me/diary/2019/" + std::string(month < 10 ? "0" : "") + std::to_string(month) + name);
+      paths.push_back("/home/me/diary/2019/" + std::string(month < 10 ? "0" : "") +
+                      std::to_string(month) + name);
     }
   }
   const DominantResult result = DetectDominantPattern(paths, BuildFileDatePatterns(), 2);

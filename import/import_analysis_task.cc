@@ -17,7 +17,9 @@
 namespace quorvane {
 namespace {
 
-bool IsJsonFile(const std::string& path) { return EndsWith(path, ".json") || EndsWith(path, ".js"); }
+bool IsJsonFile(const std::string& path) {
+  return EndsWith(path, ".json") || EndsWith(path, ".js");
+}
 
 }  // namespace
 
@@ -28,7 +30,8 @@ ImportAnalysisTask::ImportAnalysisTask(const ImportAnalysisRequest& request)
       multi_file_limit_(request.number2),
       report_line_limit_(request.number3),
       paths_text_(request.paths) {
-  for (const std::u16string& extension : SplitW(request.list, u";")) extensions_.push_back(WideToUtf8(extension));
+  for (const std::u16string& extension : SplitW(request.list, u";"))
+    extensions_.push_back(WideToUtf8(extension));
 }
 
 void ImportAnalysisTask::Cancel() {
@@ -62,7 +65,8 @@ bool ImportAnalysisTask::IsAccepted(const std::string& path) const {
   return false;
 }
 
-void ImportAnalysisTask::ReadFiles(const std::vector<Candidate>& candidates, TaskManagerAbstract* core) {
+void ImportAnalysisTask::ReadFiles(const std::vector<Candidate>& candidates,
+                                   TaskManagerAbstract* core) {
   const std::vector<std::string> all_files = CollectPickedFiles(paths_text_);
   DominantResult dominant;
   std::vector<JsonFileData> json_files;
@@ -103,7 +107,8 @@ void ImportAnalysisTask::ReadFiles(const std::vector<Candidate>& candidates, Tas
   AnalyzeJsonFiles(json_files, all_files, dominant, core);
 }
 
-std::vector<Article> ImportAnalysisTask::GetArticleJsonData(const std::string& path, std::size_t limit,
+std::vector<Article> ImportAnalysisTask::GetArticleJsonData(const std::string& path,
+                                                            std::size_t limit,
                                                             TaskManagerAbstract* core) {
   std::vector<Article> articles;
   JsonLoadResult result;
@@ -120,7 +125,8 @@ std::vector<Article> ImportAnalysisTask::GetArticleJsonData(const std::string& p
 
 void ImportAnalysisTask::AnalyzeJsonFiles(const std::vector<JsonFileData>& json_files,
                                           const std::vector<std::string>& all_files,
-                                          const DominantResult& dominant, TaskManagerAbstract* core) {
+                                          const DominantResult& dominant,
+                                          TaskManagerAbstract* core) {
   StickyStop stop([this, core] { return core->IsCancelRequested(this); });
   result_json_ = WriteJsonAnalysisReport(json_files, all_files, dominant, base_, stop);
 }

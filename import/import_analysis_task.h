@@ -37,9 +37,11 @@ class ImportAnalysisTask : public Task {
   void ReadFiles(const std::vector<Candidate>& candidates, TaskManagerAbstract* core);
   // The first `limit` entries of the file; empty when the reading was
   // cancelled, what was read before a parse failure otherwise.
-  std::vector<Article> GetArticleJsonData(const std::string& path, std::size_t limit, TaskManagerAbstract* core);
-  void AnalyzeJsonFiles(const std::vector<JsonFileData>& json_files, const std::vector<std::string>& all_files,
-                        const DominantResult& dominant, TaskManagerAbstract* core);
+  std::vector<Article> GetArticleJsonData(const std::string& path, std::size_t limit,
+                                          TaskManagerAbstract* core);
+  void AnalyzeJsonFiles(const std::vector<JsonFileData>& json_files,
+                        const std::vector<std::string>& all_files, const DominantResult& dominant,
+                        TaskManagerAbstract* core);
   bool IsAccepted(const std::string& path) const;
 
   BaseDate base_;

@@ -14,8 +14,8 @@
 #include "common/scoped_temp_dir.h"
 #include "common/text_conversion.h"
 #include "core/app_core.h"
-#include "core/testing/forwarding_core.h"
 #include "core/task_result.h"
+#include "core/testing/forwarding_core.h"
 #include "import/import_task_kinds.h"
 
 namespace quorvane {
@@ -49,16 +49,19 @@ class ImportAnalysisTaskTest : public ::testing::Test {
   ImportAnalysisTaskTest() { RegisterImportTaskKinds(core_.task_factories()); }
   ~ImportAnalysisTaskTest() override { core_.StopAllTasks(); }
 
-  static ImportAnalysisRequest Request(const std::vector<std::string>& paths, std::u16string extensions) {
+  static ImportAnalysisRequest Request(const std::vector<std::string>& paths,
+                                       std::u16string extensions) {
     ImportAnalysisRequest request;
-    for (const std::string& path : paths) request.paths += (request.paths.empty() ? u"" : u";") + Utf8ToWide(path);
+    for (const std::string& path : paths)
+      request.paths += (request.paths.empty() ? u"" : u";") + Utf8ToWide(path);
     request.list = std::move(extensions);
     request.year = 2001, request.month = 2, request.day = 3;
     request.number1 = 102400, request.number2 = 30720, request.number3 = 100;
     return request;
   }
 
-  Report Analyze(const std::vector<std::string>& paths, std::u16string extensions = u"txt;json;js") {
+  Report Analyze(const std::vector<std::string>& paths,
+                 std::u16string extensions = u"txt;json;js") {
     EXPECT_TRUE(core_.BeginImportAnalysis(Request(paths, std::move(extensions))));
     EXPECT_TRUE(WaitUntil([&] { return core_.GetCompleteTaskCount() == 1; }));
     TaskResult result;
@@ -104,41 +107,53 @@ TEST_F(ImportAnalysisTaskTest, FortyDatedFilesVoteTwiceAndFifteenAreRead) {
   EXPECT_EQ(inf["best"]["count"], 80);
   EXPECT_EQ(inf["best"]["coverage"], 1.0);
   EXPECT_EQ(inf["best"]["confidence"], 1.0);
-  EXPECT_EQ(inf["best"]["examples"], ValueTree({"20170101.", "20170102.", "20170103.", "20170104.", "20170105.",
-                                                "20170106."}));
+  EXPECT_EQ(inf["best"]["examples"], ValueTree({"20170101.", "20170102.", "20170103.", "20170104.",
+                                                "20170105.", "20170106."}));
   EXPECT_EQ(inf["best"]["groups"], ValueTree({"Y", "M", "D"}));
   const ValueTree& entities = report.json["entities"];
   ASSERT_EQ(entities.size(), 15u);
   EXPECT_EQ(entities[0]["filepath"], dir_ / "diary/20170101.json");
   EXPECT_EQ(entities[14]["filepath"], dir_ / "diary/20170115.json");
   // Undated entries take their file's date, at midnight.
-  EXPECT_EQ(entities[14]["articles"][0]["date"],
-            ValueTree({{"year", 2017}, {"month", 1}, {"day", 15}, {"hour", 0}, {"minute", 0}, {"second", 0}}));
+  EXPECT_EQ(
+      entities[14]["articles"][0]["date"],
+      ValueTree(
+          {{"year", 2017}, {"month", 1}, {"day", 15}, {"hour", 0}, {"minute", 0}, {"second", 0}}));
   EXPECT_EQ(entities[14]["articles"][0]["guid"], "g14");
 }
 
 TEST_F(ImportAnalysisTaskTest, OneFileIsReadWithoutPatternAndTheBaseDate) {
-  std::string json = "[" + Entry("dated", "2020-01-02 03:04:05") + "," + Entry("stamp", "Wed Oct 10 20:19:24 +0000 2018");
+  std::string json = "[" + Entry("dated", "2020-01-02 03:04:05") + "," +
+                     Entry("stamp", "Wed Oct 10 20:19:24 +0000 2018");
   for (int i = 0; i < 30; ++i) json += "," + Entry("u" + std::to_string(i));
   const Report report = Analyze({dir_.WriteFile("2019-05-06.json", json + "]")}, u"json");
   EXPECT_EQ(report.json["inf"], ValueTree::parse(R"({"ok":false,"reason":"","best":null})"));
   ASSERT_EQ(report.json["entities"].size(), 1u);
   const ValueTree& articles = report.json["entities"][0]["articles"];
   ASSERT_EQ(articles.size(), 20u);
-  EXPECT_EQ(articles[0]["date"],
-            ValueTree({{"year", 2020}, {"month", 1}, {"day", 2}, {"hour", 3}, {"minute", 4}, {"second", 5}}));
-  EXPECT_EQ(articles[1]["date"],
-            ValueTree({{"year", 2018}, {"month", 10}, {"day", 10}, {"hour", 20}, {"minute", 19}, {"second", 24}}));
+  EXPECT_EQ(
+      articles[0]["date"],
+      ValueTree(
+          {{"year", 2020}, {"month", 1}, {"day", 2}, {"hour", 3}, {"minute", 4}, {"second", 5}}));
+  EXPECT_EQ(articles[1]["date"], ValueTree({{"year", 2018},
+                                            {"month", 10},
+                                            {"day", 10},
+                                            {"hour", 20},
+                                            {"minute", 19},
+                                            {"second", 24}}));
   // No pattern is looked for with one file, so the name's date is not used.
-  EXPECT_EQ(articles[2]["date"],
-            ValueTree({{"year", 2001}, {"month", 2}, {"day", 3}, {"hour", 0}, {"minute", 0}, {"second", 0}}));
+  EXPECT_EQ(
+      articles[2]["date"],
+      ValueTree(
+          {{"year", 2001}, {"month", 2}, {"day", 3}, {"hour", 0}, {"minute", 0}, {"second", 0}}));
   EXPECT_EQ(articles[19]["guid"], "u17");
 }
 
 // The whole report of a small file, byte for byte: no white space, every
 // "/" escaped, doubles with six decimals, members in their order.
 TEST_F(ImportAnalysisTaskTest, ReportTextIsExact) {
-  const std::string path = dir_.WriteFile("one.json", R"([{"guid":"g/1","date":"2021/03/04 05:06:07",
+  const std::string path =
+      dir_.WriteFile("one.json", R"([{"guid":"g/1","date":"2021/03/04 05:06:07",
     "text":"日記 <a>\t", "color":"#fff", "svg":"<svg/>", "modified":"m",
     "property":[{"name":"p","value":1.5,"numbers":[1,-2],"expression":"x"},{"name":"q","numbers":[3]},
                 {"name":"r"},{"name":"s","value":true},{"name":"t","value":"v","expression":"e"}]}])");
@@ -146,8 +161,9 @@ TEST_F(ImportAnalysisTaskTest, ReportTextIsExact) {
   const std::string appear =
       R"("regexIndex":-1,"regexCapture":"","leftCount":0,"rightCount":0,"leftText":"","rightText":"")";
   const std::string expected =
-      R"({"type":"json","inf":{"ok":false,"reason":"","best":null},"appear":{)" + appear + R"(,"date":{)" +
-      appear + R"(},"time":{)" + appear + R"(}},"attach":{"bestLeft":"","bestRight":""},"entities":[{"filepath":")" +
+      R"({"type":"json","inf":{"ok":false,"reason":"","best":null},"appear":{)" + appear +
+      R"(,"date":{)" + appear + R"(},"time":{)" + appear +
+      R"(}},"attach":{"bestLeft":"","bestRight":""},"entities":[{"filepath":")" +
       EscapedPath(path) +
       R"(","articles":[{"guid":"g\/1","modified":"m","color":"#fff","text":"日記 <a>\t","html":"日記 &lt;a&gt;\t",)"
       R"("svg":"<svg\/>","date":{"year":2021,"month":3,"day":4,"hour":5,"minute":6,"second":7},"images":[],)"
@@ -169,19 +185,22 @@ TEST_F(ImportAnalysisTaskTest, ReferencesNeedExactlyOneFileOfTheirName) {
   dir_.WriteFile("b/twice.png", "2");
   const std::string once = dir_.WriteFile("a/once.png", "3");
   dir_.WriteFile("b/x-once.png", "4");  // another file's name ends the same way
-  const std::string note = dir_.WriteFile("b/note.txt", "\xEF\xBB\xBFline 1\r\nline 2\r\n" + std::string(2000, 'z'));
+  const std::string note =
+      dir_.WriteFile("b/note.txt", "\xEF\xBB\xBFline 1\r\nline 2\r\n" + std::string(2000, 'z'));
   const Report report = Analyze({dir_ / "a", dir_ / "b"}, u"json");
   ASSERT_EQ(report.json["entities"].size(), 1u);
   const ValueTree& article = report.json["entities"][0]["articles"][0];
   EXPECT_EQ(article["images"],
-            ValueTree::parse(R"([{"filepath":")" + once + R"(","filename":"","extension":"png","guid":"once"}])"));
+            ValueTree::parse(R"([{"filepath":")" + once +
+                             R"(","filename":"","extension":"png","guid":"once"}])"));
   ASSERT_EQ(article["embeds"].size(), 1u);
   EXPECT_EQ(article["embeds"][0]["filepath"], note);
   EXPECT_EQ(article["embeds"][0]["filename"], "n.txt");
   EXPECT_EQ(article["embeds"][0]["text"], "line 1\nline 2\n" + std::string(1024 - 3 - 16, 'z'));
-  EXPECT_EQ(article["attachments"], ValueTree::parse(R"([{"filepath":")" + once +
-                                                      R"(","filename":"o.png","extension":"png","guid":"once",)"
-                                                      R"("file":"o.png","link":false}])"));
+  EXPECT_EQ(article["attachments"],
+            ValueTree::parse(R"([{"filepath":")" + once +
+                             R"(","filename":"o.png","extension":"png","guid":"once",)"
+                             R"("file":"o.png","link":false}])"));
   EXPECT_EQ(report.json["entities"][0]["filepath"], json);
 }
 
@@ -201,7 +220,8 @@ TEST_F(ImportAnalysisTaskTest, YearMonthFoldersDateTheirFiles) {
   for (const char* month : {"03", "04"}) {
     fs::create_directories(dir_ / ("diary/2017/" + std::string(month)));
     for (const char* name : {"/morning.json", "/evening.json"}) {
-      dir_.WriteFile("diary/2017/" + std::string(month) + name, "[" + Entry(std::string(month) + name) + "]");
+      dir_.WriteFile("diary/2017/" + std::string(month) + name,
+                     "[" + Entry(std::string(month) + name) + "]");
     }
   }
   const Report report = Analyze({dir_ / "diary"});
@@ -212,8 +232,10 @@ TEST_F(ImportAnalysisTaskTest, YearMonthFoldersDateTheirFiles) {
   const ValueTree& entities = report.json["entities"];
   ASSERT_EQ(entities.size(), 4u);
   EXPECT_EQ(entities[3]["filepath"], dir_ / "diary/2017/04/morning.json");
-  EXPECT_EQ(entities[3]["articles"][0]["date"],
-            ValueTree({{"year", 2017}, {"month", 4}, {"day", 0}, {"hour", 0}, {"minute", 0}, {"second", 0}}));
+  EXPECT_EQ(
+      entities[3]["articles"][0]["date"],
+      ValueTree(
+          {{"year", 2017}, {"month", 4}, {"day", 0}, {"hour", 0}, {"minute", 0}, {"second", 0}}));
 }
 
 TEST_F(ImportAnalysisTaskTest, BadFilesGiveNoEntitiesAndNoCrash) {
@@ -229,7 +251,8 @@ TEST_F(ImportAnalysisTaskTest, BadFilesGiveNoEntitiesAndNoCrash) {
   EXPECT_EQ(report.json["entities"], ValueTree::array());
 
   const Report nothing = Analyze({dir_ / "missing.json", dir_ / "bad/empty.json"}, u"md");
-  EXPECT_EQ(nothing.json["inf"], ValueTree::parse(R"({"ok":false,"reason":"no files","best":null})"));
+  EXPECT_EQ(nothing.json["inf"],
+            ValueTree::parse(R"({"ok":false,"reason":"no files","best":null})"));
   EXPECT_EQ(nothing.json["entities"], ValueTree::array());
 }
 
@@ -263,7 +286,9 @@ TEST_F(ImportAnalysisTaskTest, ExitDuringALargeParseLeavesNoTask) {
 TEST_F(ImportAnalysisTaskTest, StopOrFailureLeavesNoReport) {
   fs::create_directory(dir_ / "d");
   for (const char* name : {"d/20200101.json", "d/20200102.json"}) {
-    dir_.WriteFile(name, R"([{"images":[{"guid":"i","extension":"png"}],"property":[{"name":"n","numbers":[1,2]}]}])");
+    dir_.WriteFile(
+        name,
+        R"([{"images":[{"guid":"i","extension":"png"}],"property":[{"name":"n","numbers":[1,2]}]}])");
   }
   const ImportAnalysisRequest request = Request({dir_ / "d"}, u"json");
 

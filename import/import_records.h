@@ -14,7 +14,7 @@ namespace quorvane {
 
 // One file an entry refers to; the file itself is named guid + "." + extension.
 struct ArticleFileRef {
-  std::string filename;  // as the user knew it; may be empty
+  std::string filename;   // as the user knew it; may be empty
   std::string extension;  // without the dot
   std::string guid;
 
@@ -81,9 +81,9 @@ struct Candidate {
 struct CandidateTally {
   std::string id;
   std::string label;
-  int count = 0;  // paths whose best pattern this is
-  int score = 0;  // sum of their winning scores
-  double coverage = 0.0;  // count / paths examined
+  int count = 0;                      // paths whose best pattern this is
+  int score = 0;                      // sum of their winning scores
+  double coverage = 0.0;              // count / paths examined
   std::vector<std::string> examples;  // up to 6 distinct texts
   Candidate candidate;
 };
@@ -117,9 +117,9 @@ struct DominantResult {
 // The date and time a dominant pattern yields for one path. The other fields
 // mean something only when valid.
 struct PathDate {
-  int year = 0;  // 0 when the pattern has no year
+  int year = 0;   // 0 when the pattern has no year
   int month = 0;  // 0 when it has no month
-  int day = 0;  // 0 when it has no day
+  int day = 0;    // 0 when it has no day
   int hour = -1;  // -1 when it has no hour
   int minute = -1;
   int second = -1;

@@ -9,9 +9,10 @@
 namespace quorvane {
 
 void RegisterImportTaskKinds(TaskFactories& factories) {
-  factories.Register<ImportAnalysisRequest>([](ImportAnalysisRequest&& request) -> std::unique_ptr<Task> {
-    return std::make_unique<ImportAnalysisTask>(request);
-  });
+  factories.Register<ImportAnalysisRequest>(
+      [](ImportAnalysisRequest&& request) -> std::unique_ptr<Task> {
+        return std::make_unique<ImportAnalysisTask>(request);
+      });
 }
 
 }  // namespace quorvane

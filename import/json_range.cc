@@ -14,7 +14,8 @@ struct FileCloser {
 
 }  // namespace
 
-JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* cancel, std::string* message) {
+JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* cancel,
+                          std::string* message) {
   JsonRange range;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
@@ -54,9 +55,13 @@ JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* canc
         continue;
       }
       switch (c) {
-        case '"': in_string = true; break;
+        case '"':
+          in_string = true;
+          break;
         case '{':
-        case '[': stack.push_back(c); break;
+        case '[':
+          stack.push_back(c);
+          break;
         case '}':
         case ']':
           if (stack.back() != (c == '}' ? '{' : '[')) {
@@ -70,21 +75,23 @@ JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* canc
             return range;
           }
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
   // Bytes before the start never close anything, so an unexpected closing
   // bracket cannot occur: the stack is empty only before the start.
   *message = stack.empty() ? "No JSON object/array start token found in file."
-                            : "Could not find the end of the first JSON object/array in file.";
+                           : "Could not find the end of the first JSON object/array in file.";
   return range;
 }
 
 JsonRangeStreamBuf::int_type JsonRangeStreamBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (remaining_ <= 0) return traits_type::eof();
-  const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(remaining_, buffer_.size()));
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::int64_t>(remaining_, buffer_.size()));
   const std::size_t got = std::fread(buffer_.data(), 1, want, file_);
   if (got < 1) return traits_type::eof();
   remaining_ -= static_cast<std::int64_t>(got);

@@ -16,7 +16,7 @@ namespace quorvane {
 
 struct JsonRange {
   std::int64_t start = 0;  // offset of the first "{" or "["
-  std::int64_t end = 0;  // offset just past its closing bracket
+  std::int64_t end = 0;    // offset just past its closing bracket
   bool found = false;
 };
 
@@ -24,13 +24,15 @@ struct JsonRange {
 // the reason in `message`, when the file cannot be opened, has no bracket,
 // closes a bracket it did not open or ends before the first bracket closes,
 // or when `cancel` (may be null) is set before the end.
-JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* cancel, std::string* message);
+JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* cancel,
+                          std::string* message);
 
 // A read-only stream buffer over `remaining` bytes of an open file from its
 // current position, read 64 KiB at a time. Does not own the file.
 class JsonRangeStreamBuf : public std::streambuf {
  public:
-  JsonRangeStreamBuf(std::FILE* file, std::int64_t remaining) : file_(file), remaining_(remaining) {}
+  JsonRangeStreamBuf(std::FILE* file, std::int64_t remaining)
+      : file_(file), remaining_(remaining) {}
 
  protected:
   int_type underflow() override;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -29,8 +30,14 @@ class JsonTextWriter {
   void Null();
 
   // Shorthands for a member of the open object.
-  void Member(std::string_view key, std::string_view utf8) { Key(key), String(utf8); }
-  void MemberInt(std::string_view key, std::int64_t value) { Key(key), Int(value); }
+  void Member(std::string_view key, std::string_view utf8) {
+    Key(key);
+    String(utf8);
+  }
+  void MemberInt(std::string_view key, std::int64_t value) {
+    Key(key);
+    Int(value);
+  }
 
   std::u16string Take() { return std::move(text_); }
 

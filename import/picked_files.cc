@@ -88,8 +88,8 @@ std::vector<std::string> CollectPickedFiles(std::u16string_view paths_text) {
   return files.Take();
 }
 
-std::vector<std::string> FilesEndingWith(const std::vector<std::string>& paths, std::string_view name,
-                                         const std::function<bool()>& stop) {
+std::vector<std::string> FilesEndingWith(const std::vector<std::string>& paths,
+                                         std::string_view name, const std::function<bool()>& stop) {
   std::vector<std::string> found;
   for (const std::string& path : paths) {
     if (stop && stop()) break;

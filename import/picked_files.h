@@ -26,8 +26,8 @@ std::vector<std::string> CollectPickedFiles(std::u16string_view paths_text);
 // `name` when it holds a "/" or "\": the text must end the path and start it
 // or follow a separator, so "1.png" does not find "a-1.png". `stop` is asked
 // before each path; true ends the search with what was found.
-std::vector<std::string> FilesEndingWith(const std::vector<std::string>& paths, std::string_view name,
-                                         const std::function<bool()>& stop);
+std::vector<std::string> FilesEndingWith(const std::vector<std::string>& paths,
+                                         std::string_view name, const std::function<bool()>& stop);
 
 }  // namespace quorvane
 

@@ -38,13 +38,15 @@ TEST(PickedFilesTest, FoldersGiveTheirFilesEachFileOnce) {
   // A folder and one of its files, a link to a file already listed, the same
   // file by another spelling, a missing path twice and an empty piece.
   const std::vector<std::string> files = CollectPickedFiles(
-      Joined({dir / "diary", a, dir / "link.json", dir / "diary/./top.json", outside, dir / "missing.txt"}) +
+      Joined({dir / "diary", a, dir / "link.json", dir / "diary/./top.json", outside,
+              dir / "missing.txt"}) +
       u";;" + Utf8ToWide(dir / "missing.txt") + u";\\\\?\\" + Utf8ToWide(outside));
   EXPECT_EQ(files, (std::vector<std::string>{a, b, top, outside, dir / "missing.txt"}));
 
   // Linked folders are not entered below a picked folder; a link to a file
   // counts as that file.
-  EXPECT_EQ(CollectPickedFiles(Utf8ToWide(dir.path())), (std::vector<std::string>{a, b, top, outside}));
+  EXPECT_EQ(CollectPickedFiles(Utf8ToWide(dir.path())),
+            (std::vector<std::string>{a, b, top, outside}));
   EXPECT_TRUE(CollectPickedFiles(u"").empty());
 }
 
@@ -78,13 +80,15 @@ TEST(PickedFilesTest, UnlistableSubfolderIsSkipped) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
     std::string listed;
     for (const std::string& file : CollectPickedFiles(Utf8ToWide(dir / "d"))) listed += file + "\n";
-    const bool written = ::write(pipe_ends[1], listed.data(), listed.size()) == static_cast<ssize_t>(listed.size());
+    const bool written =
+        ::write(pipe_ends[1], listed.data(), listed.size()) == static_cast<ssize_t>(listed.size());
     ::_exit(written ? 0 : 3);
   }
   ::close(pipe_ends[1]);
   std::string listed;
   char chunk[512];
-  for (ssize_t got; (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) listed.append(chunk, got);
+  for (ssize_t got; (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+    listed.append(chunk, got);
   ::close(pipe_ends[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -94,14 +98,15 @@ TEST(PickedFilesTest, UnlistableSubfolderIsSkipped) {
 }
 
 TEST(PickedFilesTest, ReferencedFileIsFoundByItsWholeName) {
-  const std::vector<std::string> paths = {"/a/1.png", "/a/a-1.png", "/b/1.png", "1.png", "C:\\d\\1.png",
-                                          "/a/1.png.txt", "/a/x1.png"};
+  const std::vector<std::string> paths = {"/a/1.png",     "/a/a-1.png",   "/b/1.png", "1.png",
+                                          "C:\\d\\1.png", "/a/1.png.txt", "/a/x1.png"};
   EXPECT_EQ(FilesEndingWith(paths, "1.png", nullptr),
             (std::vector<std::string>{"/a/1.png", "/b/1.png", "1.png", "C:\\d\\1.png"}));
   EXPECT_EQ(FilesEndingWith(paths, "a/1.png", nullptr), (std::vector<std::string>{"/a/1.png"}));
   EXPECT_TRUE(FilesEndingWith(paths, "2.png", nullptr).empty());
   int asked = 0;
-  EXPECT_EQ(FilesEndingWith(paths, "1.png", [&] { return ++asked > 1; }), (std::vector<std::string>{"/a/1.png"}));
+  EXPECT_EQ(FilesEndingWith(paths, "1.png", [&] { return ++asked > 1; }),
+            (std::vector<std::string>{"/a/1.png"}));
 }
 
 }  // namespace
