@@ -124,6 +124,24 @@ TEST(ArticleJsonReaderTest, ItemsAndMessagesOfSmallFiles) {
   EXPECT_FALSE(missing.result.ok);
 }
 
+// The range scan reads 64 KiB blocks: an escape split between two blocks, and
+// brackets and escaped quotes inside strings, do not end the range.
+TEST(ArticleJsonReaderTest, StringsAcrossBlocksKeepTheirEscapes) {
+  ScopedTempDir dir;
+  for (std::size_t backslash_at : {65535u, 65534u, 65536u, 131071u}) {
+    std::string json = "x=[{\"t\":\"";
+    json += std::string(backslash_at - json.size(), ']');
+    json += "\\\"}]\\\\\"},{\"u\":\"[\\\"{\"}]";
+    ASSERT_EQ(json[backslash_at], '\\');
+    const Outcome outcome = Load(dir.WriteFile("split.js", json));
+    EXPECT_TRUE(outcome.result.ok) << backslash_at << " " << outcome.result.message;
+    ASSERT_EQ(outcome.items.size(), 2u);
+    const std::string text = outcome.items[0]["t"];
+    EXPECT_EQ(text, std::string(backslash_at - 9, ']') + "\"}]\\");
+    EXPECT_EQ(outcome.items[1]["u"], "[\"{");
+  }
+}
+
 TEST(ArticleJsonReaderTest, WithoutRangeTheWholeFileIsParsed) {
   ScopedTempDir dir;
   JsonLoadResult result;

@@ -1,6 +1,7 @@
 #include "import/json_range.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,31 +27,43 @@ JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* canc
   std::string stack;  // the open brackets, innermost last
   bool in_string = false;
   bool escaped = false;
-  std::int64_t offset = 0;
+  std::int64_t block_offset = 0;
   for (;;) {
+    // The flag is looked at once per block, which takes well under a
+    // millisecond to scan.
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+      *message = "Parsing canceled.";
+      return range;
+    }
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
     if (got == 0) break;
-    for (std::size_t i = 0; i < got; ++i, ++offset) {
-      if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
-        *message = "Parsing canceled.";
-        return range;
-      }
-      const char c = buffer[i];
-      if (stack.empty()) {
-        // Before the start every byte but a bracket is passed over, quotes too.
-        if (c == '{' || c == '[') {
-          range.start = offset;
-          stack.push_back(c);
-        }
-        continue;
-      }
+    const char* const begin = buffer.data();
+    const char* const end = begin + got;
+    for (const char* p = begin; p < end; ++p) {
       if (in_string) {
         if (escaped) {
           escaped = false;
-        } else if (c == '\\') {
+          continue;
+        }
+        // Inside a string only a backslash or the closing quote matters.
+        const char* quote = static_cast<const char*>(std::memchr(p, '"', end - p));
+        const char* limit = quote != nullptr ? quote : end;
+        const char* backslash = static_cast<const char*>(std::memchr(p, '\\', limit - p));
+        p = backslash != nullptr ? backslash : limit;
+        if (p == end) break;
+        if (*p == '\\') {
           escaped = true;
-        } else if (c == '"') {
+        } else {
           in_string = false;
+        }
+        continue;
+      }
+      const char c = *p;
+      if (stack.empty()) {
+        // Before the start every byte but a bracket is passed over, quotes too.
+        if (c == '{' || c == '[') {
+          range.start = block_offset + (p - begin);
+          stack.push_back(c);
         }
         continue;
       }
@@ -70,7 +83,7 @@ JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* canc
           }
           stack.pop_back();
           if (stack.empty()) {
-            range.end = offset + 1;
+            range.end = block_offset + (p - begin) + 1;
             range.found = true;
             return range;
           }
@@ -79,6 +92,7 @@ JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* canc
           break;
       }
     }
+    block_offset += static_cast<std::int64_t>(got);
   }
   // Bytes before the start never close anything, so an unexpected closing
   // bracket cannot occur: the stack is empty only before the start.
