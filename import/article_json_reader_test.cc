@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/scoped_temp_dir.h"
 #include "import/article_from_json.h"
+#include "import/json_range.h"
 
 namespace quorvane {
 namespace {
@@ -139,6 +141,56 @@ TEST(ArticleJsonReaderTest, StringsAcrossBlocksKeepTheirEscapes) {
     const std::string text = outcome.items[0]["t"];
     EXPECT_EQ(text, std::string(backslash_at - 9, ']') + "\"}]\\");
     EXPECT_EQ(outcome.items[1]["u"], "[\"{");
+  }
+}
+
+// Damaged copies of an export (bytes changed, removed, doubled, the file cut):
+// the reader never fails where the JSON library accepts the detected range,
+// and never succeeds where it refuses it. A bounded, seeded run.
+TEST(ArticleJsonReaderTest, DamagedFilesAgreeWithTheLibrary) {
+  const std::string original =
+      "var data = [{\"guid\":\"a\",\"text\":\"x \\\" "
+      "[y]\",\"property\":[{\"name\":\"n\",\"value\":1.5}]},"
+      "{\"tweet\":{\"full_text\":\"{}\",\"created_at\":\"Wed Oct 10 20:19:24 +0000 "
+      "2018\"}},[1,2,{\"b\":null}],"
+      "{\"items\":[{\"c\":true},{\"d\":false}]}];";
+  constexpr char kAlphabet[] = "{}[]\",:\\ 0aeflnrtu-";
+  std::mt19937 random(20240501);
+  ScopedTempDir dir;
+  for (int round = 0; round < 600; ++round) {
+    std::string bytes = original;
+    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0 && !bytes.empty(); --edits) {
+      const std::size_t at = random() % bytes.size();
+      switch (random() % 4) {
+        case 0:
+          bytes[at] = kAlphabet[random() % (sizeof kAlphabet - 1)];
+          break;
+        case 1:
+          bytes.erase(at, 1);
+          break;
+        case 2:
+          bytes.insert(at, 1, bytes[at]);
+          break;
+        default:
+          bytes.resize(at);
+          break;
+      }
+    }
+    const std::string path = dir.WriteFile("damaged.js", bytes);
+    const Outcome outcome = Load(path);
+    std::string message;
+    const JsonRange range = DetectJsonRange(path, nullptr, &message);
+    if (!range.found) {
+      EXPECT_FALSE(outcome.result.ok) << bytes;
+      EXPECT_EQ(outcome.result.message, message);
+      continue;
+    }
+    const std::string text = bytes.substr(range.start, range.end - range.start);
+    const bool accepted = ValueTree::accept(text);
+    // The reader's own structure checks (an empty key) stop where the
+    // library would read on.
+    if (outcome.result.message.rfind("Invalid JSON structure", 0) == 0) continue;
+    EXPECT_EQ(outcome.result.ok, accepted) << text << "\n" << outcome.result.message;
   }
 }
 
