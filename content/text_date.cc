@@ -416,8 +416,8 @@ TextTime ParseTimeFromText(const std::u16string& text) {
     if (auto time = RangeChecked(hour, MatchGroupToInt(*m, 2), SecondOrZero(*m, 4))) return *time;
   }
   if (const auto m = FirstMatch(kTimePlain, normalized)) {
-    if (auto time = RangeChecked(MatchGroupToInt(*m, 1), MatchGroupToInt(*m, 2),
-                                 SecondOrZero(*m, 4))) {
+    if (auto time =
+            RangeChecked(MatchGroupToInt(*m, 1), MatchGroupToInt(*m, 2), SecondOrZero(*m, 4))) {
       return *time;
     }
   }

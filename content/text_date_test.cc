@@ -140,9 +140,9 @@ TEST(TextDateTest, StampsAgreeWithGnuDate) {
     answers >> utc_day >> utc_weekday >> local_day >> local_weekday;
     char stamp[96];
     std::snprintf(stamp, sizeof stamp, "%s %s %d %02d:%02d:%02d %c%02d%02d %d",
-                  kWeekdays[local_weekday], kMonths[s.month - 1], s.day, s.hour, s.minute,
-                  s.second, s.offset < 0 ? '-' : '+', std::abs(s.offset) / 60,
-                  std::abs(s.offset) % 60, s.year);
+                  kWeekdays[local_weekday], kMonths[s.month - 1], s.day, s.hour, s.minute, s.second,
+                  s.offset < 0 ? '-' : '+', std::abs(s.offset) / 60, std::abs(s.offset) % 60,
+                  s.year);
     EXPECT_EQ(Show(ParseDateFromText(Utf8ToWide(stamp))), utc_day) << stamp;
   }
 }
@@ -180,7 +180,7 @@ TEST(TextDateTest, Helpers) {
             u"09/.----- ");
   EXPECT_EQ(NormalizeWideText(u"\u2011\u2015\uFF1Aa"), u"\u2011\u2015\uFF1Aa");
   const std::pair<const char16_t*, int> months[] = {
-      {u"January", 1}, {u"jan.", 1}, {u"SEPT", 9}, {u"sep", 9}, {u"september.", 9},
+      {u"January", 1}, {u"jan.", 1}, {u"SEPT", 9}, {u"sep", 9},    {u"september.", 9},
       {u"May", 5},     {u"dec", 12}, {u"ja", -1},  {u"jan..", -1}, {u"", -1}};
   for (const auto& [name, number] : months) EXPECT_EQ(MonthNameToNumber(name), number);
   RegexMatch match;
