@@ -1,11 +1,12 @@
 #include "analysis/analysis_kinds.h"
 
+#include "analysis/search_task_kinds.h"
 #include "core/app_core.h"
 
 namespace quorvane {
 
 void RegisterAnalysisKinds(AppCore& core) {
-  (void)core;
+  RegisterSearchTaskKinds(core.task_factories());
 }
 
 }  // namespace quorvane
