@@ -2,7 +2,7 @@
 // day), with REGEXP and REGEXPi statements, on a plain and an encrypted
 // diary, against `LC_ALL=C grep -E -c` (with -i for REGEXPi) over the same
 // entry texts, one entry per line. Before timing, each pattern's hit count
-// is checked to be grep's count.
+// is checked to be grep's count. The search by file is timed alone.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/search_file_task.h"
 #include "analysis/search_task.h"
 #include "bench/sample_diary.h"
 #include "common/cipher_text.h"
+#include "common/md5.h"
 #include "common/text_conversion.h"
 #include "core/app_core.h"
 
@@ -45,6 +47,7 @@ class SearchBed {
   const std::u16string& diary(bool encrypted) const { return encrypted ? encrypted_ : plain_; }
   AppCore& core() { return core_; }
   const std::string& lines_file() const { return lines_file_; }
+  const std::string& chosen_file() const { return chosen_file_; }
   bool ok() const { return ok_; }
 
  private:
@@ -66,7 +69,29 @@ class SearchBed {
     }
     lines.close();
     ok_ = lines.good() && CreateSampleDiary(core_, plain_, u"", entries, "me") &&
-          CreateSampleDiary(core_, encrypted_, WideBytesToBase64(u"bench pass"), entries, "me");
+          CreateSampleDiary(core_, encrypted_, WideBytesToBase64(u"bench pass"), entries, "me") &&
+          AttachChosenFile(plain_) && AttachChosenFile(encrypted_);
+  }
+
+  // Stores a small file and refers to it from every 100th entry's
+  // attachment list, for the search by file.
+  bool AttachChosenFile(const std::u16string& diary) {
+    chosen_file_ = folder_ + "/chosen.bin";
+    const std::string bytes = "a chosen file\n";
+    std::ofstream(chosen_file_, std::ios::binary) << bytes;
+    Md5 md5;
+    md5.Update(bytes.data(), bytes.size());
+    md5.Final();
+    sqlite3* db = core_.GetDatabase(diary);
+    if (db == nullptr) return false;
+    DatabaseLock lock(core_);
+    const std::string sql =
+        "INSERT INTO files(guid, type, size, hash, referred, blob) VALUES('f-1', 'bin', " +
+        std::to_string(bytes.size()) + ", '" + std::string(md5.hex_digest()) +
+        "', 1, x'00');"
+        "UPDATE logs SET attach = '[{\"filename\":\"chosen.bin\",\"guid\":\"f-1\"}]' "
+        "WHERE rowid % 100 = 0;";
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   ~SearchBed() {
     SQLClose(core_, plain_);
@@ -82,6 +107,7 @@ class SearchBed {
   std::u16string plain_;
   std::u16string encrypted_;
   std::string lines_file_;
+  std::string chosen_file_;
   bool ok_ = false;
 };
 
@@ -145,6 +171,22 @@ void Grep(benchmark::State& state, bool ignore_case) {
   state.counters["hits"] = static_cast<double>(count);
 }
 
+// The search by file has no outside reference; its time is shown alone.
+void FileSearch(benchmark::State& state) {
+  SearchBed& bed = SearchBed::Get();
+  const bool encrypted = state.range(0) != 0;
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    SearchFileTask task(
+        {.sources = {{bed.diary(encrypted), u"", u"me"}}, .paths = Utf8ToWide(bed.chosen_file())});
+    task.Run(&bed.core());
+    hits = task.hits().size();
+    benchmark::DoNotOptimize(hits);
+  }
+  if (hits != 73) state.SkipWithError("the search by file found another number of entries");
+  state.counters["hits"] = static_cast<double>(hits);
+}
+
 void RegexpPlain(benchmark::State& state) { Search(state, false, false); }
 void RegexpEncrypted(benchmark::State& state) { Search(state, false, true); }
 void RegexpGrep(benchmark::State& state) { Grep(state, false); }
@@ -161,6 +203,7 @@ BENCHMARK(RegexpiPlain)->Name("regexpi_plain/velmora")->Arg(2)->Arg(3)->Unit(ben
 BENCHMARK(RegexpiGrep)->Name("regexpi_plain/grep")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegexpiEncrypted)->Name("regexpi_encrypted/velmora")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegexpiGrep)->Name("regexpi_encrypted/grep")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(FileSearch)->Name("file_search/velmora")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvane::bench
