@@ -23,26 +23,24 @@ namespace {
 
 constexpr StoredLiteral kSelectStoredGuids("SELECT guid FROM files WHERE hash=? AND size=?;");
 
-// The entry statement: guid_list holds the chosen files' guids (parameters
-// 1 to n); an entry qualifies when it refers to every one of them. Each guid
-// has an arm of its own that tests the HTML with that guid's pattern
-// (parameter n + i), so each pattern is a constant of the statement and
-// compiled once. A column that is not valid JSON, or a list element that is
-// not an object, refers to nothing (json_each and json_extract would fail
-// the whole statement on it and hide every hit of the diary).
-constexpr StoredLiteral kWithGuidList("WITH guid_list(guid) AS (VALUES ");
-constexpr StoredLiteral kListsOfFiles(
+// The entry statement: guid_list holds one (guid, pattern) row per chosen
+// file; an entry qualifies when it refers to every guid of the list. A
+// column that is not valid JSON, or a list element that is not an object,
+// refers to nothing (json_each and json_extract would fail the whole
+// statement on it and hide every hit of the diary).
+constexpr StoredLiteral kWithGuidList("WITH guid_list(guid, pattern) AS (VALUES ");
+constexpr StoredLiteral kFirstGuidRow("(?, ?)");
+constexpr StoredLiteral kNextGuidRow(", (?, ?)");
+constexpr StoredLiteral kEntryStatementRest(
     "), "
     "all_guids(guid_column, matched_guid) AS MATERIALIZED ("
     "SELECT logs.guid, CASE WHEN j.type = 'object' THEN json_extract(j.value, '$.guid') END "
     "FROM logs, json_each(CASE WHEN json_valid(logs.image) THEN logs.image END) AS j "
     "UNION ALL "
     "SELECT logs.guid, CASE WHEN j.type = 'object' THEN json_extract(j.value, '$.guid') END "
-    "FROM logs, json_each(CASE WHEN json_valid(logs.attach) THEN logs.attach END) AS j");
-constexpr StoredLiteral kEmbedArmGuid(" UNION ALL SELECT logs.guid, ?");
-constexpr StoredLiteral kEmbedArmPattern(" FROM logs WHERE REGEXPi(?");
-constexpr StoredLiteral kEmbedArmEnd(", logs.html)");
-constexpr StoredLiteral kEntriesOfAllGuids(
+    "FROM logs, json_each(CASE WHEN json_valid(logs.attach) THEN logs.attach END) AS j "
+    "UNION ALL "
+    "SELECT logs.guid, g.guid FROM logs JOIN guid_list g ON REGEXPi(g.pattern, logs.html)"
     ") "
     "SELECT guid, date, user FROM logs l WHERE ("
     "SELECT COUNT(DISTINCT g.guid) FROM guid_list g "
@@ -55,20 +53,12 @@ constexpr StoredLiteral kEmbedPatternHead(
     "\\<\\s*div\\s+[^<>]*\\s*data\\-embed\\-file\\-guid=\\\"?");
 constexpr StoredLiteral kEmbedPatternTail("\\\"?[^<>]*\\>");
 
-// Parameters 1 to n are the guids, n + 1 to 2n their patterns.
 std::string EntryStatement(std::size_t guid_count) {
   std::string sql = DecodeLiteral(kWithGuidList);
-  for (std::size_t i = 1; i <= guid_count; ++i) {
-    sql += (i == 1 ? "(?" : ", (?") + std::to_string(i) + ")";
-  }
-  sql += DecodeLiteral(kListsOfFiles);
-  const std::string arm_guid = DecodeLiteral(kEmbedArmGuid);
-  const std::string arm_pattern = DecodeLiteral(kEmbedArmPattern);
-  const std::string arm_end = DecodeLiteral(kEmbedArmEnd);
-  for (std::size_t i = 1; i <= guid_count; ++i) {
-    sql += arm_guid + std::to_string(i) + arm_pattern + std::to_string(guid_count + i) + arm_end;
-  }
-  sql += DecodeLiteral(kEntriesOfAllGuids);
+  const std::string first_row = DecodeLiteral(kFirstGuidRow);
+  const std::string next_row = DecodeLiteral(kNextGuidRow);
+  for (std::size_t i = 0; i < guid_count; ++i) sql += i == 0 ? first_row : next_row;
+  sql += DecodeLiteral(kEntryStatementRest);
   return sql;
 }
 
@@ -153,10 +143,10 @@ void SearchFileTask::SearchOneSource(TaskManagerAbstract& core, const DataSource
   // Every chosen file must be exactly one stored file of this diary.
   if (!stopped && !guids.empty() && guids.size() == file_keys_.size()) {
     SqlStatement statement(transaction.db(), EntryStatement(guids.size()));
-    const int count = static_cast<int>(guids.size());
-    for (int i = 0; i < count; ++i) {
-      statement.BindText(i + 1, guids[i]);
-      statement.BindText(count + i + 1, EmbeddedFilePattern(guids[i]));
+    int parameter = 1;
+    for (const std::string& guid : guids) {
+      statement.BindText(parameter++, guid);
+      statement.BindText(parameter++, EmbeddedFilePattern(guid));
     }
     failed |= CollectHits(core, statement) != SQLITE_DONE;
   }
