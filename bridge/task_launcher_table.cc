@@ -2,6 +2,7 @@
 #include "bridge/app_function_table.h"
 #include "bridge/entry_launcher_handlers.h"
 #include "bridge/search_launcher_handlers.h"
+#include "bridge/text_analysis_handlers.h"
 
 namespace quorvane {
 namespace {
@@ -10,7 +11,8 @@ constexpr AppFunctionEntry kRows[] = {
     Launcher("App_BeginDeleteImport", "ssb", BadCall::kUndefined),
     Launcher("App_BeginDownloadJson", "ssiii", BadCall::kUndefined),
     Launcher("App_BeginExport", "sssssLLbb", BadCall::kUndefined),
-    Launcher("App_BeginGetArticleCategory", "sDsssb", BadCall::kUndefined),
+    Launcher("App_BeginGetArticleCategory", "sDsssb", BadCall::kUndefined,
+             &AppBeginGetArticleCategory),
     Launcher("App_BeginImportAnalysis", "ssiiiiiib", BadCall::kUndefined),
     // Arguments 10 and 11 (the dominant pattern and the text patterns) are read
     // key by key whatever they are.
