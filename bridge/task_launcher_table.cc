@@ -2,6 +2,7 @@
 #include "bridge/app_function_table.h"
 #include "bridge/entry_launcher_handlers.h"
 #include "bridge/import_launcher_handlers.h"
+#include "bridge/search_launcher_handlers.h"
 #include "bridge/text_analysis_handlers.h"
 
 namespace quorvane {
@@ -24,13 +25,13 @@ constexpr AppFunctionEntry kRows[] = {
     Launcher("App_BeginLoadTextFile", "sbsb|sssbsssb", BadCall::kUndefined, &AppBeginLoadTextFile),
     Launcher("App_BeginRescueUserEnumeration", "sss", BadCall::kUndefined),
     Launcher("App_BeginSaveAttach", "ssssb", BadCall::kUndefined, &AppBeginSaveAttach),
-    Launcher("App_BeginSearch", "Dsb", BadCall::kUndefined),
+    Launcher("App_BeginSearch", "Dsb", BadCall::kUndefined, &AppBeginSearch),
     Launcher("App_BeginSearchAutoComplete", "Dsssiib", BadCall::kUndefined),
-    Launcher("App_BeginSearchFile", "Dsb", BadCall::kUndefined),
+    Launcher("App_BeginSearchFile", "Dsb", BadCall::kUndefined, &AppBeginSearchFile),
     Launcher("App_BeginSearchRecentTags", "sDiiissb", BadCall::kUndefined),
     Launcher("App_BeginSearchRelatedWords", "Dssssiib", BadCall::kUndefined),
     Launcher("App_BeginSearchTrendWords", "Dsiiissb", BadCall::kUndefined),
-    Launcher("App_BeginSearchWord", "Dssssbsb", BadCall::kUndefined),
+    Launcher("App_BeginSearchWord", "Dssssbsb", BadCall::kUndefined, &AppBeginSearchWord),
     Launcher("App_BeginSearchWordGraph", "ssDiiissb", BadCall::kUndefined),
     Launcher("App_BeginUserProfile", "sas", BadCall::kUndefined),
     Launcher("App_BeginWriteArticle", "sosaaaasb", BadCall::kFalse, &AppBeginWriteArticle),
