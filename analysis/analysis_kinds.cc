@@ -5,6 +5,7 @@
 
 #include "analysis/article_category_task.h"
 #include "analysis/category_analysis.h"
+#include "analysis/search_task_kinds.h"
 #include "core/app_core.h"
 
 namespace quorvane {
@@ -15,6 +16,7 @@ void RegisterAnalysisKinds(AppCore& core) {
       [](GetArticleCategoryRequest&& request) {
         return std::make_unique<ArticleCategoryTask>(std::move(request));
       });
+  RegisterSearchTaskKinds(core.task_factories());
 }
 
 }  // namespace quorvane
