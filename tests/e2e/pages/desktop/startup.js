@@ -10,6 +10,16 @@ function report(step, text) {
   document.title = 'e2e:desktop:' + step + ':' + text;
 }
 
+// Calls `then` once `done()` holds, or after five seconds: input events
+// reach the page a little after the calls that sent them.
+function when(done, then) {
+  var start = Date.now();
+  (function look() {
+    if (done() || Date.now() - start > 5000) then();
+    else setTimeout(look, 50);
+  })();
+}
+
 var htmlClipboardText =
   'Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000199\r\n' +
   'StartFragment:0000000141\r\nEndFragment:0000000163\r\n' +
@@ -23,17 +33,20 @@ var steps = {
     App_KeyDown(0x48); App_KeyUp(0x48);
     App_KeyDown(0x49); App_KeyUp(0x49 + 65536);
     App_KeyDown(0x10); App_KeyDown(0x31); App_KeyUp(0x31); App_KeyUp(0x10);
-    setTimeout(function () {
+    when(function () { return field.value.length >= 3; }, function () {
       // The presses were seen once; Shift is up again.
       var seen = App_GetAsyncKeyState(0x48) + ',' + App_GetAsyncKeyState(0x48);
       report(step, 'typed=' + field.value + ';pressed=' + seen + ';shift=' + App_GetKeyState(0x10));
-    }, 500);
+    });
   },
   click: function (step, x, y) {
     App_MouseMove(parseInt(x, 10), parseInt(y, 10));
     App_MouseDown(0);
     App_MouseUp(0);
-    setTimeout(function () { report(step, 'clicks=' + clicks); }, 500);
+    when(function () { return clicks > 0; }, function () {
+      // A moment more, in case a second click were on its way.
+      setTimeout(function () { report(step, 'clicks=' + clicks); }, 200);
+    });
   },
   cursor: function (step) {
     var size = App_GetCursorSize();
