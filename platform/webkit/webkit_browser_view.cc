@@ -1,7 +1,6 @@
 #include "platform/webkit/webkit_browser_view.h"
 
 #include <gio/gunixfdlist.h>
-#include <unistd.h>
 
 #include <cstring>
 

@@ -50,8 +50,9 @@ class WebKitBrowserView : public BrowserView {
   // Answers the page's channel requests only while the page is trusted.
   class TrustedPageRequests;
 
-  // A new channel for the page's web process; its end goes into `reply`'s
-  // file descriptor list. Null when the page gets none.
+  // The answer to the page's creation: its state, and the page's end of a
+  // new private channel in the message's file list (no channel when nothing
+  // answers page requests).
   WebKitUserMessage* NewPageStateReply();
 
   WebKitBrowserHost& host_;
