@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
@@ -19,6 +20,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -260,6 +263,39 @@ TEST_F(HostE2eTest, MainLoopTickStartsAndStopsAndViewSourceOpensAWindow) {
 
   EXPECT_EQ(Run("source"), "done");
   EXPECT_TRUE(WaitFor([&] { return FindWindow("Source of file://").has_value(); }, 20s));
+}
+
+TEST_F(HostE2eTest, CaptureHoldsThePointerUntilAButtonIsReleasedOrEscape) {
+  Start(false);
+  // Another client can grab the pointer only while the program holds none.
+  auto program_holds_pointer = [&] {
+    int result = XGrabPointer(display_, DefaultRootWindow(display_), False, ButtonPressMask, GrabModeAsync,
+                              GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(display_, CurrentTime);
+    XSync(display_, False);
+    return result == AlreadyGrabbed;
+  };
+  auto program_let_go = [&] { return !program_holds_pointer(); };
+  EXPECT_FALSE(program_holds_pointer());
+
+  ASSERT_EQ(Run("call", R"(["App_SetCapture"])"), "done");
+  EXPECT_TRUE(WaitFor(program_holds_pointer, 5s));
+  KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
+  XTestFakeKeyEvent(display_, escape, True, 0);
+  XTestFakeKeyEvent(display_, escape, False, 0);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor(program_let_go, 5s)) << "Escape did not end the grab";
+
+  ASSERT_EQ(Run("call", R"(["App_SetCapture"])"), "done");
+  EXPECT_TRUE(WaitFor(program_holds_pointer, 5s));
+  XTestFakeMotionEvent(display_, -1, 100, 100, 0);
+  XTestFakeButtonEvent(display_, 1, True, 0);
+  XSync(display_, False);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(program_holds_pointer()) << "a pressed button keeps the grab";
+  XTestFakeButtonEvent(display_, 1, False, 0);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor(program_let_go, 5s)) << "the button's release did not end the grab";
 }
 
 TEST_F(HostE2eTest, StatesUnderAWindowManager) {
