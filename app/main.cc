@@ -15,6 +15,7 @@
 #include "platform/channel/desktop_service.h"
 #include "platform/gtk/glib_clock.h"
 #include "platform/gtk/gtk_desktop.h"
+#include "platform/gtk/icon_pixbuf.h"
 #include "platform/gtk/gtk_message_boxes.h"
 #include "platform/gtk/gtk_run_loop.h"
 #include "platform/webkit/webkit_browser_host.h"
@@ -48,6 +49,13 @@ int main(int argc, char** argv) {
   };
   environment.desktop = desktop.get();
   environment.clock = &clock;
+  environment.decode_icon = [](const std::string& text) -> std::optional<IconPixels> {
+    GdkPixbuf* pixbuf = IconFromIcoBase64(text, 16, 16);
+    if (pixbuf == nullptr) return std::nullopt;
+    IconPixels icon = PixbufToIconPixels(pixbuf);
+    g_object_unref(pixbuf);
+    return icon;
+  };
   AppHandler handler(environment, message_boxes, run_loop);
   WireMessageReceivers(handler);
 

@@ -39,6 +39,11 @@ WindowRecordState& AppHandler::WindowStateOf(BrowserView& view) {
   return window_states_.emplace(view.Id(), state).first->second;
 }
 
+std::optional<IconPixels> AppHandler::DecodeIcon(const std::string& text) const {
+  if (!environment_.decode_icon) return std::nullopt;
+  return environment_.decode_icon(text);
+}
+
 void AppHandler::Activate(BrowserView& window, bool active, BrowserView* other) {
   if (activation_step_) activation_step_(window, active, other);
 }

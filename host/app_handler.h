@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/icon_image.h"
 #include "common/value_tree.h"
 #include "host/message_dispatcher.h"
 #include "host/window_state.h"
@@ -32,6 +34,10 @@ struct HostEnvironment {
   Desktop* desktop = nullptr;
   // Timers of the UI thread; null: no main-loop tick.
   Clock* clock = nullptr;
+  // The page's ".ico" text (base64, optionally behind the data URL prefix)
+  // as a 16 x 16 icon; nullopt for text that is no usable icon. Empty: no
+  // text is.
+  std::function<std::optional<IconPixels>(const std::string& text)> decode_icon;
 };
 
 // The main window procedure's activation step: `window`'s browser is
@@ -94,6 +100,8 @@ class AppHandler : public BrowserClient {
   MessageDispatcher& message_dispatcher() { return dispatcher_; }
   Desktop* desktop() const { return environment_.desktop; }
   Clock* clock() const { return environment_.clock; }
+  // The icon of the page's ".ico" text; nullopt for no usable icon.
+  std::optional<IconPixels> DecodeIcon(const std::string& text) const;
 
   WindowCommandSettings& window_settings() { return window_settings_; }
   // The window commands' record of the view's window, made on first use with

@@ -9,7 +9,6 @@
 #include "common/stored_literal.h"
 #include "host/app_handler.h"
 #include "host/page_call.h"
-#include "host/window_icon.h"
 #include "host/window_placement.h"
 #include "host/window_style.h"
 #include "platform/clock.h"
@@ -211,7 +210,7 @@ bool ShowSystemMenu(const PageMessage& message) {
 bool SetIcon(const PageMessage& message) {
   BrowserView* main = message.handler.GetMainBrowser();
   if (main == nullptr) return false;
-  std::optional<WindowIcon> icon = DecodeWindowIcon(message.arguments[0].get<std::string>());
+  std::optional<IconPixels> icon = message.handler.DecodeIcon(message.arguments[0].get<std::string>());
   main->GetWindow().SetIcon(icon ? &*icon : nullptr);
   return true;
 }

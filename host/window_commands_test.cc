@@ -214,16 +214,21 @@ TEST_F(WindowCommandsTest, FullScreenOnlyForTheMainBrowser) {
   EXPECT_FALSE(main_.window.fullscreen);
 }
 
-TEST_F(WindowCommandsTest, SetIconWithTextThatIsNoIconRemovesTheMainIcon) {
+TEST_F(WindowCommandsTest, SetIconSetsTheMainIconAndTextThatIsNoIconRemovesIt) {
   FakeBrowserView popup(2);
   OpenPopup(popup, u"p");
-  main_.window.icon = WindowIcon{1, 1, {0xFF000000}};
+  Send(popup, "SetIcon", ValueTree::array({"good"}));
+  ASSERT_TRUE(main_.window.icon.has_value());
+  EXPECT_EQ(main_.window.icon->width, 16);
   for (const char* text : {"", "not base64", "data:image/x-icon;base64,AAAA"}) {
+    main_.window.icon = IconPixels{16, 16, std::vector<std::uint8_t>(16 * 16 * 4)};
     Send(popup, "SetIcon", ValueTree::array({text}));
+    EXPECT_FALSE(main_.window.icon.has_value()) << text;
   }
-  EXPECT_EQ(main_.window.icon_count, 3);
-  EXPECT_FALSE(main_.window.icon.has_value());
+  EXPECT_EQ(main_.window.icon_count, 4);
   EXPECT_EQ(popup.window.icon_count, 0);
+  Send(main_, "SetIcon", ValueTree::array({1}));
+  EXPECT_EQ(main_.window.icon_count, 4);
 }
 
 TEST_F(WindowCommandsTest, StateOnlyCommandsKeepTheirValues) {

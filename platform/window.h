@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/icon_image.h"
 #include "common/screen_geometry.h"
 
 namespace quorvane {
@@ -20,13 +21,6 @@ struct WindowSize {
   std::int32_t width = 0;
   std::int32_t height = 0;
   bool operator==(const WindowSize&) const = default;
-};
-
-// A small window icon: rows top to bottom, each pixel 0xAARRGGBB.
-struct WindowIcon {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
 };
 
 // What the window manager is asked to let the user do with the window and
@@ -88,8 +82,8 @@ class Window {
   virtual WindowHints Hints() const = 0;
   virtual void SetSizeLimits(const WindowSizeLimits& limits) = 0;
 
-  // Null removes the icon.
-  virtual void SetIcon(const WindowIcon* icon) = 0;
+  // The small icon; null (or an empty picture) removes it.
+  virtual void SetIcon(const IconPixels* icon) = 0;
 
   // The window's system menu (restore, move, size, minimize, maximize,
   // close) at a desktop point.

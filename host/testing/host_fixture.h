@@ -26,6 +26,11 @@ class HostFixture : public ::testing::Test {
     environment.exe_folder = "/opt/velmora/";
     environment.desktop = &desktop_;
     environment.clock = &clock_;
+    // "good" is the one usable icon.
+    environment.decode_icon = [](const std::string& text) -> std::optional<IconPixels> {
+      if (text != "good") return std::nullopt;
+      return IconPixels{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 0xFF)};
+    };
     handler_ = std::make_unique<AppHandler>(environment, boxes_, loop_);
     handler_->OnAfterCreated(main_, nullptr);
   }

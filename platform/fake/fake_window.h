@@ -51,8 +51,8 @@ class FakeWindow : public Window {
   void SetHints(const WindowHints& value) override { hints = value; ++hints_count; }
   WindowHints Hints() const override { return hints; }
   void SetSizeLimits(const WindowSizeLimits& value) override { size_limits = value; }
-  void SetIcon(const WindowIcon* value) override {
-    icon = value ? std::optional<WindowIcon>(*value) : std::nullopt;
+  void SetIcon(const IconPixels* value) override {
+    icon = value ? std::optional<IconPixels>(*value) : std::nullopt;
     ++icon_count;
   }
   void ShowSystemMenu(ScreenPoint at) override { system_menus.push_back(at); }
@@ -83,7 +83,7 @@ class FakeWindow : public Window {
   WindowHints hints;
   int hints_count = 0;
   WindowSizeLimits size_limits;
-  std::optional<WindowIcon> icon;
+  std::optional<IconPixels> icon;
   int icon_count = 0;
   std::vector<ScreenPoint> system_menus;
   bool grab_succeeds = true;

@@ -184,25 +184,18 @@ void GtkTopLevelWindow::SetSizeLimits(const WindowSizeLimits& limits) {
   gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
 }
 
-void GtkTopLevelWindow::SetIcon(const WindowIcon* icon) {
-  if (icon == nullptr || icon->width <= 0 || icon->height <= 0 ||
-      icon->pixels.size() != static_cast<size_t>(icon->width) * static_cast<size_t>(icon->height)) {
+void GtkTopLevelWindow::SetIcon(const IconPixels* icon) {
+  const size_t row = icon != nullptr && icon->width > 0 ? static_cast<size_t>(icon->width) * 4 : 0;
+  if (icon == nullptr || row == 0 || icon->height <= 0 || icon->rgba.size() != row * static_cast<size_t>(icon->height)) {
     gtk_window_set_icon(window_, nullptr);
     return;
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, icon->width, icon->height);
   if (pixbuf == nullptr) return;
   guchar* bytes = gdk_pixbuf_get_pixels(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  for (int y = 0; y < icon->height; ++y) {
-    for (int x = 0; x < icon->width; ++x) {
-      std::uint32_t argb = icon->pixels[static_cast<size_t>(y) * static_cast<size_t>(icon->width) + static_cast<size_t>(x)];
-      guchar* pixel = bytes + y * stride + x * 4;
-      pixel[0] = static_cast<guchar>(argb >> 16);
-      pixel[1] = static_cast<guchar>(argb >> 8);
-      pixel[2] = static_cast<guchar>(argb);
-      pixel[3] = static_cast<guchar>(argb >> 24);
-    }
+  const size_t stride = static_cast<size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+  for (size_t y = 0; y < static_cast<size_t>(icon->height); ++y) {
+    std::copy_n(icon->rgba.data() + y * row, row, bytes + y * stride);
   }
   gtk_window_set_icon(window_, pixbuf);
   g_object_unref(pixbuf);

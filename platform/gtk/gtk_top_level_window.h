@@ -40,7 +40,7 @@ class GtkTopLevelWindow : public Window {
   void SetHints(const WindowHints& hints) override;
   WindowHints Hints() const override { return hints_; }
   void SetSizeLimits(const WindowSizeLimits& limits) override;
-  void SetIcon(const WindowIcon* icon) override;
+  void SetIcon(const IconPixels* icon) override;
   void ShowSystemMenu(ScreenPoint at) override;
   bool GrabPointer() override;
   void ReleasePointer() override;

@@ -265,6 +265,26 @@ TEST_F(HostE2eTest, MainLoopTickStartsAndStopsAndViewSourceOpensAWindow) {
   EXPECT_TRUE(WaitFor([&] { return FindWindow("Source of file://").has_value(); }, 20s));
 }
 
+TEST_F(HostE2eTest, SetIconGivesTheMainWindowASmallIconAndTextThatIsNoIconRemovesIt) {
+  Start(false);
+  const Atom net_wm_icon = Intern("_NET_WM_ICON");
+  ASSERT_EQ(Run("icon", R"(["good"])"), "done");
+  std::vector<long> icon;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        icon = Property(main_window_, net_wm_icon, XA_CARDINAL);
+        return icon.size() >= 2 + 16 * 16;
+      },
+      10s));
+  ASSERT_GE(icon.size(), 2u + 16 * 16);
+  EXPECT_EQ(icon[0], 16);
+  EXPECT_EQ(icon[1], 16);
+  EXPECT_EQ(static_cast<unsigned long>(icon[2 + 8 * 16 + 8]) & 0xFFFFFFFFul, 0xFFFF0000ul);  // opaque red
+
+  ASSERT_EQ(Run("icon", R"(["bad"])"), "done");
+  EXPECT_TRUE(WaitFor([&] { return Property(main_window_, net_wm_icon, XA_CARDINAL).empty(); }, 10s));
+}
+
 TEST_F(HostE2eTest, CaptureHoldsThePointerUntilAButtonIsReleasedOrEscape) {
   Start(false);
   // Another client can grab the pointer only while the program holds none.

@@ -37,6 +37,19 @@ var steps = {
       setTimeout(function () { report(step, 'ticked=' + (running >= 5) + ';after=' + (ticks - running)); }, 400);
     }, 600);
   },
+  // ["good"]: a one-pixel red .ico as a data URL; anything else: no icon.
+  icon: function (step, list) {
+    var bytes = [0, 0, 1, 0, 1, 0,                                   // icon file, one image
+      1, 1, 0, 0, 1, 0, 32, 0, 48, 0, 0, 0, 22, 0, 0, 0,              // 1 x 1, 32 bits, 48 bytes at 22
+      40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0,   // bitmap header, height doubled
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 255, 255,                                                  // blue, green, red, alpha
+      0, 0, 0, 0];                                                     // mask row
+    var text = list[0] === 'good' ? 'data:image/x-icon;base64,' + btoa(String.fromCharCode.apply(null, bytes))
+                                  : 'not an icon';
+    App_SetIcon(text);
+    report(step, 'done');
+  },
   source: function (step) {
     App_ViewSource();
     report(step, 'done');
