@@ -114,7 +114,7 @@ TEST_F(CipherFormatTest, DiaryTheVfsWroteDecodesPageByPageWithOpenSslAlone) {
                                   "INSERT INTO logs(text) VALUES ('only in the log');"));
     const std::string expected = Query(db, "SELECT group_concat(id || ':' || text, '|') FROM logs");
     std::vector<uint8_t> file = ReadFile(path);
-    std::vector<uint8_t> wal = ReadFile(path + "-wal");
+    std::vector<uint8_t> wal = ReadFile(path + kCipherWal);
     sqlite3_close_v2(db);
 
     const size_t size = static_cast<size_t>(page_size);
@@ -148,7 +148,7 @@ TEST_F(CipherFormatTest, DiaryTheVfsWroteDecodesPageByPageWithOpenSslAlone) {
     // every row.
     const std::string clear = folder_.File("clear" + std::to_string(page_size) + ".db");
     WriteFile(clear, file);
-    WriteFile(clear + "-wal", wal);
+    WriteFile(clear + "-wal", wal);  // decoded: a plain database's log
     sqlite3* plain = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(clear.c_str(), &plain, SQLITE_OPEN_READWRITE, nullptr));
     EXPECT_EQ("ok", Query(plain, "PRAGMA integrity_check"));

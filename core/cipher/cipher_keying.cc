@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/cipher/cipher_file.h"
+#include "core/cipher/cipher_log_names.h"
 #include "core/cipher/cipher_vfs.h"
 #include "core/cipher/crypto_bytes.h"
 #include "core/cipher/sqlite_api.h"
@@ -81,7 +82,9 @@ std::vector<uint8_t> EffectivePage1(CipherFile* f, size_t max_bytes) {
   if (size == 0) return page;
   // A journal is only hot while no other connection is writing; this
   // connection holds the write lock itself while it plays one back.
-  if ((reserved == 0 || f->lock_level >= SQLITE_LOCK_RESERVED) && JournalPage1(std::string(f->name) + "-journal", max_bytes, &page)) {
+  const std::string journal = ExistingLogName(std::string(f->name) + "-journal", LogKind::kJournal);
+  if ((reserved == 0 || f->lock_level >= SQLITE_LOCK_RESERVED) &&
+      JournalPage1(journal, max_bytes, &page)) {
     return page;
   }
   page.resize(static_cast<size_t>(std::min<sqlite3_int64>(size, static_cast<sqlite3_int64>(max_bytes))));

@@ -162,7 +162,7 @@ TEST_F(CipherRekeyTest, FailedReKeyKeepsTheOldKey) {
       EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
       sqlite3_close_v2(db);
       std::filesystem::remove(path_);
-      std::filesystem::remove(path_ + "-wal");
+      std::filesystem::remove(path_ + kCipherWal);
       std::filesystem::remove(path_ + "-shm");
     }
   }
@@ -189,8 +189,8 @@ TEST_F(CipherRekeyTest, ReKeyAfterARollbackInAJournalKeptOpen) {
     EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check")) << setup;
     sqlite3_close_v2(db);
     std::filesystem::remove(path_);
-    std::filesystem::remove(path_ + "-journal");
-    std::filesystem::remove(path_ + "-wal");
+    std::filesystem::remove(path_ + kCipherJournal);
+    std::filesystem::remove(path_ + kCipherWal);
     std::filesystem::remove(path_ + "-shm");
   }
 }

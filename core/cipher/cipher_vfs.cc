@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/cipher/cipher_file.h"
-#include "core/cipher/cipher_logs.h"
+#include "core/cipher/cipher_log_names.h"
 #include "core/cipher/cipher_random.h"
 #include "core/cipher/crypto_bytes.h"
 #include "core/cipher/sqlite_api.h"
@@ -44,6 +44,8 @@ int xClose(sqlite3_file* file) {
     f->owner->main->restoring = false;
   }
   int rc = f->real->pMethods != nullptr ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+  FreeEngineName(f->mapped_name);  // the unix layer kept the pointer until now
+  f->mapped_name = nullptr;
   delete f->main;
   delete f->assembly;
   WipeBytes(f->temp_key, sizeof(f->temp_key));
@@ -180,6 +182,34 @@ FileKind KindOf(const char* name, int flags) {
   return name == nullptr ? FileKind::kTemp : FileKind::kOther;
 }
 
+// Whether a log the engine is about to create will hold encrypted images:
+// a journal saves pages as the file is read, a WAL takes them as written.
+bool HoldsEncryptedImages(const CipherFile* owner, LogKind log) {
+  if (owner == nullptr || owner->main == nullptr) return false;
+  return log == LogKind::kWal ? owner->main->writer != nullptr : owner->main->reader != nullptr;
+}
+
+// Picks the file behind a log name: the cipher's name when that file exists,
+// else the stock one; a new log, or a stock one this program wrote earlier,
+// goes under the cipher's name when it holds encrypted images. Sets
+// `mapped` (null: the stock name).
+int ChooseLogFile(CipherFile* f, const char* name, LogKind log, char** mapped) {
+  *mapped = nullptr;
+  const LogFiles files = FindLogFiles(name, log);
+  if (files.stock_exists && files.cipher_exists) return RefuseBothLogs(name);
+  bool use_cipher = files.cipher_exists;
+  if (!use_cipher && HoldsEncryptedImages(f->owner, log)) {
+    if (files.stock_exists) {
+      const int rc = TakeOverStockLog(f->owner, name, files.cipher_name, log);
+      if (rc != SQLITE_OK) return rc;
+    }
+    use_cipher = true;
+  }
+  if (!use_cipher) return SQLITE_OK;
+  *mapped = NewEngineName(files.cipher_name);
+  return *mapped != nullptr ? SQLITE_OK : SQLITE_NOMEM;
+}
+
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
   CipherFile* f = AsCipher(file);
   std::memset(f, 0, sizeof(CipherFile));
@@ -189,6 +219,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   f->assembly_offset = -1;
   f->last_number_offset = -1;
   if (f->kind == FileKind::kWal || f->kind == FileKind::kJournal) {
+    // Only the pager's own names carry the diary's name before them.
     const char* db_name = sqlite3_filename_database(name);
     std::lock_guard<std::mutex> lock(RegistryMutex());
     auto it = Registry().find(db_name);
@@ -199,11 +230,20 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     // rolling it back would throw committed pages away.
     return SQLITE_NOTADB;
   }
+  const LogKind log = f->kind == FileKind::kMain || f->kind == FileKind::kTemp
+                          ? LogKind::kNone : StockLogKind(name);
+  if (log != LogKind::kNone) {
+    const int rc = ChooseLogFile(f, name, log, &f->mapped_name);
+    if (rc != SQLITE_OK) return rc;
+  }
   if (f->kind == FileKind::kTemp) cipherRandomBytes(f->temp_key, sizeof(f->temp_key));
-  int rc = g_base->xOpen(g_base, name, f->real, flags, out_flags);
+  int rc = g_base->xOpen(g_base, f->mapped_name != nullptr ? f->mapped_name : name, f->real,
+                         flags, out_flags);
   if (rc != SQLITE_OK) {
     if (f->real->pMethods != nullptr) f->real->pMethods->xClose(f->real);
     f->real->pMethods = nullptr;
+    FreeEngineName(f->mapped_name);
+    f->mapped_name = nullptr;
     return rc;
   }
   f->base.pMethods = &kMethods;
@@ -219,8 +259,6 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
       Registry()[name] = f;
     }
     rc = KeyFromUri(f);
-  } else if (f->owner != nullptr && f->owner->main->encrypted()) {
-    rc = f->kind == FileKind::kWal ? CheckLogFormat(f) : CheckJournalFormat(f);
   }
   if (rc != SQLITE_OK) {
     xClose(file);
@@ -229,11 +267,26 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   return rc;
 }
 
+// Deleting and probing a log name act on the file xOpen would open.
 int xDelete(sqlite3_vfs*, const char* name, int sync_dir) {
-  return g_base->xDelete(g_base, name, sync_dir);
+  const LogKind log = StockLogKind(name);
+  if (log == LogKind::kNone) return g_base->xDelete(g_base, name, sync_dir);
+  const LogFiles files = FindLogFiles(name, log);
+  if (files.stock_exists && files.cipher_exists) {
+    RefuseBothLogs(name);
+    return SQLITE_IOERR_DELETE;
+  }
+  return g_base->xDelete(g_base, files.cipher_exists ? files.cipher_name.c_str() : name, sync_dir);
 }
 int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
-  return g_base->xAccess(g_base, name, flags, out);
+  const LogKind log = StockLogKind(name);
+  if (log == LogKind::kNone) return g_base->xAccess(g_base, name, flags, out);
+  const LogFiles files = FindLogFiles(name, log);
+  if (files.stock_exists && files.cipher_exists) {
+    RefuseBothLogs(name);
+    return SQLITE_IOERR_ACCESS;
+  }
+  return g_base->xAccess(g_base, files.cipher_exists ? files.cipher_name.c_str() : name, flags, out);
 }
 int xFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
   return g_base->xFullPathname(g_base, name, n, out);

@@ -149,7 +149,7 @@ TEST_F(CipherVfsTest, AFlippedByteAnywhereMakesThatPageFail) {
       auto damaged = good;
       damaged[page * 4096 + within] ^= 0x10;
       WriteFile(copy, damaged);
-      std::filesystem::remove(copy + "-wal");
+      std::filesystem::remove(copy + kCipherWal);
       std::filesystem::remove(copy + "-shm");
       int rc = -1;
       sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
@@ -169,15 +169,15 @@ TEST_F(CipherVfsTest, NoClearPageReachesTheFileTheLogOrTheJournal) {
   sqlite3* db = OpenDiary(path_, kPassword);
   ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
                                 "CREATE TABLE t(x); INSERT INTO t VALUES('" + marker + "')"));
-  EXPECT_FALSE(Contains(ReadFile(path_ + "-wal"), marker));
+  EXPECT_FALSE(Contains(ReadFile(path_ + kCipherWal), marker));
   ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE"));
   EXPECT_FALSE(Contains(ReadFile(path_), marker));
   // A rollback journal holds the old page with the marker.
   ASSERT_EQ(SQLITE_OK, Exec(db, "BEGIN; UPDATE t SET x = 'changed'"));
   ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA cache_size=1; INSERT INTO t SELECT hex(zeroblob(3000)) "
                                 "FROM (SELECT 1 UNION SELECT 2 UNION SELECT 3)"));
-  ASSERT_TRUE(Exists(path_ + "-journal"));
-  EXPECT_FALSE(Contains(ReadFile(path_ + "-journal"), marker));
+  ASSERT_TRUE(Exists(path_ + kCipherJournal));
+  EXPECT_FALSE(Contains(ReadFile(path_ + kCipherJournal), marker));
   EXPECT_FALSE(Contains(ReadFile(path_), "changed"));
   // Rolling back plays the encoded journal back.
   ASSERT_EQ(SQLITE_OK, Exec(db, "ROLLBACK"));
@@ -241,7 +241,7 @@ class HotLogTest : public CipherVfsTest {
                                              std::to_string(i) + "')"));
     }
     db_ = ReadFile(path_);
-    wal_ = ReadFile(path_ + "-wal");
+    wal_ = ReadFile(path_ + kCipherWal);
     ASSERT_GE(wal_.size(), 32u + 5 * (4096 + 24));
   }
   void TearDown() override { sqlite3_close_v2(holder_); }
@@ -250,7 +250,7 @@ class HotLogTest : public CipherVfsTest {
     const std::string copy = folder_.File("copy.db");
     std::filesystem::remove(copy + "-shm");
     WriteFile(copy, db_);
-    WriteFile(copy + "-wal", wal);
+    WriteFile(copy + kCipherWal, wal);
     return copy;
   }
 
@@ -342,7 +342,7 @@ TEST_F(CipherVfsTest, PagesWithoutRoomForNonceAndTagAreRefused) {
     EXPECT_EQ(SQLITE_OK, rc) << mode;
     EXPECT_EQ("20", Query(db, "SELECT count(*) FROM logs")) << mode;
     sqlite3_close_v2(db);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    for (const std::string& suffix : {std::string(), std::string("-wal"), std::string("-shm"), std::string("-journal"), kCipherWal, kCipherJournal}) {
       std::filesystem::remove(path_ + suffix);
       std::filesystem::remove(plain_path + suffix);
     }

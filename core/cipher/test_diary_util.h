@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +19,10 @@
 #include "core/cipher/cipher_vfs.h"
 
 namespace quorvane::testing_diary {
+
+// Where an encrypted diary's logs live (the stock names stay for plain files).
+inline const std::string kCipherWal = "-cipherwal";
+inline const std::string kCipherJournal = "-cipherjournal";
 
 class TempFolder {
  public:
@@ -95,6 +101,68 @@ inline void MakeDiary(const std::string& path, const std::string& password, int 
                                 ") INSERT INTO logs SELECT i, 'diary line ' || i || ' ' || "
                                 "hex(zeroblob(140)) FROM n; COMMIT;"));
   sqlite3_close_v2(db);
+}
+
+// Runs `child(fd)` in a child process and kills it with SIGKILL as soon as
+// it has written one int to `fd` (it should then wait, e.g. in pause()), or
+// when it ends. Returns the value, or -1 when the child ended first.
+template <typename Child>
+int32_t KillAfterReport(Child child) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    child(fds[1]);
+    _exit(0);
+  }
+  close(fds[1]);
+  int32_t value = -1;
+  if (read(fds[0], &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) value = -1;
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fds[0]);
+  return value;
+}
+
+inline void Report(int fd, int32_t value) {
+  if (write(fd, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) _exit(3);
+}
+
+// Leaves a hot WAL: `rows` more rows committed one per transaction after
+// the last checkpoint, then the writer killed.
+inline void LeaveHotWal(const std::string& path, const std::string& password, int rows) {
+  const int32_t done = KillAfterReport([&](int fd) {
+    sqlite3* db = OpenDiary(path, password, nullptr, false);
+    if (db == nullptr || Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0") != SQLITE_OK) _exit(1);
+    for (int i = 0; i < rows; ++i) {
+      if (Exec(db, "INSERT INTO logs(text) VALUES('in the hot log " + std::to_string(i) + "')") !=
+          SQLITE_OK) {
+        _exit(2);
+      }
+    }
+    Report(fd, rows);
+    pause();
+  });
+  ASSERT_EQ(rows, done);
+}
+
+// Leaves a hot rollback journal: every row rewritten in one transaction with
+// a page cache small enough that changed pages reach the file, then the
+// writer killed before COMMIT.
+inline void LeaveHotJournal(const std::string& path, const std::string& password) {
+  const int32_t done = KillAfterReport([&](int fd) {
+    sqlite3* db = OpenDiary(path, password, nullptr, false);
+    if (db == nullptr || Exec(db, "PRAGMA journal_mode=DELETE") != SQLITE_OK) _exit(1);
+    if (Exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE logs SET text = upper(text) || 'x'") !=
+        SQLITE_OK) {
+      _exit(2);
+    }
+    Report(fd, 1);
+    pause();
+  });
+  ASSERT_EQ(1, done);
 }
 
 }  // namespace quorvane::testing_diary
