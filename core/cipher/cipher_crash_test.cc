@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
@@ -48,15 +50,21 @@ std::vector<int32_t> RunAndKill(Child child, std::chrono::microseconds delay) {
   return reports;
 }
 
-void Report(int fd, int32_t value) {
-  if (write(fd, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) _exit(3);
+// The kill delays come from a seed printed with each test;
+// VELMORA_CRASH_SEED=N replays a run.
+uint32_t CrashSeed() {
+  const char* given = std::getenv("VELMORA_CRASH_SEED");
+  const uint32_t seed = given != nullptr ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
+                                         : std::random_device{}();
+  std::printf("crash seed: VELMORA_CRASH_SEED=%u\n", seed);
+  return seed;
 }
 
 class CipherCrashTest : public ::testing::Test {
  protected:
   TempFolder folder_;
   std::string path_ = folder_.File("diary.db");
-  std::mt19937 random_{std::random_device{}()};
+  std::mt19937 random_{CrashSeed()};
 
   std::chrono::microseconds RandomDelay(int max_ms) {
     return std::chrono::microseconds(std::uniform_int_distribution<int>(1000, max_ms * 1000)(random_));

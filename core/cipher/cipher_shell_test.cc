@@ -39,9 +39,8 @@ std::string Shell(const std::string& uri, const std::string& sql) {
 class CipherShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kExtension == nullptr || std::system("sqlite3 -version > /dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "no sqlite3 shell or extension";
-    }
+    ASSERT_NE(nullptr, kExtension) << "the shell extension is built with every build";
+    VELMORA_REQUIRE_TOOL("sqlite3 -version");
   }
   TempFolder folder_;
   std::string path_ = folder_.File("diary.db");

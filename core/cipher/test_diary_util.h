@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,6 +104,32 @@ inline void MakeDiary(const std::string& path, const std::string& password, int 
                                 "hex(zeroblob(140)) FROM n; COMMIT;"));
   sqlite3_close_v2(db);
 }
+
+// What `command` prints on stdout and stderr, trailing newlines dropped.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return "<no shell>";
+  char buffer[512];
+  while (fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The outside tools the format tests run (scripts/setup installs them): a
+// missing one fails the test unless VELMORA_SKIP_TOOL_TESTS is set.
+inline bool ToolMissing(const std::string& probe) {
+  if (std::system((probe + " > /dev/null 2>&1").c_str()) == 0) return false;
+  return true;
+}
+#define VELMORA_REQUIRE_TOOL(probe)                                              \
+  do {                                                                           \
+    if (::quorvane::testing_diary::ToolMissing(probe)) {                         \
+      if (std::getenv("VELMORA_SKIP_TOOL_TESTS") != nullptr) GTEST_SKIP() << probe; \
+      FAIL() << "missing: " << (probe) << " (run scripts/setup)";                \
+    }                                                                            \
+  } while (0)
 
 // Runs `child(fd)` in a child process and kills it with SIGKILL as soon as
 // it has written one int to `fd` (it should then wait, e.g. in pause()), or
