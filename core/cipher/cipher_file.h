@@ -27,6 +27,9 @@ struct MainState {
   // Set while the engine copies journalled images back into the file: they
   // belong to the key the file is read with.
   bool restoring = false;
+  // The page size the engine was told in the header of a new file (it keeps
+  // it for good), 0 when it read no such header.
+  int announced_page_size = 0;
   std::vector<uint8_t> buffer;   // encoded images are built here
   std::vector<uint8_t> scratch;  // whole pages behind partial reads
   // The last page read from the WAL, as stored and as handed out: a

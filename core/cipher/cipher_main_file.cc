@@ -63,23 +63,21 @@ int MainRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   MainState* m = f->main;
   const int size = m->PageSize();
   if (!m->encrypted()) return RealRead(f, buf, amt, off);
-  if (size == 0) {
+  if (off == 0 && amt >= 24 && amt <= 100 && RealSize(f) == 0) {
     // Keyed but empty: answer the engine's header probe with a header that
     // asks for 32 reserved bytes, so the first page 1 it builds has room for
-    // nonce and tag.
-    int rc = RealRead(f, buf, amt, off);
-    if (rc == SQLITE_IOERR_SHORT_READ && off == 0 && amt >= 24 && RealSize(f) == 0) {
-      const int fresh = m->writer != nullptr && m->writer->page_size != 0
-                            ? m->writer->page_size : kDefaultPageSize;
-      auto* p = static_cast<uint8_t*>(buf);
-      std::memcpy(p, kSqliteFileMagic, 16);
-      p[16] = static_cast<uint8_t>(fresh == 65536 ? 0 : fresh >> 8);
-      p[17] = static_cast<uint8_t>(fresh == 65536 ? 1 : 0);
-      p[20] = kPageReserve;
-      return SQLITE_OK;
-    }
-    return rc;
+    // nonce and tag, at the page size the name asked for.
+    const int fresh = size != 0 ? size : kDefaultPageSize;
+    auto* p = static_cast<uint8_t*>(buf);
+    std::memset(p, 0, static_cast<size_t>(amt));
+    std::memcpy(p, kSqliteFileMagic, 16);
+    p[16] = static_cast<uint8_t>(fresh == 65536 ? 0 : fresh >> 8);
+    p[17] = static_cast<uint8_t>(fresh == 65536 ? 1 : 0);
+    p[20] = kPageReserve;
+    m->announced_page_size = fresh;
+    return SQLITE_OK;
   }
+  if (size == 0) return RealRead(f, buf, amt, off);
   auto* out = static_cast<uint8_t*>(buf);
   if (amt == size && off % size == 0) {
     int rc = RealRead(f, out, amt, off);

@@ -1,5 +1,6 @@
 #include "core/cipher/cipher_vfs.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -109,6 +110,21 @@ bool EqualsNoCase(const char* a, const char* b) {
   return a != nullptr && sqlite3_stricmp(a, b) == 0;
 }
 
+// "PRAGMA page_size=N" on an encrypted file. Once the file has pages its
+// size is the cipher's: the pragma must not make VACUUM rebuild it at
+// another size. A new file keyed by its name has told the engine its page
+// size already, which the engine then keeps: any other size is refused.
+int PageSizePragma(CipherFile* f, char** args) {
+  if (RealSize(f) > 0) return SQLITE_OK;
+  const int announced = f->main->announced_page_size;
+  if (announced == 0) return SQLITE_NOTFOUND;  // the engine sets it as usual
+  if (std::atoi(args[2]) == announced) return SQLITE_OK;
+  args[0] = sqlite3_mprintf("the page size of a new encrypted file is fixed when it opens "
+                            "(%d here): give it in the name, file:NAME?vfs=%s&key=...&page_size=N",
+                            announced, kCipherVfsName);
+  return SQLITE_ERROR;
+}
+
 int xFileControl(sqlite3_file* file, int op, void* arg) {
   CipherFile* f = AsCipher(file);
   if (op == SQLITE_FCNTL_PRAGMA && f->kind == FileKind::kMain) {
@@ -116,11 +132,9 @@ int xFileControl(sqlite3_file* file, int op, void* arg) {
     if (rc != SQLITE_NOTFOUND) return rc;
   }
   if (op == SQLITE_FCNTL_PRAGMA && f->kind == FileKind::kMain && f->main->encrypted()) {
-    // The page size of an encrypted file is the cipher's: a "page_size"
-    // pragma must not make VACUUM rebuild it at another size.
     char** args = static_cast<char**>(arg);
-    if (EqualsNoCase(args[1], "page_size") && args[2] != nullptr && RealSize(f) > 0) {
-      return SQLITE_OK;
+    if (EqualsNoCase(args[1], "page_size") && args[2] != nullptr) {
+      return PageSizePragma(f, args);
     }
   }
   if (op == SQLITE_FCNTL_VFSNAME) {

@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,92 @@ TEST_F(CipherVfsTest, PageSizeIsFoundFromTheTag) {
     EXPECT_EQ(SQLITE_OK, Exec(db, "PRAGMA page_size=1024; VACUUM"));
     EXPECT_EQ(std::to_string(size), Query(db, "PRAGMA page_size"));
     sqlite3_close_v2(db);
+  }
+}
+
+// Page 1 of the stored file decoded with the password: its page size (0
+// when no size fits) and its reserved-byte count.
+std::pair<int, int> StoredPageSizeAndReserve(const std::string& path) {
+  const auto stored = ReadFile(path);
+  auto cipher = pageCipherNew(reinterpret_cast<const uint8_t*>(kPassword.data()),
+                              static_cast<int>(kPassword.size()));
+  const int size = pageCipherFindPageSize(*cipher, stored.data(), stored.size());
+  if (size == 0) return {0, 0};
+  std::vector<uint8_t> page(stored.begin(), stored.begin() + size);
+  pageCipherDecodePage(*cipher, page.data(), 1);
+  return {size, page[20]};
+}
+
+sqlite3* OpenUri(const std::string& uri) {
+  EXPECT_EQ(SQLITE_OK, RegisterCipherVfs());
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                      kCipherVfsName) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  return db;
+}
+
+TEST_F(CipherVfsTest, EveryPageSizeThroughTheFileName) {
+  for (int size = kMinPageSize; size <= kMaxPageSize; size *= 2) {
+    SCOPED_TRACE(size);
+    const std::string path = folder_.File("uri" + std::to_string(size) + ".db");
+    sqlite3* db = OpenUri("file:" + path + "?key=diary%20password&page_size=" + std::to_string(size));
+    ASSERT_NE(nullptr, db);
+    ASSERT_EQ(SQLITE_OK, Exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(hex(randomblob(3000)))"));
+    EXPECT_EQ(std::to_string(size), Query(db, "PRAGMA page_size"));
+    sqlite3_close_v2(db);
+    EXPECT_EQ(std::make_pair(size, kPageReserve), StoredPageSizeAndReserve(path));
+    int rc = -1;
+    db = OpenDiary(path, kPassword, &rc, false);
+    ASSERT_EQ(SQLITE_OK, rc);
+    EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+    EXPECT_EQ("6000", Query(db, "SELECT length(x) FROM t"));
+    sqlite3_close_v2(db);
+  }
+}
+
+// Before the first write of a new file the pragma is honoured where the
+// engine can still change the size, else refused with a message.
+TEST_F(CipherVfsTest, PageSizePragmaOnANewDiary) {
+  struct Case {
+    const char* what;
+    bool keyed_by_name;
+    const char* name_size;  // "" = not given
+    int pragma_size;
+    int expected;  // 0 = refused
+  } cases[] = {
+      {"keyed by sqlite3_key", false, "", 8192, 8192},
+      {"keyed by sqlite3_key, smallest", false, "", 512, 512},
+      {"keyed by name", true, "", 8192, 0},
+      {"keyed by name, default size", true, "", 4096, 4096},
+      {"keyed by name with a size, same", true, "16384", 16384, 16384},
+      {"keyed by name with a size, other", true, "16384", 1024, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder_.File(std::string("pragma") + std::to_string(&c - cases) + ".db");
+    sqlite3* db = nullptr;
+    if (c.keyed_by_name) {
+      std::string uri = "file:" + path + "?key=diary%20password";
+      if (*c.name_size != 0) uri += std::string("&page_size=") + c.name_size;
+      db = OpenUri(uri);
+    } else {
+      db = OpenDiary(path, kPassword);
+    }
+    ASSERT_NE(nullptr, db);
+    const int rc = Exec(db, "PRAGMA page_size=" + std::to_string(c.pragma_size));
+    if (c.expected == 0) {
+      EXPECT_EQ(SQLITE_ERROR, rc);
+      EXPECT_NE(nullptr, std::strstr(sqlite3_errmsg(db), "page_size=N")) << sqlite3_errmsg(db);
+    } else {
+      EXPECT_EQ(SQLITE_OK, rc);
+    }
+    ASSERT_EQ(SQLITE_OK, Exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1)"));
+    sqlite3_close_v2(db);
+    const int size = c.expected != 0 ? c.expected : (*c.name_size != 0 ? std::atoi(c.name_size) : 4096);
+    EXPECT_EQ(std::make_pair(size, kPageReserve), StoredPageSizeAndReserve(path));
   }
 }
 
