@@ -61,6 +61,11 @@ struct CipherFile {
   // kWal, kJournal: the last frame header or page number written.
   int64_t last_number_offset;
   uint32_t last_number;
+  // kWal: while the engine recovers the log, the offset of the frame it
+  // should read next and the checksums the frames before it add up to
+  // (-1: not following a recovery).
+  int64_t recovery_next;
+  uint32_t recovery_sums[2];
   // kTemp: private key of a temporary file.
   uint8_t temp_key[32];
   // kMain: the lock this connection holds on the file.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/cipher/cipher_file.h"
+#include "core/cipher/cipher_logs.h"
 #include "core/cipher/crypto_bytes.h"
 
 namespace quorvane::cipher_internal {
@@ -33,33 +34,66 @@ uint32_t WrittenNumber(CipherFile* f, sqlite3_int64 number_offset) {
   return StoredNumber(f, number_offset);
 }
 
-// A frame whose tag fails while the log is being recovered: the torn end of
-// an unfinished transaction (hand the stored bytes back, so that the
-// engine's checksum ends the log there), unless a later frame of the same
-// log generation is a valid commit frame, which means committed data is
-// damaged.
-int FailedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* frame,
-                              sqlite3_int64 off, int size) {
-  uint8_t header[kWalHeaderSize];
-  if (RealRead(f, header, kWalHeaderSize, 0) != SQLITE_OK) return SQLITE_OK;
-  if (std::memcmp(header + 16, frame + 8, 8) != 0) return SQLITE_OK;  // older generation
+// A frame the engine's recovery ends at (its tag fails, or its header's
+// salt or checksum does not match): the torn end of an unfinished
+// transaction, unless its damage must predate a later commit. Frames that
+// have not been synced land on disk in any order, so the commit frame of
+// the damaged frame's own transaction proves nothing; a second valid commit
+// frame of the same log generation is a later transaction, written after
+// the first commit was synced (the engine syncs the log at each commit
+// unless told otherwise). Then committed data is damaged: an I/O error
+// instead of silently ending the log.
+int DamagedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* wal_header,
+                               sqlite3_int64 off, int size) {
   const sqlite3_int64 file_size = RealSize(f);
   const int frame_size = size + kWalFrameHeaderSize;
   std::vector<uint8_t> later(static_cast<size_t>(frame_size));
+  int commits = 0;
   for (sqlite3_int64 at = off + frame_size; at + frame_size <= file_size; at += frame_size) {
     if (RealRead(f, later.data(), frame_size, at) != SQLITE_OK) break;
-    if (std::memcmp(header + 16, later.data() + 8, 8) != 0) continue;
+    if (std::memcmp(wal_header + 16, later.data() + 8, 8) != 0) continue;
     const uint32_t pgno = LoadBe32(later.data());
     const uint32_t commit_size = LoadBe32(later.data() + 4);
     if (pgno == 0 || commit_size == 0) continue;
     for (PageCipher* c : {m->reader, m->writer}) {
       if (c != nullptr &&
           pageCipherVerifyPage(*c, later.data() + kWalFrameHeaderSize, pgno)) {
-        return SQLITE_IOERR_DATA;
+        if (++commits == 2) return SQLITE_IOERR_DATA;
+        break;
       }
     }
   }
   return SQLITE_OK;
+}
+
+// A whole frame read while the engine recovers the log. It is decoded, and
+// checked as the engine will check it (salt, then the running checksum over
+// the clear frame), so that the frame where recovery ends is known here.
+int RecoveryRead(CipherFile* f, MainState* m, uint8_t* frame, sqlite3_int64 off, int size) {
+  uint8_t header[kWalHeaderSize];
+  if (RealRead(f, header, kWalHeaderSize, 0) != SQLITE_OK) return SQLITE_OK;
+  const bool big_endian = (LoadBe32(header) & 1) != 0;
+  if (off == kWalHeaderSize) {
+    f->recovery_sums[0] = LoadBe32(header + 24);
+    f->recovery_sums[1] = LoadBe32(header + 28);
+    f->recovery_next = off;
+  }
+  const bool chain_known = f->recovery_next == off;
+  const uint32_t pgno = LoadBe32(frame);
+  bool whole = pgno != 0 && std::memcmp(header + 16, frame + 8, 8) == 0 &&
+               DecodeStoredPage(m, frame + kWalFrameHeaderSize, pgno) == SQLITE_OK;
+  if (whole && chain_known) {
+    uint32_t sums[2] = {f->recovery_sums[0], f->recovery_sums[1]};
+    WalChecksum(big_endian, frame, 8, sums);
+    WalChecksum(big_endian, frame + kWalFrameHeaderSize, size, sums);
+    whole = sums[0] == LoadBe32(frame + 16) && sums[1] == LoadBe32(frame + 20);
+    f->recovery_sums[0] = sums[0];
+    f->recovery_sums[1] = sums[1];
+    f->recovery_next = off + size + kWalFrameHeaderSize;
+  }
+  if (whole) return SQLITE_OK;
+  f->recovery_next = -1;
+  return DamagedFrameDuringRecovery(f, m, header, off, size);
 }
 
 }  // namespace
@@ -86,12 +120,7 @@ int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
     }
     return rc;
   }
-  if (within == 0 && amt == frame_size) {
-    const uint32_t pgno = LoadBe32(p);
-    if (pgno == 0) return SQLITE_OK;
-    if (DecodeStoredPage(m, p + kWalFrameHeaderSize, pgno) == SQLITE_OK) return SQLITE_OK;
-    return FailedFrameDuringRecovery(f, m, p, off, size);
-  }
+  if (within == 0 && amt == frame_size) return RecoveryRead(f, m, p, off, size);
   return rc;
 }
 

@@ -232,6 +232,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   f->name = name;
   f->assembly_offset = -1;
   f->last_number_offset = -1;
+  f->recovery_next = -1;
   if (f->kind == FileKind::kWal || f->kind == FileKind::kJournal) {
     // Only the pager's own names carry the diary's name before them.
     const char* db_name = sqlite3_filename_database(name);

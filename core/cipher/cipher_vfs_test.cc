@@ -328,6 +328,8 @@ class HotLogTest : public CipherVfsTest {
       ASSERT_EQ(SQLITE_OK, Exec(holder_, "INSERT INTO logs(text) VALUES('in the log " +
                                              std::to_string(i) + "')"));
     }
+    // The last transaction spans several frames (overflow pages).
+    ASSERT_EQ(SQLITE_OK, Exec(holder_, "INSERT INTO logs(text) VALUES(hex(randomblob(6000)))"));
     db_ = ReadFile(path_);
     wal_ = ReadFile(path_ + kCipherWal);
     ASSERT_GE(wal_.size(), 32u + 5 * (4096 + 24));
@@ -352,7 +354,7 @@ TEST_F(HotLogTest, RecoveryWithTheKeyKeepsEveryCommittedRow) {
   int rc = -1;
   sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
   ASSERT_EQ(SQLITE_OK, rc);
-  EXPECT_EQ("15", Query(db, "SELECT count(*) FROM logs"));
+  EXPECT_EQ("16", Query(db, "SELECT count(*) FROM logs"));
   EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
   sqlite3_close_v2(db);
 }
@@ -367,7 +369,7 @@ TEST_F(HotLogTest, ConnectionsWithoutTheRightKeyNeverRecoverTheLog) {
     int rc2 = -1;
     sqlite3* right = OpenDiary(copy, kPassword, &rc2, false);
     ASSERT_EQ(SQLITE_OK, rc2);
-    EXPECT_EQ("15", Query(right, "SELECT count(*) FROM logs")) << password;
+    EXPECT_EQ("16", Query(right, "SELECT count(*) FROM logs")) << password;
     sqlite3_close_v2(right);
     sqlite3_close_v2(db);
   }
@@ -387,6 +389,60 @@ TEST_F(HotLogTest, DamagedCommittedFrameIsAnErrorNotADroppedTransaction) {
   sqlite3_close_v2(db);
 }
 
+// Recovery ends at the first frame whose salt, checksum or tag fails. Where
+// a later transaction's commit frame follows, committed data is damaged: an
+// error. Where only the damaged frame's own transaction follows (a torn
+// tail: unsynced frames land in any order), the log ends there silently, as
+// with the plain engine.
+TEST_F(HotLogTest, DamagedFramesAreErrorsUnlessTheyAreTheTornTail) {
+  constexpr size_t kFrame = 4096 + 24;
+  const size_t frames = (wal_.size() - 32) / kFrame;
+  auto frame_at = [](size_t i) { return 32 + i * kFrame; };
+  auto is_commit = [&](size_t i) { return LoadBe32(wal_.data() + frame_at(i) + 4) != 0; };
+  ASSERT_TRUE(is_commit(frames - 1));
+  ASSERT_FALSE(is_commit(frames - 2)) << "the last transaction spans several frames";
+  size_t last_start = frames - 1;
+  while (!is_commit(last_start - 1)) --last_start;
+
+  struct Case {
+    const char* what;
+    size_t frame;
+    size_t byte;   // within the frame; flipped unless `zero`
+    bool zero;
+    const char* count;  // "" = an error
+  } cases[] = {
+      {"salt of the first frame", 0, 8, false, ""},
+      {"checksum of the first frame", 0, 19, false, ""},
+      {"page of the first frame", 0, 24 + 100, false, ""},
+      {"tag of the first frame", 0, kFrame - 1, false, ""},
+      {"salt, last transaction", last_start, 12, false, "15"},
+      {"checksum, last transaction", last_start, 16, false, "15"},
+      {"page, last transaction, its commit whole", last_start, 24 + 100, false, "15"},
+      {"last transaction's first frame zeroed, its commit whole", last_start, 0, true, "15"},
+      {"torn commit frame", frames - 1, 24 + 2000, false, "15"},
+  };
+  for (const Case& c : cases) {
+    auto damaged = wal_;
+    uint8_t* at = damaged.data() + frame_at(c.frame);
+    if (c.zero) {
+      std::memset(at, 0, kFrame);
+    } else {
+      at[c.byte] ^= 0x04;
+    }
+    const std::string copy = Copy(damaged);
+    int rc = -1;
+    sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+    const std::string count = rc == SQLITE_OK ? Query(db, "SELECT count(*) FROM logs") : "<key error>";
+    if (*c.count == 0) {
+      EXPECT_TRUE(count.rfind("<", 0) == 0) << c.what << ": " << count;
+    } else {
+      EXPECT_EQ(c.count, count) << c.what;
+      EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check")) << c.what;
+    }
+    sqlite3_close_v2(db);
+  }
+}
+
 TEST_F(HotLogTest, TornLastFrameEndsTheLogThere) {
   // Cut the log inside its last frame: the last transaction is lost, as with
   // the plain engine, and everything before it stays.
@@ -396,7 +452,7 @@ TEST_F(HotLogTest, TornLastFrameEndsTheLogThere) {
   int rc = -1;
   sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
   ASSERT_EQ(SQLITE_OK, rc);
-  EXPECT_EQ("14", Query(db, "SELECT count(*) FROM logs"));
+  EXPECT_EQ("15", Query(db, "SELECT count(*) FROM logs"));
   EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
   sqlite3_close_v2(db);
 }
