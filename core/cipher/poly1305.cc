@@ -122,32 +122,53 @@ void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups, const uint64_t r4[5],
   for (int i = 0; i < 5; ++i) h[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[i]));
   for (uint64_t g = 1; g < groups; ++g) {
     m += 64;
-    // h * r^4, column by column: d[k] = sum h[i] r[k-i], where a limb that
-    // wraps past the top comes back times 5 (2^130 = 5 modulo p).
-    __m256i d[5];
-    for (int k = 0; k < 5; ++k) {
-      d[k] = _mm256_setzero_si256();
-      for (int i = 0; i < 5; ++i) {
-        const __m256i factor = i <= k ? r[k - i] : s[k - i + 5];
-        d[k] = _mm256_add_epi64(d[k], _mm256_mul_epu32(h[i], factor));
-      }
-    }
-    // Carry back to 26-bit limbs, the top carry folded into limb 0 times 5.
-    for (int k = 0; k < 4; ++k) {
-      d[k + 1] = _mm256_add_epi64(d[k + 1], _mm256_srli_epi64(d[k], 26));
-      d[k] = _mm256_and_si256(d[k], mask);
-    }
-    __m256i c = _mm256_srli_epi64(d[4], 26);
-    d[4] = _mm256_and_si256(d[4], mask);
-    d[0] = _mm256_add_epi64(d[0], _mm256_add_epi64(c, _mm256_slli_epi64(c, 2)));
-    c = _mm256_srli_epi64(d[0], 26);
-    d[0] = _mm256_and_si256(d[0], mask);
-    d[1] = _mm256_add_epi64(d[1], c);
+    // h * r^4
+    __m256i d0 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[0]), _mm256_mul_epu32(h[1], s[4])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], s[3]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], s[2]), _mm256_mul_epu32(h[4], s[1]))));
+    __m256i d1 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[1]), _mm256_mul_epu32(h[1], r[0])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], s[4]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], s[3]), _mm256_mul_epu32(h[4], s[2]))));
+    __m256i d2 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[2]), _mm256_mul_epu32(h[1], r[1])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], r[0]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], s[4]), _mm256_mul_epu32(h[4], s[3]))));
+    __m256i d3 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[3]), _mm256_mul_epu32(h[1], r[2])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], r[1]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], r[0]), _mm256_mul_epu32(h[4], s[4]))));
+    __m256i d4 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[4]), _mm256_mul_epu32(h[1], r[3])),
+        _mm256_add_epi64(_mm256_mul_epu32(h[2], r[2]),
+                         _mm256_add_epi64(_mm256_mul_epu32(h[3], r[1]), _mm256_mul_epu32(h[4], r[0]))));
+    // Carry back to 26-bit limbs (2^130 = 5 modulo p).
+    __m256i c = _mm256_srli_epi64(d0, 26);
+    d0 = _mm256_and_si256(d0, mask);
+    d1 = _mm256_add_epi64(d1, c);
+    c = _mm256_srli_epi64(d1, 26);
+    d1 = _mm256_and_si256(d1, mask);
+    d2 = _mm256_add_epi64(d2, c);
+    c = _mm256_srli_epi64(d2, 26);
+    d2 = _mm256_and_si256(d2, mask);
+    d3 = _mm256_add_epi64(d3, c);
+    c = _mm256_srli_epi64(d3, 26);
+    d3 = _mm256_and_si256(d3, mask);
+    d4 = _mm256_add_epi64(d4, c);
+    c = _mm256_srli_epi64(d4, 26);
+    d4 = _mm256_and_si256(d4, mask);
+    d0 = _mm256_add_epi64(d0, _mm256_add_epi64(c, _mm256_slli_epi64(c, 2)));
+    c = _mm256_srli_epi64(d0, 26);
+    d0 = _mm256_and_si256(d0, mask);
+    d1 = _mm256_add_epi64(d1, c);
     // + the next four blocks
     SplitFour26(m, limbs);
-    for (int i = 0; i < 5; ++i) {
-      h[i] = _mm256_add_epi64(d[i], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[i])));
-    }
+    h[0] = _mm256_add_epi64(d0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[0])));
+    h[1] = _mm256_add_epi64(d1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[1])));
+    h[2] = _mm256_add_epi64(d2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[2])));
+    h[3] = _mm256_add_epi64(d3, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[3])));
+    h[4] = _mm256_add_epi64(d4, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[4])));
   }
   for (int i = 0; i < 5; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[i]), h[i]);
   WipeBytes(limbs, sizeof(limbs));
