@@ -3,6 +3,7 @@
 // GCC 12 warns of an uninitialised value inside its own AVX-512 intrinsics
 // (the unused merge operand of their masked forms).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <cstring>
