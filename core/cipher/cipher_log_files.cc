@@ -35,35 +35,65 @@ uint32_t WrittenNumber(CipherFile* f, sqlite3_int64 number_offset) {
 }
 
 // A frame the engine's recovery ends at (its tag fails, or its header's
-// salt or checksum does not match): the torn end of an unfinished
-// transaction, unless its damage must predate a later commit. Frames that
-// have not been synced land on disk in any order, so the commit frame of
-// the damaged frame's own transaction proves nothing; a second valid commit
-// frame of the same log generation is a later transaction, written after
-// the first commit was synced (the engine syncs the log at each commit
-// unless told otherwise). Then committed data is damaged: an I/O error
-// instead of silently ending the log.
+// salt or checksum does not match) is normally the end of the log: the torn
+// end of an unfinished transaction, or frames an unfinished transaction
+// left beyond it (same salt, checksums that no longer chain). It is damage
+// to committed data only when it must predate a later commit: a whole later
+// transaction, every frame of it valid under the key and chained to the
+// stored checksums of the frame before it, after the commit frame that
+// closes the damaged frame's own transaction (unsynced frames of one
+// transaction land on disk in any order; the engine syncs the log at each
+// commit unless told otherwise). Then an I/O error instead of silently
+// ending the log.
 int DamagedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* wal_header,
-                               sqlite3_int64 off, int size) {
+                               sqlite3_int64 damaged_at, int size) {
   const sqlite3_int64 file_size = RealSize(f);
   const int frame_size = size + kWalFrameHeaderSize;
-  std::vector<uint8_t> later(static_cast<size_t>(frame_size));
-  int commits = 0;
-  for (sqlite3_int64 at = off + frame_size; at + frame_size <= file_size; at += frame_size) {
-    if (RealRead(f, later.data(), frame_size, at) != SQLITE_OK) break;
-    if (std::memcmp(wal_header + 16, later.data() + 8, 8) != 0) continue;
-    const uint32_t pgno = LoadBe32(later.data());
-    const uint32_t commit_size = LoadBe32(later.data() + 4);
-    if (pgno == 0 || commit_size == 0) continue;
-    for (PageCipher* c : {m->reader, m->writer}) {
-      if (c != nullptr &&
-          pageCipherVerifyPage(*c, later.data() + kWalFrameHeaderSize, pgno)) {
-        if (++commits == 2) return SQLITE_IOERR_DATA;
-        break;
+  const bool big_endian = (LoadBe32(wal_header) & 1) != 0;
+  std::vector<uint8_t> frame(static_cast<size_t>(frame_size));
+  std::vector<uint8_t> clear(static_cast<size_t>(size));
+  uint32_t previous_sums[2] = {0, 0};
+  if (RealRead(f, frame.data(), kWalFrameHeaderSize, damaged_at) != SQLITE_OK) return SQLITE_OK;
+  previous_sums[0] = LoadBe32(frame.data() + 16);
+  previous_sums[1] = LoadBe32(frame.data() + 20);
+  bool own_closed = std::memcmp(wal_header + 16, frame.data() + 8, 8) == 0 &&
+                    LoadBe32(frame.data() + 4) != 0;
+  bool span_whole = true;
+  int rc = SQLITE_OK;
+  for (sqlite3_int64 at = damaged_at + frame_size; at + frame_size <= file_size; at += frame_size) {
+    if (RealRead(f, frame.data(), frame_size, at) != SQLITE_OK) break;
+    const uint32_t pgno = LoadBe32(frame.data());
+    const bool commit = LoadBe32(frame.data() + 4) != 0;
+    bool whole = pgno != 0 && std::memcmp(wal_header + 16, frame.data() + 8, 8) == 0;
+    if (whole) {
+      std::memcpy(clear.data(), frame.data() + kWalFrameHeaderSize, static_cast<size_t>(size));
+      whole = false;
+      for (PageCipher* c : {m->reader, m->writer}) {
+        if (c == nullptr || whole) continue;
+        const int error = c->error;  // a judgement, not a failed read
+        whole = DecodeWith(*c, clear.data(), pgno);
+        c->error = error;
       }
     }
+    if (whole && at != damaged_at + frame_size) {
+      uint32_t sums[2] = {previous_sums[0], previous_sums[1]};
+      WalChecksum(big_endian, frame.data(), 8, sums);
+      WalChecksum(big_endian, clear.data(), size, sums);
+      whole = sums[0] == LoadBe32(frame.data() + 16) && sums[1] == LoadBe32(frame.data() + 20);
+    }
+    previous_sums[0] = LoadBe32(frame.data() + 16);
+    previous_sums[1] = LoadBe32(frame.data() + 20);
+    span_whole = span_whole && whole;
+    if (!commit) continue;
+    if (own_closed && span_whole) {
+      rc = SQLITE_IOERR_DATA;
+      break;
+    }
+    own_closed = true;
+    span_whole = true;
   }
-  return SQLITE_OK;
+  WipeBytes(clear.data(), clear.size());
+  return rc;
 }
 
 // A whole frame read while the engine recovers the log. It is decoded, and
