@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kRows = 20000;        // about 1,800 pages of 4 KiB
-constexpr int kCachePages = 200;    // the engine's page cache during the reads
+constexpr int kRows = 20000;      // about 1,800 pages of 4 KiB
+constexpr int kCachePages = 200;  // the engine's page cache during the reads
 
 struct Diary {
   std::string folder;
@@ -38,12 +38,14 @@ sqlite3* Open(bool encrypted, bool for_inserts = false) {
   sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                   encrypted ? quorvane::kCipherVfsName : nullptr);
   if (encrypted) quorvane::sqlite3_key(d.db, "bench password", 14);
-  Exec(d.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-             "CREATE TABLE logs(id INTEGER PRIMARY KEY, date TEXT, text TEXT)");
-  Exec(d.db, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
-             "INSERT INTO logs SELECT i, date('2020-01-01', '+' || (i % 3000) || ' days'), "
-             "'entry ' || i || ' ' || hex(randomblob(150)) FROM n; COMMIT;"
-             "PRAGMA wal_checkpoint(TRUNCATE)");
+  Exec(d.db,
+       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+       "CREATE TABLE logs(id INTEGER PRIMARY KEY, date TEXT, text TEXT)");
+  Exec(d.db,
+       "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+       "INSERT INTO logs SELECT i, date('2020-01-01', '+' || (i % 3000) || ' days'), "
+       "'entry ' || i || ' ' || hex(randomblob(150)) FROM n; COMMIT;"
+       "PRAGMA wal_checkpoint(TRUNCATE)");
   return d.db;
 }
 

@@ -16,13 +16,13 @@ namespace {
 inline uint32_t Rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 
 #define VELMORA_QUARTER(x, a, b, c, d) \
-  x[a] += x[b];                       \
-  x[d] = Rotl(x[d] ^ x[a], 16);       \
-  x[c] += x[d];                       \
-  x[b] = Rotl(x[b] ^ x[c], 12);       \
-  x[a] += x[b];                       \
-  x[d] = Rotl(x[d] ^ x[a], 8);        \
-  x[c] += x[d];                       \
+  x[a] += x[b];                        \
+  x[d] = Rotl(x[d] ^ x[a], 16);        \
+  x[c] += x[d];                        \
+  x[b] = Rotl(x[b] ^ x[c], 12);        \
+  x[a] += x[b];                        \
+  x[d] = Rotl(x[d] ^ x[a], 8);         \
+  x[c] += x[d];                        \
   x[b] = Rotl(x[b] ^ x[c], 7)
 
 void InitState(uint32_t state[16], const uint8_t* key, const uint8_t* nonce, uint32_t counter) {
@@ -53,14 +53,14 @@ typedef uint32_t Lanes16 __attribute__((vector_size(64)));
 
 #define VELMORA_ROTL_LANES(v, n) (((v) << (n)) | ((v) >> (32 - (n))))
 
-#define VELMORA_LANE_QUARTER(a, b, c, d) \
-  x[a] += x[b];                          \
+#define VELMORA_LANE_QUARTER(a, b, c, d)      \
+  x[a] += x[b];                               \
   x[d] = VELMORA_ROTL_LANES(x[d] ^ x[a], 16); \
-  x[c] += x[d];                          \
+  x[c] += x[d];                               \
   x[b] = VELMORA_ROTL_LANES(x[b] ^ x[c], 12); \
-  x[a] += x[b];                          \
+  x[a] += x[b];                               \
   x[d] = VELMORA_ROTL_LANES(x[d] ^ x[a], 8);  \
-  x[c] += x[d];                          \
+  x[c] += x[d];                               \
   x[b] = VELMORA_ROTL_LANES(x[b] ^ x[c], 7)
 
 // kN consecutive blocks at once, one vector per state word; inlined into
@@ -105,23 +105,23 @@ void XorGroupsPortable(uint8_t* data, uint64_t groups, uint32_t state[16]) {
 }
 
 #define VELMORA_VEC_QUARTER(add, xor_, rot16, rot12, rot8, rot7, a, b, c, d) \
-  x[a] = add(x[a], x[b]);                                                     \
-  x[d] = rot16(xor_(x[d], x[a]));                                             \
-  x[c] = add(x[c], x[d]);                                                     \
-  x[b] = rot12(xor_(x[b], x[c]));                                             \
-  x[a] = add(x[a], x[b]);                                                     \
-  x[d] = rot8(xor_(x[d], x[a]));                                              \
-  x[c] = add(x[c], x[d]);                                                     \
+  x[a] = add(x[a], x[b]);                                                    \
+  x[d] = rot16(xor_(x[d], x[a]));                                            \
+  x[c] = add(x[c], x[d]);                                                    \
+  x[b] = rot12(xor_(x[b], x[c]));                                            \
+  x[a] = add(x[a], x[b]);                                                    \
+  x[d] = rot8(xor_(x[d], x[a]));                                             \
+  x[c] = add(x[c], x[d]);                                                    \
   x[b] = rot7(xor_(x[b], x[c]))
 
-#define VELMORA_VEC_DOUBLE_ROUND(Q)                                          \
-  Q(0, 4, 8, 12);                                                            \
-  Q(1, 5, 9, 13);                                                            \
-  Q(2, 6, 10, 14);                                                           \
-  Q(3, 7, 11, 15);                                                           \
-  Q(0, 5, 10, 15);                                                           \
-  Q(1, 6, 11, 12);                                                           \
-  Q(2, 7, 8, 13);                                                            \
+#define VELMORA_VEC_DOUBLE_ROUND(Q) \
+  Q(0, 4, 8, 12);                   \
+  Q(1, 5, 9, 13);                   \
+  Q(2, 6, 10, 14);                  \
+  Q(3, 7, 11, 15);                  \
+  Q(0, 5, 10, 15);                  \
+  Q(1, 6, 11, 12);                  \
+  Q(2, 7, 8, 13);                   \
   Q(3, 4, 9, 14)
 
 // Eight blocks in 256-bit vectors, one vector per state word; the words are
@@ -130,8 +130,8 @@ __attribute__((target("avx2"))) void XorGroupsAvx2(uint8_t* data, uint64_t group
                                                    uint32_t state[16]) {
   const __m256i r16 = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3,
                                        0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-  const __m256i r8 = _mm256_setr_epi8(3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14, 3, 0,
-                                      1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14);
+  const __m256i r8 = _mm256_setr_epi8(3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14, 3, 0, 1,
+                                      2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (; groups > 0; --groups, data += 8 * kChaCha20BlockSize, state[12] += 8) {
     __m256i x[16];
@@ -156,8 +156,8 @@ __attribute__((target("avx2"))) void XorGroupsAvx2(uint8_t* data, uint64_t group
 #undef XOR
 #undef ADD
     for (int w = 0; w < 16; ++w) {
-      x[w] = _mm256_add_epi32(x[w], w == 12 ? counters
-                                            : _mm256_set1_epi32(static_cast<int>(state[w])));
+      x[w] = _mm256_add_epi32(x[w],
+                              w == 12 ? counters : _mm256_set1_epi32(static_cast<int>(state[w])));
     }
     // Words 0-7 and 8-15 of the eight blocks: an 8 x 8 transpose each.
     for (int half = 0; half < 2; ++half) {
@@ -190,7 +190,7 @@ __attribute__((target("avx2"))) void XorGroupsAvx2(uint8_t* data, uint64_t group
 // shifts, which the compiler turns into single rotates; its rotate intrinsic
 // trips a false uninitialised-value warning.)
 __attribute__((target("avx512f,avx512bw"))) void XorGroupsAvx512(uint8_t* data, uint64_t groups,
-                                                                  uint32_t state[16]) {
+                                                                 uint32_t state[16]) {
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   for (; groups > 0; --groups, data += 16 * kChaCha20BlockSize, state[12] += 16) {
     __m512i x[16];
@@ -215,8 +215,8 @@ __attribute__((target("avx512f,avx512bw"))) void XorGroupsAvx512(uint8_t* data, 
 #undef XOR
 #undef ADD
     for (int w = 0; w < 16; ++w) {
-      x[w] = _mm512_add_epi32(x[w], w == 12 ? counters
-                                            : _mm512_set1_epi32(static_cast<int>(state[w])));
+      x[w] = _mm512_add_epi32(x[w],
+                              w == 12 ? counters : _mm512_set1_epi32(static_cast<int>(state[w])));
     }
     // u[g][j]: words 4g..4g+3 of blocks j, j+4, j+8, j+12 (one per 128-bit lane).
     __m512i u[4][4];
@@ -237,7 +237,8 @@ __attribute__((target("avx512f,avx512bw"))) void XorGroupsAvx512(uint8_t* data, 
       const __m512i c = _mm512_shuffle_i32x4(u[2][j], u[3][j], 0x88);
       const __m512i d = _mm512_shuffle_i32x4(u[2][j], u[3][j], 0xdd);
       const __m512i blocks[4] = {_mm512_shuffle_i32x4(a, c, 0x88), _mm512_shuffle_i32x4(b, d, 0x88),
-                                 _mm512_shuffle_i32x4(a, c, 0xdd), _mm512_shuffle_i32x4(b, d, 0xdd)};
+                                 _mm512_shuffle_i32x4(a, c, 0xdd),
+                                 _mm512_shuffle_i32x4(b, d, 0xdd)};
       for (int k = 0; k < 4; ++k) {
         uint8_t* block = data + (j + 4 * k) * kChaCha20BlockSize;
         _mm512_storeu_si512(block, _mm512_xor_si512(_mm512_loadu_si512(block), blocks[k]));
@@ -253,9 +254,12 @@ struct GroupXor {
 
 GroupXor GroupXorFor(VectorPath path) {
   switch (path) {
-    case VectorPath::kAvx512: return {XorGroupsAvx512, 16};
-    case VectorPath::kAvx2: return {XorGroupsAvx2, 8};
-    case VectorPath::kPortable: break;
+    case VectorPath::kAvx512:
+      return {XorGroupsAvx512, 16};
+    case VectorPath::kAvx2:
+      return {XorGroupsAvx2, 8};
+    case VectorPath::kPortable:
+      break;
   }
   return {XorGroupsPortable, 8};
 }

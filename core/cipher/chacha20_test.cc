@@ -76,8 +76,8 @@ TEST_P(ChaCha20Test, EncryptionMatchesRfc8439Section242) {
 }
 
 TEST_P(ChaCha20Test, RandomInputsMatchOpenSsl) {
-  for (size_t length : {0, 1, 63, 64, 65, 511, 512, 513, 1000, 1024, 1025, 2047, 4064, 65504,
-                        70001}) {
+  for (size_t length :
+       {0, 1, 63, 64, 65, 511, 512, 513, 1000, 1024, 1025, 2047, 4064, 65504, 70001}) {
     const auto key = oracle::RandomBytes(32);
     const auto nonce = oracle::RandomBytes(12);
     const auto counter_bytes = oracle::RandomBytes(4);
@@ -101,9 +101,9 @@ TEST_P(ChaCha20Test, CounterWrapsWithoutTouchingTheNonce) {
     size_t length;
   };
   // Wide groups over the wrap, and short tails padded to a group.
-  for (Case c : {Case{1, 64 * 16 + 7}, Case{3, 64 * 16 + 7}, Case{8, 64 * 16 + 7},
-                 Case{13, 64 * 40 + 7}, Case{1, 64 * 5 + 7}, Case{3, 64 * 5 + 7},
-                 Case{0xFFFFFFFF, 128}}) {
+  for (Case c :
+       {Case{1, 64 * 16 + 7}, Case{3, 64 * 16 + 7}, Case{8, 64 * 16 + 7}, Case{13, 64 * 40 + 7},
+        Case{1, 64 * 5 + 7}, Case{3, 64 * 5 + 7}, Case{0xFFFFFFFF, 128}}) {
     const uint32_t counter = 0u - c.blocks_before_wrap;
     auto ours = oracle::RandomBytes(c.length);
     auto theirs = ours;
@@ -134,7 +134,8 @@ TEST_P(ChaCha20Test, PartialLastBlockUsesOnlyItsFirstBytes) {
   for (size_t length : {65, 1000, 1025}) {
     std::vector<uint8_t> short_stream(length, 0);
     Xor(short_stream.data(), short_stream.size(), key.data(), nonce.data(), 5);
-    EXPECT_TRUE(std::equal(short_stream.begin(), short_stream.end(), long_stream.begin())) << length;
+    EXPECT_TRUE(std::equal(short_stream.begin(), short_stream.end(), long_stream.begin()))
+        << length;
   }
   std::vector<uint8_t> untouched = {1, 2, 3};
   Xor(untouched.data(), 0, key.data(), nonce.data(), 0);

@@ -67,7 +67,8 @@ class CipherCrashTest : public ::testing::Test {
   std::mt19937 random_{CrashSeed()};
 
   std::chrono::microseconds RandomDelay(int max_ms) {
-    return std::chrono::microseconds(std::uniform_int_distribution<int>(1000, max_ms * 1000)(random_));
+    return std::chrono::microseconds(
+        std::uniform_int_distribution<int>(1000, max_ms * 1000)(random_));
   }
 };
 
@@ -85,11 +86,12 @@ TEST_F(CipherCrashTest, KilledWritersLoseNoCommittedTransaction) {
           Exec(db, rollback_journal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
           Exec(db, "PRAGMA wal_autocheckpoint=16; PRAGMA cache_size=4");
           for (int32_t id = first;; id += 3) {
-            const std::string ids = std::to_string(id) + "," + std::to_string(id + 1) + "," +
-                                    std::to_string(id + 2);
+            const std::string ids =
+                std::to_string(id) + "," + std::to_string(id + 1) + "," + std::to_string(id + 2);
             const std::string sql =
                 "BEGIN; INSERT INTO logs(id, text) SELECT value, hex(randomblob(600)) FROM "
-                "json_each('[" + ids + "]'); UPDATE settings SET version = version + 1; COMMIT;";
+                "json_each('[" +
+                ids + "]'); UPDATE settings SET version = version + 1; COMMIT;";
             if (Exec(db, sql) != SQLITE_OK) _exit(2);
             Report(fd, id);
           }
@@ -108,8 +110,9 @@ TEST_F(CipherCrashTest, KilledWritersLoseNoCommittedTransaction) {
               Query(db, "SELECT count(*) FROM logs WHERE id >= 1000 AND id IN (" + list + ")"))
         << "round " << round;
     // Rows of the transaction in flight are all there or all missing.
-    ASSERT_EQ("0", Query(db, "SELECT count(*) FROM (SELECT id/3 AS g, count(*) AS n FROM logs "
-                             "WHERE id >= 1000 GROUP BY (id - 1000) / 3) WHERE n != 3"));
+    ASSERT_EQ("0", Query(db,
+                         "SELECT count(*) FROM (SELECT id/3 AS g, count(*) AS n FROM logs "
+                         "WHERE id >= 1000 GROUP BY (id - 1000) / 3) WHERE n != 3"));
     sqlite3_close_v2(db);
   }
   EXPECT_GT(committed.size(), 0u);

@@ -50,10 +50,10 @@ struct CipherFile {
   sqlite3_file base;   // must stay first: the engine sees this
   sqlite3_file* real;  // the wrapped file of the underlying VFS
   FileKind kind;
-  const char* name;    // the engine's name
-  char* mapped_name;   // the cipher's log name the file was opened under, else null
-  MainState* main;     // kMain: the file's own state
-  CipherFile* owner;   // kWal, kJournal: the main file of the same pager, if any
+  const char* name;   // the engine's name
+  char* mapped_name;  // the cipher's log name the file was opened under, else null
+  MainState* main;    // kMain: the file's own state
+  CipherFile* owner;  // kWal, kJournal: the main file of the same pager, if any
   // kWal: a frame's page written in two pieces (split at a sync point).
   std::vector<uint8_t>* assembly;
   int64_t assembly_offset;

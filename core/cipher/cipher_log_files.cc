@@ -16,7 +16,8 @@ constexpr int kWalFrameHeaderSize = 24;
 
 MainState* OwnerState(CipherFile* f) {
   return f->owner != nullptr && f->owner->main != nullptr && f->owner->main->encrypted()
-             ? f->owner->main : nullptr;
+             ? f->owner->main
+             : nullptr;
 }
 
 // The page number stored before a page image.
@@ -56,8 +57,8 @@ int DamagedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* wal_h
   if (RealRead(f, frame.data(), kWalFrameHeaderSize, damaged_at) != SQLITE_OK) return SQLITE_OK;
   previous_sums[0] = LoadBe32(frame.data() + 16);
   previous_sums[1] = LoadBe32(frame.data() + 20);
-  bool own_closed = std::memcmp(wal_header + 16, frame.data() + 8, 8) == 0 &&
-                    LoadBe32(frame.data() + 4) != 0;
+  bool own_closed =
+      std::memcmp(wal_header + 16, frame.data() + 8, 8) == 0 && LoadBe32(frame.data() + 4) != 0;
   bool span_whole = true;
   int rc = SQLITE_OK;
   for (sqlite3_int64 at = damaged_at + frame_size; at + frame_size <= file_size; at += frame_size) {
@@ -200,7 +201,6 @@ int WalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   pageCipherEncodePage(*cipher, f->assembly->data(), pgno, encoded);
   return RealWrite(f, encoded, size, data_start);
 }
-
 
 // Page images sit after a 4-byte page number in records of size + 8 bytes
 // that start on a sector boundary, so their offsets are 4 modulo 8; header

@@ -38,7 +38,9 @@ bool FileExists(const std::string& path) {
 
 bool SyncFolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = fsync(fd) == 0;
@@ -61,7 +63,8 @@ int RenameIfOurs(MainState* m, const char* stock_name, const std::string& cipher
   if (files.cipher_exists) return files.stock_exists ? RefuseBothLogs(stock_name) : SQLITE_OK;
   if (!files.stock_exists) return SQLITE_OK;
   PageCipher* cipher = m->reader != nullptr ? m->reader : m->writer;
-  if (cipher == nullptr || cipher->page_size == 0) return SQLITE_OK;  // nothing encrypted to judge by
+  if (cipher == nullptr || cipher->page_size == 0)
+    return SQLITE_OK;  // nothing encrypted to judge by
   switch (Judge(stock_name, kind, *cipher)) {
     case LogFormat::kNothingToLose:
     case LogFormat::kOurs:
@@ -132,7 +135,7 @@ char* NewEngineName(const std::string& name) {
 }
 
 void FreeEngineName(char* name) {
-  if (name != nullptr) delete[] (name - 4);
+  if (name != nullptr) delete[](name - 4);
 }
 
 int TakeOverStockLog(CipherFile* owner, const char* stock_name, const std::string& cipher_name,

@@ -86,7 +86,8 @@ LogFormat JudgeWal(int fd, PageCipher& cipher) {
   sums[1] = first[1];
   WalChecksum(big_endian, frame.data(), 8, sums);
   WalChecksum(big_endian, clear.data(), size, sums);
-  const bool ours = sums[0] == LoadBe32(frame.data() + 16) && sums[1] == LoadBe32(frame.data() + 20);
+  const bool ours =
+      sums[0] == LoadBe32(frame.data() + 16) && sums[1] == LoadBe32(frame.data() + 20);
   WipeBytes(clear.data(), clear.size());
   return ours ? LogFormat::kOurs : LogFormat::kUnknown;
 }

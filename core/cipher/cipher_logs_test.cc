@@ -31,8 +31,9 @@ class CipherLogsTest : public ::testing::Test {
   void SetUp() override {
     MakeDiary(path_, kPassword, 10);
     holder_ = OpenDiary(path_, kPassword, nullptr, false);
-    ASSERT_EQ(SQLITE_OK, Exec(holder_, "PRAGMA wal_autocheckpoint=0; INSERT INTO logs(text) "
-                                       "VALUES('a'); INSERT INTO logs(text) VALUES('b')"));
+    ASSERT_EQ(SQLITE_OK, Exec(holder_,
+                              "PRAGMA wal_autocheckpoint=0; INSERT INTO logs(text) "
+                              "VALUES('a'); INSERT INTO logs(text) VALUES('b')"));
     db_ = ReadFile(path_);
     wal_ = ReadFile(path_ + kCipherWal);
     ASSERT_FALSE(Exists(path_ + "-wal"));

@@ -103,7 +103,8 @@ int MainRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
     if (rc != SQLITE_OK) return rc;
     rc = DecodeStoredPage(m, m->scratch.data(), static_cast<uint32_t>(page_start / size + 1));
     if (rc != SQLITE_OK) return rc;
-    std::memcpy(out + (pos - off), m->scratch.data() + (pos - page_start), static_cast<size_t>(take));
+    std::memcpy(out + (pos - off), m->scratch.data() + (pos - page_start),
+                static_cast<size_t>(take));
     pos += take;
   }
   return SQLITE_OK;
@@ -119,7 +120,8 @@ int MainWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   const auto* in = static_cast<const uint8_t*>(buf);
   const auto first_pgno = static_cast<uint32_t>(off / size + 1);
   if (buf == m->wal_page_buffer && amt == size && first_pgno == m->wal_page_number &&
-      cipher == m->reader && std::memcmp(in, m->wal_page_clear.data(), static_cast<size_t>(size)) == 0) {
+      cipher == m->reader &&
+      std::memcmp(in, m->wal_page_clear.data(), static_cast<size_t>(size)) == 0) {
     // A checkpoint copying the page it just read from the WAL, where it is
     // stored exactly as the file stores it.
     m->wal_page_buffer = nullptr;

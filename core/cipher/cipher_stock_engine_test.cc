@@ -38,10 +38,12 @@ std::string StockShell(const std::string& path, const std::string& input) {
 }
 
 std::string Python(const std::string& path, const std::string& sql) {
-  return CommandOutput("python3 -c 'import sqlite3, sys\n"
-                       "db = sqlite3.connect(sys.argv[1])\n"
-                       "print(db.execute(sys.argv[2]).fetchall())\n"
-                       "db.close()' '" + path + "' \"" + sql + "\"");
+  return CommandOutput(
+      "python3 -c 'import sqlite3, sys\n"
+      "db = sqlite3.connect(sys.argv[1])\n"
+      "print(db.execute(sys.argv[2]).fetchall())\n"
+      "db.close()' '" +
+      path + "' \"" + sql + "\"");
 }
 
 class CipherStockEngineTest : public ::testing::Test {
@@ -156,7 +158,8 @@ TEST_F(CipherStockEngineTest, TransactionWithAnAttachedFileKilledInCommit) {
     SCOPED_TRACE(committed ? "after the commit point" : "before the commit point");
     const std::string plain = folder_.File("plain.db");
     MakeDiary(path_, "pw", 300);
-    ASSERT_EQ("", CommandOutput("sqlite3 '" + plain + "' 'CREATE TABLE t(x); INSERT INTO t VALUES(1)'"));
+    ASSERT_EQ(
+        "", CommandOutput("sqlite3 '" + plain + "' 'CREATE TABLE t(x); INSERT INTO t VALUES(1)'"));
     sqlite3* db = OpenDiary(path_, "pw", nullptr, false);
     ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA journal_mode=DELETE"));
     sqlite3_close_v2(db);
@@ -174,8 +177,10 @@ TEST_F(CipherStockEngineTest, TransactionWithAnAttachedFileKilledInCommit) {
           sqlite3_key(child, "pw", 2) != SQLITE_OK) {
         _exit(1);
       }
-      Exec(child, "ATTACH '" + plain + "' AS p; PRAGMA p.journal_mode=DELETE; PRAGMA cache_size=2;"
-                  "BEGIN; UPDATE logs SET text = text || 'x'; INSERT INTO p.t VALUES(2); COMMIT");
+      Exec(child,
+           "ATTACH '" + plain +
+               "' AS p; PRAGMA p.journal_mode=DELETE; PRAGMA cache_size=2;"
+               "BEGIN; UPDATE logs SET text = text || 'x'; INSERT INTO p.t VALUES(2); COMMIT");
       _exit(2);  // never reached: COMMIT dies in the super-journal's deletion
     });
     ASSERT_EQ(1, reached) << "killed in the super-journal's deletion";

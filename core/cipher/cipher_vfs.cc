@@ -56,11 +56,16 @@ int xClose(sqlite3_file* file) {
 int xRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
   CipherFile* f = AsCipher(file);
   switch (f->kind) {
-    case FileKind::kMain: return MainRead(f, buf, amt, off);
-    case FileKind::kWal: return WalRead(f, buf, amt, off);
-    case FileKind::kJournal: return JournalRead(f, buf, amt, off);
-    case FileKind::kTemp: return TempRead(f, buf, amt, off);
-    case FileKind::kOther: break;
+    case FileKind::kMain:
+      return MainRead(f, buf, amt, off);
+    case FileKind::kWal:
+      return WalRead(f, buf, amt, off);
+    case FileKind::kJournal:
+      return JournalRead(f, buf, amt, off);
+    case FileKind::kTemp:
+      return TempRead(f, buf, amt, off);
+    case FileKind::kOther:
+      break;
   }
   return RealRead(f, buf, amt, off);
 }
@@ -68,11 +73,16 @@ int xRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
 int xWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
   CipherFile* f = AsCipher(file);
   switch (f->kind) {
-    case FileKind::kMain: return MainWrite(f, buf, amt, off);
-    case FileKind::kWal: return WalWrite(f, buf, amt, off);
-    case FileKind::kJournal: return JournalWrite(f, buf, amt, off);
-    case FileKind::kTemp: return TempWrite(f, buf, amt, off);
-    case FileKind::kOther: break;
+    case FileKind::kMain:
+      return MainWrite(f, buf, amt, off);
+    case FileKind::kWal:
+      return WalWrite(f, buf, amt, off);
+    case FileKind::kJournal:
+      return JournalWrite(f, buf, amt, off);
+    case FileKind::kTemp:
+      return TempWrite(f, buf, amt, off);
+    case FileKind::kOther:
+      break;
   }
   return RealWrite(f, buf, amt, off);
 }
@@ -119,9 +129,10 @@ int PageSizePragma(CipherFile* f, char** args) {
   const int announced = f->main->announced_page_size;
   if (announced == 0) return SQLITE_NOTFOUND;  // the engine sets it as usual
   if (std::atoi(args[2]) == announced) return SQLITE_OK;
-  args[0] = sqlite3_mprintf("the page size of a new encrypted file is fixed when it opens "
-                            "(%d here): give it in the name, file:NAME?vfs=%s&key=...&page_size=N",
-                            announced, kCipherVfsName);
+  args[0] = sqlite3_mprintf(
+      "the page size of a new encrypted file is fixed when it opens "
+      "(%d here): give it in the name, file:NAME?vfs=%s&key=...&page_size=N",
+      announced, kCipherVfsName);
   return SQLITE_ERROR;
 }
 
@@ -178,15 +189,29 @@ int xShmUnmap(sqlite3_file* file, int del) {
 }
 
 // Version 2: no memory mapping, so the engine never sees a stored page.
-const sqlite3_io_methods kMethods = {
-    2,         xClose,      xRead,        xWrite,           xTruncate,
-    xSync,     xFileSize,   xLock,        xUnlock,          xCheckReservedLock,
-    xFileControl, xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock,
-    xShmBarrier, xShmUnmap,  nullptr,      nullptr};
+const sqlite3_io_methods kMethods = {2,
+                                     xClose,
+                                     xRead,
+                                     xWrite,
+                                     xTruncate,
+                                     xSync,
+                                     xFileSize,
+                                     xLock,
+                                     xUnlock,
+                                     xCheckReservedLock,
+                                     xFileControl,
+                                     xSectorSize,
+                                     xDeviceCharacteristics,
+                                     xShmMap,
+                                     xShmLock,
+                                     xShmBarrier,
+                                     xShmUnmap,
+                                     nullptr,
+                                     nullptr};
 
 FileKind KindOf(const char* name, int flags) {
-  if (flags & SQLITE_OPEN_MAIN_DB) return name != nullptr && *name != 0 ? FileKind::kMain
-                                                                        : FileKind::kTemp;
+  if (flags & SQLITE_OPEN_MAIN_DB)
+    return name != nullptr && *name != 0 ? FileKind::kMain : FileKind::kTemp;
   if (flags & SQLITE_OPEN_WAL) return FileKind::kWal;
   if (flags & SQLITE_OPEN_MAIN_JOURNAL) return FileKind::kJournal;
   if (flags & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL |
@@ -245,15 +270,15 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     // rolling it back would throw committed pages away.
     return SQLITE_NOTADB;
   }
-  const LogKind log = f->kind == FileKind::kMain || f->kind == FileKind::kTemp
-                          ? LogKind::kNone : StockLogKind(name);
+  const LogKind log = f->kind == FileKind::kMain || f->kind == FileKind::kTemp ? LogKind::kNone
+                                                                               : StockLogKind(name);
   if (log != LogKind::kNone) {
     const int rc = ChooseLogFile(f, name, log, &f->mapped_name);
     if (rc != SQLITE_OK) return rc;
   }
   if (f->kind == FileKind::kTemp) cipherRandomBytes(f->temp_key, sizeof(f->temp_key));
-  int rc = g_base->xOpen(g_base, f->mapped_name != nullptr ? f->mapped_name : name, f->real,
-                         flags, out_flags);
+  int rc = g_base->xOpen(g_base, f->mapped_name != nullptr ? f->mapped_name : name, f->real, flags,
+                         out_flags);
   if (rc != SQLITE_OK) {
     if (f->real->pMethods != nullptr) f->real->pMethods->xClose(f->real);
     f->real->pMethods = nullptr;
@@ -301,7 +326,8 @@ int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
     RefuseBothLogs(name);
     return SQLITE_IOERR_ACCESS;
   }
-  return g_base->xAccess(g_base, files.cipher_exists ? files.cipher_name.c_str() : name, flags, out);
+  return g_base->xAccess(g_base, files.cipher_exists ? files.cipher_name.c_str() : name, flags,
+                         out);
 }
 int xFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
   return g_base->xFullPathname(g_base, name, n, out);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cipher/crypto_bytes.h"
@@ -80,7 +80,8 @@ TEST_F(CipherVfsTest, SaltIsStoredInClearAndDiffersPerFile) {
 
 TEST_F(CipherVfsTest, EmptyKeyMakesAPlainFileAndAPasswordCannotOpenIt) {
   sqlite3* db = OpenDiary(path_, "");
-  ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(7)"));
+  ASSERT_EQ(SQLITE_OK,
+            Exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(7)"));
   sqlite3_close_v2(db);
   EXPECT_TRUE(StartsWithSqliteMagic(ReadFile(path_)));
 
@@ -126,7 +127,7 @@ TEST_F(CipherVfsTest, PageSizeIsFoundFromTheTag) {
     const std::string path = folder_.File("size" + std::to_string(size) + ".db");
     sqlite3* db = OpenDiary(path, kPassword);
     ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA page_size=" + std::to_string(size) +
-                                  "; CREATE TABLE t(x); INSERT INTO t VALUES('at size')"));
+                                      "; CREATE TABLE t(x); INSERT INTO t VALUES('at size')"));
     sqlite3_close_v2(db);
     EXPECT_EQ(0u, ReadFile(path).size() % static_cast<size_t>(size));
     int rc = -1;
@@ -157,7 +158,8 @@ std::pair<int, int> StoredPageSizeAndReserve(const std::string& path) {
 sqlite3* OpenUri(const std::string& uri) {
   EXPECT_EQ(SQLITE_OK, RegisterCipherVfs());
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+  if (sqlite3_open_v2(uri.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
                       kCipherVfsName) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
@@ -169,9 +171,11 @@ TEST_F(CipherVfsTest, EveryPageSizeThroughTheFileName) {
   for (int size = kMinPageSize; size <= kMaxPageSize; size *= 2) {
     SCOPED_TRACE(size);
     const std::string path = folder_.File("uri" + std::to_string(size) + ".db");
-    sqlite3* db = OpenUri("file:" + path + "?key=diary%20password&page_size=" + std::to_string(size));
+    sqlite3* db =
+        OpenUri("file:" + path + "?key=diary%20password&page_size=" + std::to_string(size));
     ASSERT_NE(nullptr, db);
-    ASSERT_EQ(SQLITE_OK, Exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(hex(randomblob(3000)))"));
+    ASSERT_EQ(SQLITE_OK,
+              Exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(hex(randomblob(3000)))"));
     EXPECT_EQ(std::to_string(size), Query(db, "PRAGMA page_size"));
     sqlite3_close_v2(db);
     EXPECT_EQ(std::make_pair(size, kPageReserve), StoredPageSizeAndReserve(path));
@@ -203,7 +207,8 @@ TEST_F(CipherVfsTest, PageSizePragmaOnANewDiary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = folder_.File(std::string("pragma") + std::to_string(&c - cases) + ".db");
+    const std::string path =
+        folder_.File(std::string("pragma") + std::to_string(&c - cases) + ".db");
     sqlite3* db = nullptr;
     if (c.keyed_by_name) {
       std::string uri = "file:" + path + "?key=diary%20password";
@@ -222,7 +227,8 @@ TEST_F(CipherVfsTest, PageSizePragmaOnANewDiary) {
     }
     ASSERT_EQ(SQLITE_OK, Exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1)"));
     sqlite3_close_v2(db);
-    const int size = c.expected != 0 ? c.expected : (*c.name_size != 0 ? std::atoi(c.name_size) : 4096);
+    const int size =
+        c.expected != 0 ? c.expected : (*c.name_size != 0 ? std::atoi(c.name_size) : 4096);
     EXPECT_EQ(std::make_pair(size, kPageReserve), StoredPageSizeAndReserve(path));
   }
 }
@@ -255,15 +261,18 @@ TEST_F(CipherVfsTest, AFlippedByteAnywhereMakesThatPageFail) {
 TEST_F(CipherVfsTest, NoClearPageReachesTheFileTheLogOrTheJournal) {
   const std::string marker = "MARKER-IN-CLEAR-TEXT";
   sqlite3* db = OpenDiary(path_, kPassword);
-  ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-                                "CREATE TABLE t(x); INSERT INTO t VALUES('" + marker + "')"));
+  ASSERT_EQ(SQLITE_OK, Exec(db,
+                            "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                            "CREATE TABLE t(x); INSERT INTO t VALUES('" +
+                                marker + "')"));
   EXPECT_FALSE(Contains(ReadFile(path_ + kCipherWal), marker));
   ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE"));
   EXPECT_FALSE(Contains(ReadFile(path_), marker));
   // A rollback journal holds the old page with the marker.
   ASSERT_EQ(SQLITE_OK, Exec(db, "BEGIN; UPDATE t SET x = 'changed'"));
-  ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA cache_size=1; INSERT INTO t SELECT hex(zeroblob(3000)) "
-                                "FROM (SELECT 1 UNION SELECT 2 UNION SELECT 3)"));
+  ASSERT_EQ(SQLITE_OK, Exec(db,
+                            "PRAGMA cache_size=1; INSERT INTO t SELECT hex(zeroblob(3000)) "
+                            "FROM (SELECT 1 UNION SELECT 2 UNION SELECT 3)"));
   ASSERT_TRUE(Exists(path_ + kCipherJournal));
   EXPECT_FALSE(Contains(ReadFile(path_ + kCipherJournal), marker));
   EXPECT_FALSE(Contains(ReadFile(path_), "changed"));
@@ -284,7 +293,8 @@ TEST_F(CipherVfsTest, TwoConnectionsShareOneFile) {
   for (int i = 0; i < 20; ++i) {
     sqlite3* writer = i % 2 == 0 ? a : b;
     sqlite3* reader = i % 2 == 0 ? b : a;
-    ASSERT_EQ(SQLITE_OK, Exec(writer, "INSERT INTO logs(text) VALUES('from " + std::to_string(i) + "')"));
+    ASSERT_EQ(SQLITE_OK,
+              Exec(writer, "INSERT INTO logs(text) VALUES('from " + std::to_string(i) + "')"));
     EXPECT_EQ(std::to_string(4 + i), Query(reader, "SELECT count(*) FROM logs"));
   }
   EXPECT_EQ(SQLITE_OK, Exec(a, "PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -309,7 +319,8 @@ TEST_F(CipherVfsTest, AFrameAnotherConnectionWroteAfterARestartOfTheLogDecodes) 
   ASSERT_EQ(SQLITE_OK, rc2);
   // a writes the first frame of the log (a page of "logs"); b empties the
   // log and writes a different page into that same first frame.
-  ASSERT_EQ(SQLITE_OK, Exec(a, "PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO logs(text) VALUES('a')"));
+  ASSERT_EQ(SQLITE_OK,
+            Exec(a, "PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO logs(text) VALUES('a')"));
   ASSERT_EQ(SQLITE_OK, Exec(b, "PRAGMA wal_checkpoint(TRUNCATE); UPDATE settings SET version = 2"));
   EXPECT_EQ("2", Query(a, "SELECT version FROM settings"));
   EXPECT_EQ("4", Query(a, "SELECT count(*) FROM logs"));
@@ -407,7 +418,7 @@ TEST_F(HotLogTest, DamagedFramesAreErrorsUnlessTheyAreTheTornTail) {
   struct Case {
     const char* what;
     size_t frame;
-    size_t byte;   // within the frame; flipped unless `zero`
+    size_t byte;  // within the frame; flipped unless `zero`
     bool zero;
     const char* count;  // "" = an error
   } cases[] = {
@@ -432,7 +443,8 @@ TEST_F(HotLogTest, DamagedFramesAreErrorsUnlessTheyAreTheTornTail) {
     const std::string copy = Copy(damaged);
     int rc = -1;
     sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
-    const std::string count = rc == SQLITE_OK ? Query(db, "SELECT count(*) FROM logs") : "<key error>";
+    const std::string count =
+        rc == SQLITE_OK ? Query(db, "SELECT count(*) FROM logs") : "<key error>";
     if (*c.count == 0) {
       EXPECT_TRUE(count.rfind("<", 0) == 0) << c.what << ": " << count;
     } else {
@@ -441,6 +453,38 @@ TEST_F(HotLogTest, DamagedFramesAreErrorsUnlessTheyAreTheTornTail) {
     }
     sqlite3_close_v2(db);
   }
+}
+
+// Frames an unfinished transaction left beyond the end of the log carry
+// the log's salt and valid tags, commit frames too, but do not chain to the
+// log's checksums: the log ends there without an error. Here the last two
+// transactions trade places, so neither chains to the one before it.
+TEST_F(HotLogTest, TransactionsThatDoNotChainEndTheLogWithoutAnError) {
+  constexpr size_t kFrame = 4096 + 24;
+  const size_t frames = (wal_.size() - 32) / kFrame;
+  std::vector<size_t> commits;
+  for (size_t i = 0; i < frames; ++i) {
+    if (LoadBe32(wal_.data() + 32 + i * kFrame + 4) != 0) commits.push_back(i);
+  }
+  ASSERT_GE(commits.size(), 3u);
+  const size_t fifth_start = commits[commits.size() - 3] + 1;
+  const size_t sixth_start = commits[commits.size() - 2] + 1;
+  auto swapped = wal_;
+  auto frame_bytes = [&](size_t from, size_t to) {
+    return std::vector<uint8_t>(wal_.begin() + 32 + from * kFrame, wal_.begin() + 32 + to * kFrame);
+  };
+  auto sixth = frame_bytes(sixth_start, frames);
+  auto fifth = frame_bytes(fifth_start, sixth_start);
+  std::copy(sixth.begin(), sixth.end(), swapped.begin() + 32 + fifth_start * kFrame);
+  std::copy(fifth.begin(), fifth.end(),
+            swapped.begin() + 32 + (fifth_start + sixth.size() / kFrame) * kFrame);
+  const std::string copy = Copy(swapped);
+  int rc = -1;
+  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+  ASSERT_EQ(SQLITE_OK, rc);
+  EXPECT_EQ("14", Query(db, "SELECT count(*) FROM logs"));
+  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+  sqlite3_close_v2(db);
 }
 
 TEST_F(HotLogTest, TornLastFrameEndsTheLogThere) {
@@ -467,9 +511,10 @@ TEST_F(CipherVfsTest, PagesWithoutRoomForNonceAndTagAreRefused) {
     sqlite3* plain = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(plain_path.c_str(), &plain,
                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
-    ASSERT_EQ(SQLITE_OK, Exec(plain, "CREATE TABLE logs(id INTEGER PRIMARY KEY, text TEXT);"
-                                     "INSERT INTO logs(text) SELECT hex(randomblob(200)) FROM "
-                                     "(SELECT 1 UNION SELECT 2 UNION SELECT 3)"));
+    ASSERT_EQ(SQLITE_OK, Exec(plain,
+                              "CREATE TABLE logs(id INTEGER PRIMARY KEY, text TEXT);"
+                              "INSERT INTO logs(text) SELECT hex(randomblob(200)) FROM "
+                              "(SELECT 1 UNION SELECT 2 UNION SELECT 3)"));
     sqlite3* db = OpenDiary(path_, kPassword, nullptr, false);
     ASSERT_EQ(SQLITE_OK, Exec(db, std::string("PRAGMA journal_mode=") + mode));
     sqlite3_backup* backup = sqlite3_backup_init(db, "main", plain, "main");
@@ -486,7 +531,8 @@ TEST_F(CipherVfsTest, PagesWithoutRoomForNonceAndTagAreRefused) {
     EXPECT_EQ(SQLITE_OK, rc) << mode;
     EXPECT_EQ("20", Query(db, "SELECT count(*) FROM logs")) << mode;
     sqlite3_close_v2(db);
-    for (const std::string& suffix : {std::string(), std::string("-wal"), std::string("-shm"), std::string("-journal"), kCipherWal, kCipherJournal}) {
+    for (const std::string& suffix : {std::string(), std::string("-wal"), std::string("-shm"),
+                                      std::string("-journal"), kCipherWal, kCipherJournal}) {
       std::filesystem::remove(path_ + suffix);
       std::filesystem::remove(plain_path + suffix);
     }
@@ -499,14 +545,16 @@ TEST_F(CipherVfsTest, AttachWithoutAKeyAttachesAPlainFile) {
   sqlite3* plain = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(import_path.c_str(), &plain,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
-  ASSERT_EQ(SQLITE_OK, Exec(plain, "CREATE TABLE import_logs(text TEXT);"
-                                   "INSERT INTO import_logs VALUES('imported 1'),('imported 2')"));
+  ASSERT_EQ(SQLITE_OK, Exec(plain,
+                            "CREATE TABLE import_logs(text TEXT);"
+                            "INSERT INTO import_logs VALUES('imported 1'),('imported 2')"));
   sqlite3_close_v2(plain);
 
   sqlite3* db = OpenDiary(path_, kPassword, nullptr, false);
   ASSERT_EQ(SQLITE_OK, Exec(db, "ATTACH DATABASE '" + import_path + "' AS import_db"));
-  ASSERT_EQ(SQLITE_OK, Exec(db, "BEGIN IMMEDIATE; INSERT INTO logs(text) SELECT text FROM "
-                                "import_db.import_logs; COMMIT; DETACH DATABASE import_db"));
+  ASSERT_EQ(SQLITE_OK, Exec(db,
+                            "BEGIN IMMEDIATE; INSERT INTO logs(text) SELECT text FROM "
+                            "import_db.import_logs; COMMIT; DETACH DATABASE import_db"));
   EXPECT_EQ("4", Query(db, "SELECT count(*) FROM logs"));
   sqlite3_close_v2(db);
   EXPECT_TRUE(StartsWithSqliteMagic(ReadFile(import_path)));

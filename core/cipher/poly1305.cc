@@ -111,9 +111,8 @@ void SplitFour26(const uint8_t* m, uint64_t out[5][4]) {
 
 // Absorbs `groups` groups of four blocks (at least one) into the four lane
 // accumulators `lanes[limb][lane]`, which start as zeros.
-__attribute__((target("avx2")))
-void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups, const uint64_t r4[5],
-                      uint64_t lanes[5][4]) {
+__attribute__((target("avx2"))) void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups,
+                                                      const uint64_t r4[5], uint64_t lanes[5][4]) {
   const __m256i mask = _mm256_set1_epi64x(kMask26);
   __m256i r[5], s[5];
   for (int i = 0; i < 5; ++i) {
@@ -129,24 +128,29 @@ void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups, const uint64_t r4[5],
     // h * r^4
     __m256i d0 = _mm256_add_epi64(
         _mm256_add_epi64(_mm256_mul_epu32(h[0], r[0]), _mm256_mul_epu32(h[1], s[4])),
-        _mm256_add_epi64(_mm256_mul_epu32(h[2], s[3]),
-                         _mm256_add_epi64(_mm256_mul_epu32(h[3], s[2]), _mm256_mul_epu32(h[4], s[1]))));
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], s[3]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], s[2]), _mm256_mul_epu32(h[4], s[1]))));
     __m256i d1 = _mm256_add_epi64(
         _mm256_add_epi64(_mm256_mul_epu32(h[0], r[1]), _mm256_mul_epu32(h[1], r[0])),
-        _mm256_add_epi64(_mm256_mul_epu32(h[2], s[4]),
-                         _mm256_add_epi64(_mm256_mul_epu32(h[3], s[3]), _mm256_mul_epu32(h[4], s[2]))));
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], s[4]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], s[3]), _mm256_mul_epu32(h[4], s[2]))));
     __m256i d2 = _mm256_add_epi64(
         _mm256_add_epi64(_mm256_mul_epu32(h[0], r[2]), _mm256_mul_epu32(h[1], r[1])),
-        _mm256_add_epi64(_mm256_mul_epu32(h[2], r[0]),
-                         _mm256_add_epi64(_mm256_mul_epu32(h[3], s[4]), _mm256_mul_epu32(h[4], s[3]))));
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], r[0]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], s[4]), _mm256_mul_epu32(h[4], s[3]))));
     __m256i d3 = _mm256_add_epi64(
         _mm256_add_epi64(_mm256_mul_epu32(h[0], r[3]), _mm256_mul_epu32(h[1], r[2])),
-        _mm256_add_epi64(_mm256_mul_epu32(h[2], r[1]),
-                         _mm256_add_epi64(_mm256_mul_epu32(h[3], r[0]), _mm256_mul_epu32(h[4], s[4]))));
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], r[1]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], r[0]), _mm256_mul_epu32(h[4], s[4]))));
     __m256i d4 = _mm256_add_epi64(
         _mm256_add_epi64(_mm256_mul_epu32(h[0], r[4]), _mm256_mul_epu32(h[1], r[3])),
-        _mm256_add_epi64(_mm256_mul_epu32(h[2], r[2]),
-                         _mm256_add_epi64(_mm256_mul_epu32(h[3], r[1]), _mm256_mul_epu32(h[4], r[0]))));
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], r[2]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], r[1]), _mm256_mul_epu32(h[4], r[0]))));
     // Carry back to 26-bit limbs (2^130 = 5 modulo p).
     __m256i c = _mm256_srli_epi64(d0, 26);
     d0 = _mm256_and_si256(d0, mask);
@@ -192,15 +196,15 @@ __attribute__((target("avx512f"), always_inline)) inline void SplitEight26(const
   const __m512i hi = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), b);
   out[0] = _mm512_and_si512(lo, mask);
   out[1] = _mm512_and_si512(_mm512_srli_epi64(lo, 26), mask);
-  out[2] = _mm512_and_si512(_mm512_or_si512(_mm512_srli_epi64(lo, 52), _mm512_slli_epi64(hi, 12)),
-                            mask);
+  out[2] =
+      _mm512_and_si512(_mm512_or_si512(_mm512_srli_epi64(lo, 52), _mm512_slli_epi64(hi, 12)), mask);
   out[3] = _mm512_and_si512(_mm512_srli_epi64(hi, 14), mask);
   out[4] = _mm512_or_si512(_mm512_srli_epi64(hi, 40), _mm512_set1_epi64(1 << 24));
 }
 
-__attribute__((target("avx512f")))
-void AbsorbGroupsAvx512(const uint8_t* m, uint64_t groups, const uint64_t r8[5],
-                        uint64_t lanes[5][8]) {
+__attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* m, uint64_t groups,
+                                                           const uint64_t r8[5],
+                                                           uint64_t lanes[5][8]) {
   const __m512i mask = _mm512_set1_epi64(kMask26);
   __m512i r[5], s[5];
   for (int i = 0; i < 5; ++i) {

@@ -3,8 +3,8 @@
 #define VELMORA_CORE_CIPHER_TEST_DIARY_UTIL_H_
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +29,8 @@ inline const std::string kCipherJournal = "-cipherjournal";
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-cipher-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmora-cipher-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempFolder() { std::filesystem::remove_all(path_); }
@@ -57,7 +58,8 @@ inline sqlite3* OpenDiary(const std::string& path, const std::string& password,
                           int* key_result = nullptr, bool create = true) {
   EXPECT_EQ(SQLITE_OK, RegisterCipherVfs());
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(path.c_str(), &db, flags, kCipherVfsName) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
@@ -95,11 +97,14 @@ inline std::string Query(sqlite3* db, const std::string& sql) {
 inline void MakeDiary(const std::string& path, const std::string& password, int rows) {
   sqlite3* db = OpenDiary(path, password);
   ASSERT_NE(nullptr, db);
-  ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE logs(id INTEGER PRIMARY "
-                                "KEY, text TEXT); CREATE TABLE settings(version INTEGER);"
-                                "INSERT INTO settings VALUES(1);"));
-  ASSERT_EQ(SQLITE_OK, Exec(db, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
-                                "FROM n WHERE i<" + std::to_string(rows) +
+  ASSERT_EQ(SQLITE_OK, Exec(db,
+                            "PRAGMA journal_mode=WAL; CREATE TABLE logs(id INTEGER PRIMARY "
+                            "KEY, text TEXT); CREATE TABLE settings(version INTEGER);"
+                            "INSERT INTO settings VALUES(1);"));
+  ASSERT_EQ(SQLITE_OK, Exec(db,
+                            "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                            "FROM n WHERE i<" +
+                                std::to_string(rows) +
                                 ") INSERT INTO logs SELECT i, 'diary line ' || i || ' ' || "
                                 "hex(zeroblob(140)) FROM n; COMMIT;"));
   sqlite3_close_v2(db);
@@ -123,12 +128,12 @@ inline bool ToolMissing(const std::string& probe) {
   if (std::system((probe + " > /dev/null 2>&1").c_str()) == 0) return false;
   return true;
 }
-#define VELMORA_REQUIRE_TOOL(probe)                                              \
-  do {                                                                           \
-    if (::quorvane::testing_diary::ToolMissing(probe)) {                         \
+#define VELMORA_REQUIRE_TOOL(probe)                                                 \
+  do {                                                                              \
+    if (::quorvane::testing_diary::ToolMissing(probe)) {                            \
       if (std::getenv("VELMORA_SKIP_TOOL_TESTS") != nullptr) GTEST_SKIP() << probe; \
-      FAIL() << "missing: " << (probe) << " (run scripts/setup)";                \
-    }                                                                            \
+      FAIL() << "missing: " << (probe) << " (run scripts/setup)";                   \
+    }                                                                               \
   } while (0)
 
 // Runs `child(fd)` in a child process and kills it with SIGKILL as soon as
@@ -163,7 +168,9 @@ inline void Report(int fd, int32_t value) {
 inline void LeaveHotWal(const std::string& path, const std::string& password, int rows) {
   const int32_t done = KillAfterReport([&](int fd) {
     sqlite3* db = OpenDiary(path, password, nullptr, false);
-    if (db == nullptr || Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0") != SQLITE_OK) _exit(1);
+    if (db == nullptr ||
+        Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0") != SQLITE_OK)
+      _exit(1);
     for (int i = 0; i < rows; ++i) {
       if (Exec(db, "INSERT INTO logs(text) VALUES('in the hot log " + std::to_string(i) + "')") !=
           SQLITE_OK) {

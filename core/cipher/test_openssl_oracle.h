@@ -2,12 +2,11 @@
 #ifndef VELMORA_CORE_CIPHER_TEST_OPENSSL_ORACLE_H_
 #define VELMORA_CORE_CIPHER_TEST_OPENSSL_ORACLE_H_
 
+#include <gtest/gtest.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -22,9 +21,12 @@ namespace quorvane::oracle {
 // Test names of the vector paths (tests run once per path).
 inline std::string VectorPathTestName(const ::testing::TestParamInfo<VectorPath>& path) {
   switch (path.param) {
-    case VectorPath::kPortable: return "Portable";
-    case VectorPath::kAvx2: return "Avx2";
-    case VectorPath::kAvx512: return "Avx512";
+    case VectorPath::kPortable:
+      return "Portable";
+    case VectorPath::kAvx2:
+      return "Avx2";
+    case VectorPath::kAvx512:
+      return "Avx512";
   }
   return "Unknown";
 }

@@ -23,9 +23,12 @@ VectorPath bestVectorPath() {
 
 const char* vectorPathName(VectorPath path) {
   switch (path) {
-    case VectorPath::kPortable: return "portable";
-    case VectorPath::kAvx2: return "AVX2";
-    case VectorPath::kAvx512: return "AVX-512";
+    case VectorPath::kPortable:
+      return "portable";
+    case VectorPath::kAvx2:
+      return "AVX2";
+    case VectorPath::kAvx512:
+      return "AVX-512";
   }
   return "?";
 }
