@@ -152,6 +152,18 @@ int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
     return rc;
   }
   if (within == 0 && amt == frame_size) return RecoveryRead(f, m, p, off, size);
+  if (within >= kWalFrameHeaderSize && within + amt <= frame_size) {
+    // Part of a page (the engine reads pages at the size it believes the
+    // file has, which can differ until it has read page 1): decode the
+    // whole page and hand out the part.
+    const sqlite3_int64 data_start = off - within + kWalFrameHeaderSize;
+    if (m->scratch.size() < static_cast<size_t>(size)) m->scratch.resize(static_cast<size_t>(size));
+    rc = RealRead(f, m->scratch.data(), size, data_start);
+    if (rc != SQLITE_OK) return rc;
+    rc = DecodeStoredPage(m, m->scratch.data(), StoredNumber(f, data_start - kWalFrameHeaderSize));
+    if (rc != SQLITE_OK) return rc;
+    std::memcpy(p, m->scratch.data() + (off - data_start), static_cast<size_t>(amt));
+  }
   return rc;
 }
 

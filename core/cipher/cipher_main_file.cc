@@ -62,7 +62,18 @@ uint8_t* EncodeBuffer(MainState* m, int size) {
 int MainRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   MainState* m = f->main;
   const int size = m->PageSize();
-  if (!m->encrypted()) return RealRead(f, buf, amt, off);
+  if (!m->encrypted()) {
+    const int rc = RealRead(f, buf, amt, off);
+    auto* p = static_cast<uint8_t*>(buf);
+    if (rc == SQLITE_OK && off == 0 && amt > 16 && amt <= 100 &&
+        std::memcmp(p, kSqliteFileMagic, 16) != 0) {
+      // The header probe of a file read without its key: past the clear
+      // salt the bytes are ciphertext, which the engine would take for a
+      // page size and reserve to keep. Nothing at all is known yet.
+      std::memset(p + 16, 0, static_cast<size_t>(amt - 16));
+    }
+    return rc;
+  }
   if (off == 0 && amt >= 24 && amt <= 100 && RealSize(f) == 0) {
     // Keyed but empty: answer the engine's header probe with a header that
     // asks for 32 reserved bytes, so the first page 1 it builds has room for

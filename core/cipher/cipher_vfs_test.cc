@@ -487,6 +487,43 @@ TEST_F(HotLogTest, TransactionsThatDoNotChainEndTheLogWithoutAnError) {
   sqlite3_close_v2(db);
 }
 
+// Page 1 as stored is ciphertext past the salt; where its bytes 16 and 17
+// happen to spell a page size, an engine reading the header before the key
+// would keep that size and read page 1 from the log in pieces. The diary
+// still opens with every row.
+TEST_F(HotLogTest, StoredHeaderThatLooksLikeAnotherPageSize) {
+  bool page_one_in_log = false;
+  for (size_t at = 32; at + 24 <= wal_.size(); at += 4096 + 24) {
+    page_one_in_log = page_one_in_log || LoadBe32(wal_.data() + at) == 1;
+  }
+  ASSERT_TRUE(page_one_in_log);
+  auto cipher = pageCipherNew(reinterpret_cast<const uint8_t*>(kPassword.data()),
+                              static_cast<int>(kPassword.size()));
+  ASSERT_EQ(4096, pageCipherFindPageSize(*cipher, db_.data(), db_.size()));
+  std::vector<uint8_t> clear(db_.begin(), db_.begin() + 4096);
+  ASSERT_TRUE(pageCipherDecodePage(*cipher, clear.data(), 1));
+  for (const int seeming : {1024, 65536}) {
+    SCOPED_TRACE(seeming);
+    auto stored = db_;
+    int tries = 0;
+    for (;; ++tries) {
+      ASSERT_LT(tries, 1 << 22);
+      pageCipherEncodePage(*cipher, clear.data(), 1, stored.data());
+      if ((stored[16] << 8 | stored[17] << 16) == seeming) break;
+    }
+    const std::string copy = folder_.File("copy.db");
+    std::filesystem::remove(copy + "-shm");
+    WriteFile(copy, stored);
+    WriteFile(copy + kCipherWal, wal_);
+    int rc = -1;
+    sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+    ASSERT_EQ(SQLITE_OK, rc);
+    EXPECT_EQ("16", Query(db, "SELECT count(*) FROM logs"));
+    EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+    sqlite3_close_v2(db);
+  }
+}
+
 TEST_F(HotLogTest, TornLastFrameEndsTheLogThere) {
   // Cut the log inside its last frame: the last transaction is lost, as with
   // the plain engine, and everything before it stays.
