@@ -10,6 +10,8 @@ namespace quorvane {
 
 static_assert(kRegexExtended == REG_EXTENDED);
 static_assert(kRegexIgnoreCase == REG_ICASE);
+static_assert(kRegexNotBeginningOfLine == REG_NOTBOL);
+static_assert(kRegexNotEndOfLine == REG_NOTEOL);
 
 namespace {
 
@@ -112,6 +114,12 @@ bool RegexMatcher::Search(const std::string& text, std::int32_t offset,
   if (!compiled_->pattern.Execute(text.c_str() + base, slots, 0)) return false;
   FillMatch(text, base, slots, match);
   return true;
+}
+
+bool RegexMatcher::Matches(const std::string& text, int match_flags) const {
+  if (!compiled_) return false;
+  std::vector<regmatch_t> no_slots;
+  return compiled_->pattern.Execute(text.c_str(), no_slots, match_flags);
 }
 
 std::vector<RegexMatch> RegexFindAll(const std::string& pattern, const std::string& text,
