@@ -23,15 +23,15 @@ TEST(ReadingFormTest, IgnoresCaseWidthScriptAndSmallKana) {
 
 class AutoCompleteTaskTest : public ::testing::Test {
  protected:
-  std::unique_ptr<AutoCompleteTask> Run(std::vector<DataSource> sources,
-                                        const std::string& prefix, std::int64_t most = 20,
-                                        std::int64_t longest = 20) {
-    auto task = std::make_unique<AutoCompleteTask>(AutoCompleteRequest{.mecab_folder = diaries_.folder(),
-                           .text = prefix,
-                           .sources = std::move(sources),
-                           .statement = "SELECT text FROM logs ORDER BY guid;",
-                           .most_candidates = most,
-                           .longest_completion = longest});
+  std::unique_ptr<AutoCompleteTask> Run(std::vector<DataSource> sources, const std::string& prefix,
+                                        std::int64_t most = 20, std::int64_t longest = 20) {
+    auto task = std::make_unique<AutoCompleteTask>(
+        AutoCompleteRequest{.mecab_folder = diaries_.folder(),
+                            .text = prefix,
+                            .sources = std::move(sources),
+                            .statement = "SELECT text FROM logs ORDER BY guid;",
+                            .most_candidates = most,
+                            .longest_completion = longest});
     task->Run(&diaries_.core());
     return task;
   }
@@ -66,14 +66,16 @@ TEST_F(AutoCompleteTaskTest, PrefixInAnyScriptAndWhatEqualsIt) {
       {"とう", 4, {u"東京", u"東京大学"}},
       {"", 20, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Result({diary}, c.prefix, 20, c.longest), c.result) << c.prefix;
+  for (const Case& c : cases)
+    EXPECT_EQ(Result({diary}, c.prefix, 20, c.longest), c.result) << c.prefix;
 }
 
 TEST_F(AutoCompleteTaskTest, LatinPiecesAndCounts) {
   const DataSource diary = diaries_.Create(
       "a.db", {"ヴィジュスタジとヴィジュ", "ヴィジュスタジとヴィジュ", "ヴィジュスタジとヴィジュ"});
   // Visual twice per entry; the compound with its blank once.
-  EXPECT_EQ(Run({diary}, "VIS")->ranked(), (std::vector<WordCount>{{u"Visual", 6}, {u"Visual Studio", 3}}));
+  EXPECT_EQ(Run({diary}, "VIS")->ranked(),
+            (std::vector<WordCount>{{u"Visual", 6}, {u"Visual Studio", 3}}));
   EXPECT_EQ(Result({diary}, "VIS", 1), Texts{u"Visual"});
   EXPECT_EQ(Result({diary}, "VIS", 0), Texts{});
   EXPECT_EQ(Result({diary}, "VIS", -5), Texts{});

@@ -7,9 +7,7 @@
 namespace quorvane {
 namespace {
 
-bool EndsStoredTag(char byte) {
-  return byte == '#' || byte == ' ' || byte == '\r' || byte == '\n';
-}
+bool EndsStoredTag(char byte) { return byte == '#' || byte == ' ' || byte == '\r' || byte == '\n'; }
 
 // The lookahead (?= |\r?\n|$) at `at`.
 bool IsStoredTagEnd(std::string_view text, std::size_t at) {

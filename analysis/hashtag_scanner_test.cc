@@ -84,8 +84,8 @@ TEST(StoredTextHashtagsTest, AgreesWithTheScriptPattern) {
     Spans expected;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
          it != std::sregex_iterator(); ++it) {
-      expected.push_back({static_cast<std::size_t>(it->position(1)),
-                          static_cast<std::size_t>(it->length(1))});
+      expected.push_back(
+          {static_cast<std::size_t>(it->position(1)), static_cast<std::size_t>(it->length(1))});
     }
     ASSERT_EQ(FindStoredTextHashtags(text), expected) << text;
   }
@@ -93,8 +93,8 @@ TEST(StoredTextHashtagsTest, AgreesWithTheScriptPattern) {
 
 TEST(NormalizedTextHashtagsTest, AgreesWithTheScriptPattern) {
   const std::wregex pattern(L"(#[^#\\s\\n]+)", std::regex::ECMAScript);
-  const std::vector<std::string> alphabet = {"a", "b", "\xE3\x81\x82", "#", "#", " ", "\t",
-                                             "\r", "\n"};
+  const std::vector<std::string> alphabet = {"a", "b",  "\xE3\x81\x82", "#", "#",
+                                             " ", "\t", "\r",           "\n"};
   std::mt19937 random(11);
   for (int round = 0; round < 20000; ++round) {
     const std::string bytes = RandomText(random, alphabet);
@@ -112,8 +112,8 @@ TEST(NormalizedTextHashtagsTest, AgreesWithTheScriptPattern) {
     Spans expected;
     for (auto it = std::wsregex_iterator(wide.begin(), wide.end(), pattern);
          it != std::wsregex_iterator(); ++it) {
-      expected.push_back({static_cast<std::size_t>(it->position(1)),
-                          static_cast<std::size_t>(it->length(1))});
+      expected.push_back(
+          {static_cast<std::size_t>(it->position(1)), static_cast<std::size_t>(it->length(1))});
     }
     ASSERT_EQ(FindNormalizedTextHashtags(text), expected);
   }

@@ -38,9 +38,9 @@ class RecentTagsTaskTest : public ::testing::Test {
 };
 
 TEST_F(RecentTagsTaskTest, TagsFirstThenNounsSeenTwice) {
-  const DataSource diary = diaries_.Create(
-      "a.db", {"#旅行 みかんと猫", "みかんの話 #Travel", "#travel\r\n#旅行",
-               "#みかん りんごとりんごとりんご"});
+  const DataSource diary =
+      diaries_.Create("a.db", {"#旅行 みかんと猫", "みかんの話 #Travel", "#travel\r\n#旅行",
+                               "#みかん りんごとりんごとりんご"});
   // 旅行 twice, the other tags once; みかん twice but also a tag; りんご
   // three times; nouns of one character never.
   EXPECT_EQ(Result({diary}), (Texts{u"#旅行", u"#Travel", u"#travel", u"#みかん", u"りんご"}));
@@ -53,13 +53,12 @@ TEST_F(RecentTagsTaskTest, TagsFirstThenNounsSeenTwice) {
 
 TEST_F(RecentTagsTaskTest, TagEndsAndLongTags) {
   const std::string full_width_space = "\xE3\x80\x80";
-  const DataSource diary = diaries_.Create(
-      "a.db", {"#a#bb x", "#東京" + full_width_space + "大学 です", "#トキオガクエン",
-               "#トキオガクエン", "end #last"});
+  const DataSource diary =
+      diaries_.Create("a.db", {"#a#bb x", "#東京" + full_width_space + "大学 です",
+                               "#トキオガクエン", "#トキオガクエン", "end #last"});
   // "#a" runs into the next "#" and is no tag; the full-width space is part
   // of its tag. The long tag (8 units) stays in the text, so its nouns count.
-  EXPECT_EQ(Result({diary}, 10, 10, 6),
-            (Texts{u"#bb", u"#東京\u3000大学", u"#last", u"東京大学"}));
+  EXPECT_EQ(Result({diary}, 10, 10, 6), (Texts{u"#bb", u"#東京\u3000大学", u"#last", u"東京大学"}));
 }
 
 TEST_F(RecentTagsTaskTest, LatinWordsStandAlone) {

@@ -77,8 +77,7 @@ TEST_F(RelatedWordsTaskTest, ExclusionAndRepeatedStarts) {
   EXPECT_EQ(words, (Texts{u"東京", u"Visual"}));
 
   // 東京 followed by 大学, later by Visual: the second 東京 ends at once.
-  const DataSource second =
-      diaries_.Create("b.db", {"トキオガクエンの日、トキオヴィジュ"});
+  const DataSource second = diaries_.Create("b.db", {"トキオガクエンの日、トキオヴィジュ"});
   counted = Counted(Request({second}));
   for (const std::u16string& word : Texts{u"東京", u"東京大学", u"大学", u"Visual"}) {
     EXPECT_EQ(CountOf(counted, word), 1u) << static_cast<int>(word.size());

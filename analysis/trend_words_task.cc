@@ -57,7 +57,8 @@ std::vector<WordCount> SelectTrendWords(const TrendCounts& counts, std::int64_t 
   });
   std::vector<WordCount> result;
   result.reserve(chosen.size());
-  for (const TrendCandidate& candidate : chosen) result.push_back({*candidate.word, candidate.count});
+  for (const TrendCandidate& candidate : chosen)
+    result.push_back({*candidate.word, candidate.count});
   return result;
 }
 

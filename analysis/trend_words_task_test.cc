@@ -36,24 +36,20 @@ class TrendWordsTaskTest : public ::testing::Test {
 };
 
 TEST_F(TrendWordsTaskTest, FiltersAndFirstAppearanceOrder) {
-  const DataSource diary = diaries_.Create(
-      "a.db", {"いぬと猫", "犬と猫とみかん", "犬と猫 #旅行", "犬とみかん #旅行", "みかんといぬ #旅行",
-               "いぬと鳥と鳥"});
+  const DataSource diary =
+      diaries_.Create("a.db", {"いぬと猫", "犬と猫とみかん", "犬と猫 #旅行", "犬とみかん #旅行",
+                               "みかんといぬ #旅行", "いぬと鳥と鳥"});
   // Three times each: 猫 and 犬 (single kanji), いぬ (two hiragana), みかん and
   // the tag; 鳥 twice.
   EXPECT_EQ(Result({diary}), (Words{{u"みかん", 3}, {u"#旅行", 3}}));
   const DataSource words = diaries_.Create(
       "b.db", {"トキオの猫", "猫とみかん", "みかんと日本語", "#旅行 日本語と猫", "#旅行 みかん",
                "#旅行 日本語", "いぬといぬといぬ", "トキオトキオとりんご"});
-  EXPECT_EQ(Result({words}),
-            (Words{{u"東京", 3}, {u"みかん", 3}, {u"日本語", 3}, {u"#旅行", 3}}));
+  EXPECT_EQ(Result({words}), (Words{{u"東京", 3}, {u"みかん", 3}, {u"日本語", 3}, {u"#旅行", 3}}));
   EXPECT_EQ(Result({words}, 4), Words{});
   // The minimum is compared unsigned: 0 admits りんご; 東京東京 contains 東京.
-  EXPECT_EQ(Result({words}, 0), (Words{{u"東京", 3},
-                                      {u"みかん", 3},
-                                      {u"日本語", 3},
-                                      {u"#旅行", 3},
-                                      {u"りんご", 1}}));
+  EXPECT_EQ(Result({words}, 0),
+            (Words{{u"東京", 3}, {u"みかん", 3}, {u"日本語", 3}, {u"#旅行", 3}, {u"りんご", 1}}));
   EXPECT_EQ(Result({words}, -1), Words{});
   // Ranked by count, then longer first, then first seen.
   EXPECT_EQ(Result({words}, 3, 2), (Words{{u"みかん", 3}, {u"日本語", 3}}));

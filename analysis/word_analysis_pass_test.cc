@@ -32,8 +32,8 @@ class WordAnalysisPassTest : public ::testing::Test {
                const std::string& folder) {
     Outcome outcome;
     PassOwner owner;
-    outcome.status = RunWordAnalysisPass(diaries_.core(), owner, source, folder, statement,
-                                         columns, [&](MeCab::Tagger* tagger, std::string& text) {
+    outcome.status = RunWordAnalysisPass(diaries_.core(), owner, source, folder, statement, columns,
+                                         [&](MeCab::Tagger* tagger, std::string& text) {
                                            outcome.had_tagger = tagger != nullptr;
                                            outcome.texts.push_back(text);
                                          });
@@ -56,7 +56,9 @@ TEST_F(WordAnalysisPassTest, StatementsColumnsAndStatus) {
       {"SELECT text FROM logs ORDER BY guid;", TextColumns::kNamedText, 0, {"one", "two"}},
       // Each column named "text" is a text of its own; "TEXT" is not one.
       {"SELECT text, html AS text, text AS TEXT FROM logs WHERE guid='g0';",
-       TextColumns::kNamedText, 0, {"one", "<p>one</p>"}},
+       TextColumns::kNamedText,
+       0,
+       {"one", "<p>one</p>"}},
       {"SELECT html FROM logs;", TextColumns::kNamedText, 0, {}},
       {"SELECT NULL AS text;", TextColumns::kNamedText, 0, {}},
       {"SELECT 'a' || char(0) || 'b' AS text;", TextColumns::kNamedText, 0, {"a"}},
@@ -85,8 +87,8 @@ TEST_F(WordAnalysisPassTest, DiaryNotOpenAndAnalyserMissing) {
       Pass(diaries_.Closed(), "SELECT text FROM logs;", TextColumns::kNamedText, diaries_.folder());
   EXPECT_EQ(closed.status, kWordPassNotOpen);
   // Missing files end the pass before any SQL, leaving the status as it was.
-  for (const std::string& folder :
-       {diaries_.program().temp() / "nothing/", diaries_.folder().substr(0, diaries_.folder().size() - 1)}) {
+  for (const std::string& folder : {diaries_.program().temp() / "nothing/",
+                                    diaries_.folder().substr(0, diaries_.folder().size() - 1)}) {
     const Outcome missing = Pass(diary, "SELECT text FROM logs;", TextColumns::kNamedText, folder);
     EXPECT_EQ(missing.status, std::nullopt) << folder;
     EXPECT_TRUE(missing.texts.empty());

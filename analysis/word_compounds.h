@@ -68,9 +68,9 @@ void ForEveryStartCompound(const std::vector<CompoundNode>& nodes, Step&& step, 
 }
 
 enum class ChainStep {
-  kTake,         // the candidate becomes the chain
-  kTakeAndEnd,   // ... and the chain ends with it
-  kEnd,          // the chain ends without it
+  kTake,        // the candidate becomes the chain
+  kTakeAndEnd,  // ... and the chain ends with it
+  kEnd,         // the chain ends without it
 };
 
 // Whether an ended chain is a word: not empty, not all digits, not hiragana

@@ -109,9 +109,8 @@ TEST_F(WordCompoundsTest, PositionsAreByteOffsetsAgainstTheCommand) {
 
 TEST(WordFiltersTest, EmittedChains) {
   const std::pair<std::u16string, bool> cases[] = {
-      {u"", false},   {u"123", false},    {u"１２", false},  {u"ねこ", false},
-      {u"ねこだ", true}, {u"ab", false},  {u"abc", true},   {u"犬", true},
-      {u"ネコ", true},   {u"12a", true},
+      {u"", false},   {u"123", false}, {u"１２", false}, {u"ねこ", false}, {u"ねこだ", true},
+      {u"ab", false}, {u"abc", true},  {u"犬", true},    {u"ネコ", true},  {u"12a", true},
   };
   for (const auto& [chain, emitted] : cases) EXPECT_EQ(IsEmittedChain(chain), emitted);
 }

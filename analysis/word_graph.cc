@@ -184,8 +184,9 @@ std::vector<WordGraphNode> SelectGraphNodes(const WordGraph& graph, std::int64_t
     }
     candidates.push_back(std::move(candidate));
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const WordGraphNode& a, const WordGraphNode& b) { return a.count > b.count; });
+  std::stable_sort(
+      candidates.begin(), candidates.end(),
+      [](const WordGraphNode& a, const WordGraphNode& b) { return a.count > b.count; });
   std::vector<WordGraphNode> result;
   for (WordGraphNode& candidate : candidates) {
     result.push_back(std::move(candidate));

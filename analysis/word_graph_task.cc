@@ -23,8 +23,7 @@ void WordGraphTask::Run(TaskManagerAbstract* core) {
   nodes_ = SelectGraphNodes(graph_, request_.most_words);
 }
 
-std::vector<PlacedWord> WordGraphTask::RowWordsOf(MeCab::Tagger* tagger,
-                                                  std::string& text) const {
+std::vector<PlacedWord> WordGraphTask::RowWordsOf(MeCab::Tagger* tagger, std::string& text) const {
   const std::string spared = centre_.empty() ? std::string() : "#" + centre_;
   std::vector<PlacedWord> words = TakeStoredTextHashtags(text, request_.longest_word, spared);
   if (tagger == nullptr) return words;

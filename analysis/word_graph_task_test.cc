@@ -74,7 +74,8 @@ TEST_F(WordGraphTaskTest, CentreWindowAndItsOwnTag) {
   // holds the centre word is linked, the centre itself is not.
   EXPECT_EQ(Result(Request({diary}, u"猫")),
             (Nodes{{u"猫", 3, {{u"犬", 9}, {u"魚", 7}, {u"猫カフェ", 0}}}}));
-  EXPECT_EQ(Result(Request({diary}, u"猫", 8)), (Nodes{{u"猫", 2, {{u"魚", 7}, {u"猫カフェ", 0}}}}));
+  EXPECT_EQ(Result(Request({diary}, u"猫", 8)),
+            (Nodes{{u"猫", 2, {{u"魚", 7}, {u"猫カフェ", 0}}}}));
   EXPECT_EQ(Result(Request({diary}, u"猫", -1)), Nodes{});
   EXPECT_EQ(Result(Request({diary}, u"象")), Nodes{});
 }
