@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// The standard library's regular expressions, the oracle here, trip GCC's
+// uninitialised-use analysis in the sanitizer builds (inside the library).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <random>
 #include <regex>
 #include <string>
