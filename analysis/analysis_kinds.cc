@@ -8,6 +8,7 @@
 #include "analysis/category_analysis.h"
 #include "analysis/recent_tags_task.h"
 #include "analysis/related_words_task.h"
+#include "analysis/search_task_kinds.h"
 #include "analysis/trend_words_task.h"
 #include "analysis/word_graph_task.h"
 #include "core/app_core.h"
@@ -33,6 +34,7 @@ void RegisterAnalysisKinds(AppCore& core) {
   RegisterKind<TrendWordsTask, TrendWordsRequest>(core);
   RegisterKind<WordGraphTask, WordGraphRequest>(core);
   RegisterKind<RecentTagsTask, RecentTagsRequest>(core);
+  RegisterSearchTaskKinds(core.task_factories());
 }
 
 }  // namespace quorvane

@@ -41,7 +41,7 @@ void RelatedWordsTask::AnalyseText(TaskManagerAbstract& core, MeCab::Tagger* tag
         compound += separator;
         compound += *node.piece;
         if (IsLongerThan(compound.size(), request_.longest_word)) return false;
-        if (exclusion_.Matches(WideToUtf8(compound),
+        if (exclusion_.Matches(WideToUtf8(compound).c_str(),
                                kRegexNotBeginningOfLine | kRegexNotEndOfLine)) {
           return false;
         }

@@ -54,6 +54,12 @@ class TrePattern {
     return tre_regexec(&regex_, subject, slots.size(), slots.data(), eflags) == 0;
   }
 
+  // Runs on the NUL-terminated text without match slots.
+  bool Test(const char* subject, int eflags) const {
+    CLocaleScope c_locale;
+    return tre_regexec(&regex_, subject, 0, nullptr, eflags) == 0;
+  }
+
  private:
   regex_t regex_{};
   bool ok_ = false;
@@ -116,10 +122,8 @@ bool RegexMatcher::Search(const std::string& text, std::int32_t offset,
   return true;
 }
 
-bool RegexMatcher::Matches(const std::string& text, int match_flags) const {
-  if (!compiled_) return false;
-  std::vector<regmatch_t> no_slots;
-  return compiled_->pattern.Execute(text.c_str(), no_slots, match_flags);
+bool RegexMatcher::Matches(const char* text, int match_flags) const {
+  return compiled_ && text != nullptr && compiled_->pattern.Test(text, match_flags);
 }
 
 std::vector<RegexMatch> RegexFindAll(const std::string& pattern, const std::string& text,

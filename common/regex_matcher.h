@@ -50,9 +50,10 @@ class RegexMatcher {
   // past the end, or when nothing matches. A NUL byte ends the searched text.
   bool Search(const std::string& text, std::int32_t offset, RegexMatch* match) const;
 
-  // Whether the pattern matches anywhere in text (up to a NUL byte), with
-  // the match flags above; false when not compiled.
-  bool Matches(const std::string& text, int match_flags) const;
+  // Whether the pattern matches anywhere in the NUL-terminated text, with the
+  // match flags above and no match positions asked (TRE's faster road).
+  // False when not compiled.
+  bool Matches(const char* text, int match_flags = 0) const;
 
  private:
   struct Compiled;
