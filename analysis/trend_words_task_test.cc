@@ -65,5 +65,14 @@ TEST_F(TrendWordsTaskTest, LongerWinsEqualCountsAndTagsLeaveTheText) {
   EXPECT_EQ(Result({diary}, 3, 10, 20), (Words{{u"#トキオガクエン", 3}, {u"日本語", 3}}));
 }
 
+TEST_F(TrendWordsTaskTest, FirstAppearanceRestartsInEachDiary) {
+  const DataSource first =
+      diaries_.Create("a.db", {"日本語", "みかん", "日本語", "みかん", "日本語", "みかん"});
+  const DataSource second = diaries_.Create("b.db", {"りんご", "りんご", "りんご"});
+  // りんご is the first word of its diary: it takes the place of order 0
+  // beside 日本語, ahead of みかん; equal places keep the first counted first.
+  EXPECT_EQ(Result({first, second}), (Words{{u"日本語", 3}, {u"りんご", 3}, {u"みかん", 3}}));
+}
+
 }  // namespace
 }  // namespace quorvane
