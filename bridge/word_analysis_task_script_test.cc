@@ -3,7 +3,9 @@
 // like the build's.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "analysis/testing/mecab_program_folder.h"
 #include "bridge/testing/diary_script_fixture.h"
@@ -101,6 +103,21 @@ TEST_F(WordAnalysisTaskScriptTest, ANewerRequestReplacesTheOlder) {
             // みかん stands 12 bytes before the centre word: outside the window.
             R"("17:k:[{\"count\":1,\"wordList\":[{\"word\":\"犬\",\"count\":5}],)"
             R"(\"word\":\"猫\"}]","18:k:[]"])");
+}
+
+// An older request that is surely running: many passes over the diary, each
+// loading the dictionary, cancelled between them by the newer request.
+TEST_F(WordAnalysisTaskScriptTest, ANewerRequestCancelsARunningOne) {
+  Run("App_SetThreadMax(1);"
+      "var many = []; for (var i = 0; i < 500; i++) many.push(source);"
+      "App_BeginSearchTrendWords(many, all, 3, 10, 20, mecab, 'old', false);");
+  for (int i = 0; i < 2000 && core().GetRunningTaskCount() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(core().GetRunningTaskCount(), 1);
+  Run("App_BeginSearchTrendWords([source], all, 3, 10, 20, mecab, 'new', false);");
+  EXPECT_EQ(Json("drain().map(function (s) { return s.split(':', 2).join(':'); })"),
+            R"(["16:new"])");
 }
 
 TEST_F(WordAnalysisTaskScriptTest, BadCallsLaunchNothing) {
