@@ -174,22 +174,21 @@ std::vector<std::uint64_t> FindOccurrences(std::string_view text, std::string_vi
 }
 
 std::vector<WordGraphNode> SelectGraphNodes(const WordGraph& graph, std::int64_t node_limit) {
-  std::vector<WordGraphNode> candidates;
-  for (const auto& [word, node] : graph.entries()) {
-    if (candidates.size() >= kMaxGraphCandidates) break;
-    WordGraphNode candidate{word, node.count, {}};
-    candidate.links.reserve(node.links.size());
-    for (const auto& [linked, value] : node.links.entries()) {
-      candidate.links.push_back({linked, value});
-    }
-    candidates.push_back(std::move(candidate));
-  }
-  std::stable_sort(
-      candidates.begin(), candidates.end(),
-      [](const WordGraphNode& a, const WordGraphNode& b) { return a.count > b.count; });
+  // Ranked by place first; only the chosen nodes' links are copied.
+  const auto& entries = graph.entries();
+  std::vector<std::size_t> ranked(std::min(entries.size(), kMaxGraphCandidates));
+  for (std::size_t i = 0; i < ranked.size(); ++i) ranked[i] = i;
+  std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+    return entries[a].second.count > entries[b].second.count;
+  });
   std::vector<WordGraphNode> result;
-  for (WordGraphNode& candidate : candidates) {
-    result.push_back(std::move(candidate));
+  for (std::size_t index : ranked) {
+    const auto& [word, node] = entries[index];
+    WordGraphNode chosen{word, node.count, {}};
+    chosen.links.reserve(node.links.size());
+    for (const auto& [linked, value] : node.links.entries())
+      chosen.links.push_back({linked, value});
+    result.push_back(std::move(chosen));
     if (ReachesLimit(result.size(), node_limit)) break;
   }
   return result;
