@@ -74,7 +74,7 @@ struct RowWords {
 
   // The first distinct word other than `skip`, and the next after `from`.
   static std::size_t FirstOther(std::size_t skip) { return skip == 0 ? 1 : 0; }
-  std::size_t NextOther(std::size_t from, std::size_t skip) const {
+  static std::size_t NextOther(std::size_t from, std::size_t skip) {
     std::size_t next = from + 1;
     if (next == skip) ++next;
     return next;
@@ -94,7 +94,7 @@ std::size_t PairingCut(const RowWords& row, std::size_t own, const GraphNodeLink
     // The first Q makes the node with one link and is not tested; every
     // later update is, and a node full at one link stops at the next Q.
     links = 1;
-    const std::size_t next_word = row.NextOther(other, own);
+    const std::size_t next_word = RowWords::NextOther(other, own);
     if (ReachesLimit(links, limit)) {
       std::size_t cut = row.words[other].second;
       if (next_word < none) cut = std::min(cut, row.words[next_word].first);
@@ -104,7 +104,7 @@ std::size_t PairingCut(const RowWords& row, std::size_t own, const GraphNodeLink
   } else if (ReachesLimit(links, limit)) {
     return row.words[other].first;
   }
-  for (; other < none; other = row.NextOther(other, own)) {
+  for (; other < none; other = RowWords::NextOther(other, own)) {
     if (!new_node && node.links.Contains(*row.words[other].text)) continue;
     if (ReachesLimit(++links, limit)) return row.words[other].first;
   }
@@ -126,7 +126,7 @@ void PairRowWords(const std::vector<PlacedWord>& row, std::int64_t link_limit, W
     }
     const std::size_t cut = PairingCut(words, own, *node, new_node, link_limit);
     for (std::size_t other = RowWords::FirstOther(own);
-         other < none && words.words[other].first <= cut; other = words.NextOther(other, own)) {
+         other < none && words.words[other].first <= cut; other = RowWords::NextOther(other, own)) {
       const RowWord& word = words.words[other];
       const std::uint64_t distance = word.NearestUpTo(row[i].position, cut);
       if (std::uint64_t* value = node->links.Find(*word.text)) {
