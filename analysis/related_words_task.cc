@@ -25,6 +25,8 @@ void RelatedWordsTask::Run(TaskManagerAbstract* core) {
     if (status) set_status(*status);
   }
   ranked_ = RankByCount(counts_);
+  // Chosen here, on the worker, rather than while the page pops the result.
+  result_ = ResultWords();
 }
 
 void RelatedWordsTask::AnalyseText(TaskManagerAbstract& core, MeCab::Tagger* tagger,
@@ -74,7 +76,7 @@ std::vector<std::u16string> RelatedWordsTask::ResultWords() const {
 
 bool RelatedWordsTask::FillResult(TaskResult& result) {
   result.guid = request_.query;
-  result.resultWords = ResultWords();
+  result.resultWords = std::move(result_);
   return true;
 }
 

@@ -32,7 +32,7 @@ class RelatedWordsTask : public Task {
   // statement failed, else 0); it does not reach the page.
   void Run(TaskManagerAbstract* core) override;
 
-  // "guid" (the query) and the chosen words.
+  // "guid" (the query) and the chosen words; moved out.
   bool FillResult(TaskResult& result) override;
 
   TaskKey Key() const override { return {.text = request_.query}; }
@@ -55,6 +55,7 @@ class RelatedWordsTask : public Task {
   RegexMatcher exclusion_;
   WordCounts counts_;
   std::vector<WordCount> ranked_;
+  std::vector<std::u16string> result_;
 };
 
 }  // namespace quorvane
