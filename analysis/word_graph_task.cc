@@ -53,7 +53,7 @@ void WordGraphTask::AnalyseText(MeCab::Tagger* tagger, std::string& text) {
 
 bool WordGraphTask::FillResult(TaskResult& result) {
   result.guid = request_.key;
-  result.graphNodes = nodes_;
+  result.graphNodes = std::move(nodes_);
   return true;
 }
 

@@ -27,7 +27,7 @@ class WordGraphTask : public Task {
 
   void Run(TaskManagerAbstract* core) override;
 
-  // "guid" (the key) and the nodes.
+  // "guid" (the key) and the nodes; moved out.
   bool FillResult(TaskResult& result) override;
 
   TaskKey Key() const override { return {.text = request_.key}; }
