@@ -27,4 +27,10 @@ std::u16string TaskOutputLines::PopFront(std::int64_t count) {
   return joined;
 }
 
+std::u16string TaskOutputLines::Copy() const {
+  std::u16string joined;
+  for (const std::u16string& line : lines_) joined += line;
+  return joined;
+}
+
 }  // namespace quorvane
