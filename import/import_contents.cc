@@ -62,9 +62,9 @@ std::optional<std::vector<ImportAttachment>> ReadExistingFiles(
   return files;
 }
 
-std::optional<ContentRef> ImportContents::Resolve(const std::string& path) {
+std::optional<ContentRef> ImportContents::Resolve(const PathRecord& record) {
   AttachmentFile file;
-  file.sourcePath = StripLongPathPrefix(path);
+  file.sourcePath = StripLongPathPrefix(record.fullPath);
   Md5 md5;
   const char* digest = md5.DigestFile(file.sourcePath);
   if (digest == nullptr) return std::nullopt;
@@ -84,7 +84,7 @@ std::optional<ContentRef> ImportContents::Resolve(const std::string& path) {
       return Count(std::move(file));
     }
   }
-  file.type = FileExtensionFromPath(std::string_view(file.sourcePath));
+  file.type = record.extension;
   file.guid = WideToUtf8(NewGuidString());
   return Count(std::move(file));
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "import/path_record.h"
+
 struct sqlite3;
 
 namespace quorvane {
@@ -57,10 +59,10 @@ class ImportContents {
   explicit ImportContents(std::vector<ImportAttachment> existing)
       : existing_(std::move(existing)) {}
 
-  // The content of the file at `path` (UTF-8), counted once more; none when
-  // the file cannot be read for its digest, which the caller treats as a file
-  // that was not found.
-  std::optional<ContentRef> Resolve(const std::string& path);
+  // The content of the picked file, counted once more; none when the file
+  // cannot be read for its digest, which the caller treats as a file that
+  // was not found. A new content takes the record's extension as its type.
+  std::optional<ContentRef> Resolve(const PathRecord& record);
 
   // One more reference to the stored content with this guid, for markup that
   // keeps naming it although its file was not picked; false when the diary

@@ -334,6 +334,8 @@ TEST_P(ImportExecuteTaskTest, KeywordColoursComeFromAnArchiveMember) {
 
 TEST_P(ImportExecuteTaskTest, ADanglingPictureIsDroppedAndTheRestImported) {
   fs::create_symlink(folder_ / "gone.png", in_ + "lost.png");
+  // Its name ends with the key too, but it is another file.
+  Write("x-lost.png", "other picture");
   WriteJson("export.json",
             ValueTree::array({{{"date", "2020-01-01"},
                                {"html", R"(<img data-guid="lost">)"},

@@ -14,7 +14,6 @@
 #include "import/article_from_json.h"
 #include "import/article_json_reader.h"
 #include "import/imported_html.h"
-#include "import/picked_files.h"
 
 namespace quorvane {
 namespace {
@@ -100,6 +99,7 @@ void JsonDiaryImport::Run() {
   // A list that cannot be read or parsed stays null: every entry then takes
   // the default colour.
   LoadJsonFile(choices_.keyword_color_path, &keyword_colors_);
+  records_ = BuildPathRecords(files_, stop_);
   std::vector<std::string> candidates;
   for (const std::string& path : files_) {
     if (stop_()) return;
@@ -154,9 +154,9 @@ bool JsonDiaryImport::ImportItem(const ValueTree& item, const std::string& path)
   return written;
 }
 
-std::string JsonDiaryImport::FindPicked(const std::string& key) const {
-  const std::vector<std::string> found = FilesEndingWith(files_, key, stop_);
-  return found.empty() ? std::string() : found.front();
+const PathRecord* JsonDiaryImport::FindPicked(const std::string& key) {
+  found_ = SelectRecordsEndingWith(records_, key, stop_);
+  return found_.empty() ? nullptr : &found_.front();
 }
 
 std::vector<ArticleFileRef> JsonDiaryImport::ResolveRefs(const std::vector<ArticleFileRef>& refs,
@@ -164,12 +164,12 @@ std::vector<ArticleFileRef> JsonDiaryImport::ResolveRefs(const std::vector<Artic
   std::vector<ArticleFileRef> kept;
   for (const ArticleFileRef& ref : refs) {
     if (stop_()) break;
-    const std::string path = FindPicked(ref.guid + "." + ref.extension);
-    if (path.empty()) continue;
-    const std::optional<ContentRef> content = contents_.Resolve(path);
+    const PathRecord* record = FindPicked(ref.guid + "." + ref.extension);
+    if (record == nullptr) continue;
+    const std::optional<ContentRef> content = contents_.Resolve(*record);
     if (!content) continue;
-    kept.push_back({keep_found_name ? FileNameFromPath(std::string_view(path)) : ref.filename,
-                    ref.extension, content->guid});
+    kept.push_back({keep_found_name ? record->fileName : ref.filename, ref.extension,
+                    content->guid});
     if (html != nullptr) {
       *html = RewriteHtmlAttribute(*html, "img", "data-guid", ref.guid, content->guid);
     }
@@ -182,9 +182,9 @@ void JsonDiaryImport::ResolveEmbeds(std::string* html) {
       *html, "div", "data-filename", diary::kEmbedFileGuidAttribute, stop_);
   for (const auto& [file_name, guid] : embeds) {
     if (stop_()) break;
-    const std::string path = FindPicked(guid + ExtensionPart(file_name));
+    const PathRecord* record = FindPicked(guid + ExtensionPart(file_name));
     const std::optional<ContentRef> content =
-        path.empty() ? std::nullopt : contents_.Resolve(path);
+        record == nullptr ? std::nullopt : contents_.Resolve(*record);
     if (!content) {
       // The markup keeps naming a content the diary may already store; the
       // removal of this import lowers its count, so the import raises it.

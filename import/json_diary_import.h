@@ -18,6 +18,7 @@
 #include "import/import_contents.h"
 #include "import/import_log_writer.h"
 #include "import/import_records.h"
+#include "import/path_record.h"
 
 struct sqlite3;
 
@@ -68,8 +69,8 @@ class JsonDiaryImport {
   void ImportFile(const std::string& path);
   // One item; false stops the reading of its file.
   bool ImportItem(const ValueTree& item, const std::string& path);
-  // The first picked file named `key`; empty when none.
-  std::string FindPicked(const std::string& key) const;
+  // The first picked file named `key`; null when none.
+  const PathRecord* FindPicked(const std::string& key);
   std::vector<ArticleFileRef> ResolveRefs(const std::vector<ArticleFileRef>& refs,
                                           bool keep_found_name, std::string* html);
   void ResolveEmbeds(std::string* html);
@@ -83,6 +84,8 @@ class JsonDiaryImport {
   std::function<bool()> stop_;
   const std::atomic<bool>* cancel_;
   PathDateReader path_dates_;
+  std::vector<PathRecord> records_;
+  std::vector<PathRecord> found_;
   ValueTree keyword_colors_;
 };
 
