@@ -471,6 +471,16 @@ TEST_P(ImportExecuteTaskTest, TheTemporaryFileIsPrivateAndMayLieBelowAQuote) {
   EXPECT_TRUE(TemporaryFiles().empty());
 }
 
+TEST_P(ImportExecuteTaskTest, WithoutATemporaryFolderNothingIsImported) {
+  WriteJson("a.json", ValueTree::array({{{"date", "2020-01-01"}, {"text", "one"}}}));
+  setenv("TMPDIR", (folder_ / "missing/").c_str(), 1);
+  const Outcome outcome = Import(Request());
+  EXPECT_EQ(outcome.error, 29);
+  EXPECT_EQ(outcome.text, "========== ${Importing} ==========\n\n" + std::string(kCompleteTail) +
+                              "0 /   ${Fail}: 0");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM logs"), 0);
+}
+
 TEST_P(ImportExecuteTaskTest, DatesFilesAndOutputLines) {
   WriteJson("dates.json", ValueTree::array({{{"date", "2023-04-05"}, {"text", "a"}},
                                             {{"date", "2023/04/25 08:09"}, {"text", "b"}}}));
