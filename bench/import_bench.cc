@@ -48,8 +48,8 @@ class Archive {
     out << '[';
     for (int i = 0; i < kEntries; ++i) {
       char date[32];
-      std::snprintf(date, sizeof date, "%04d-%02d-%02d 21:%02d:00", 2005 + i / 365,
-                    1 + i / 28 % 12, 1 + i % 28, i % 60);
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d 21:%02d:00", 2005 + i / 365, 1 + i / 28 % 12,
+                    1 + i % 28, i % 60);
       const std::string text = sample.Text(1000);
       nlohmann::json entry = {{"guid", "entry-" + std::to_string(i)},
                               {"date", date},

@@ -35,7 +35,8 @@ PageValue AppBeginImportExecute(AppCall& call) {
       .month = call.Int(6),
       .day = call.Int(7),
       .kind = call.String(8),
-      .dominant_result = std::make_shared<const DominantResult>(DominantResultFromPage(call.Value(9))),
+      .dominant_result =
+          std::make_shared<const DominantResult>(DominantResultFromPage(call.Value(9))),
       .text_appears = appears ? std::make_shared<const TextAppears>(*appears) : nullptr,
       .month_day_order = call.Bool(11),
       .image_extensions = call.String(12),

@@ -28,8 +28,8 @@ constexpr StoredLiteral kInsertImportFile(
 // result is checked: after a failed insert the last rowid belongs to some
 // earlier row, whose blob must never be written.
 int InsertRowAndOpenBlob(sqlite3* db, std::string_view table, const std::string& guid,
-                         const std::string& stored_type, std::int64_t size,
-                         const std::string& hash, std::int32_t referred, FileBlob& blob) {
+                         const std::string& stored_type, std::int64_t size, const std::string& hash,
+                         std::int32_t referred, FileBlob& blob) {
   std::string sql;
   if (table == diary::kFilesTable) {
     sql = DecodeLiteral(kInsertFile);
@@ -88,14 +88,14 @@ int InsertFileBlobFromMemory(sqlite3* db, const std::string& guid,
 int InsertFileBlobFromFile(sqlite3* db, const std::string& guid, const std::u16string& type,
                            std::int64_t size, const std::string& hash, std::int32_t referred,
                            const std::string& path, BlobWriteObserver* observer) {
-  return InsertFileBlobFromFile(db, diary::kFilesTable, guid, WideToOem(type), size, hash,
-                                referred, path, observer);
+  return InsertFileBlobFromFile(db, diary::kFilesTable, guid, WideToOem(type), size, hash, referred,
+                                path, observer);
 }
 
 int InsertFileBlobFromFile(sqlite3* db, std::string_view table, const std::string& guid,
                            const std::string& stored_type, std::int64_t size,
-                           const std::string& hash, std::int32_t referred,
-                           const std::string& path, BlobWriteObserver* observer) {
+                           const std::string& hash, std::int32_t referred, const std::string& path,
+                           BlobWriteObserver* observer) {
   FileHandle file = CreateFileLongPath(path, kGenericRead, CreationDisposition::kOpenExisting);
   if (!file.valid()) return kBlobSourceNotOpened;
   FileBlob blob;

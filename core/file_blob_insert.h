@@ -52,8 +52,8 @@ int InsertFileBlobFromFile(sqlite3* db, const std::string& guid, const std::u16s
 // (SQLITE_MISUSE for any other), with the type stored as the given bytes.
 int InsertFileBlobFromFile(sqlite3* db, std::string_view table, const std::string& guid,
                            const std::string& stored_type, std::int64_t size,
-                           const std::string& hash, std::int32_t referred,
-                           const std::string& path, BlobWriteObserver* observer);
+                           const std::string& hash, std::int32_t referred, const std::string& path,
+                           BlobWriteObserver* observer);
 
 }  // namespace quorvane
 

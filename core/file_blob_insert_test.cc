@@ -48,8 +48,7 @@ class FileBlobInsertTest : public testing::EntryDiaryTest {
 TEST_P(FileBlobInsertTest, WritesInPiecesOf1024Bytes) {
   const std::string content = testing::RandomBytes(2048, 11);
   PieceLog from_memory;
-  ASSERT_EQ(InsertFileBlobFromMemory(db(), "m", Bytes(content), u"t", 1, &from_memory),
-            SQLITE_OK);
+  ASSERT_EQ(InsertFileBlobFromMemory(db(), "m", Bytes(content), u"t", 1, &from_memory), SQLITE_OK);
   // From memory the last piece may be empty; from a file nothing is left over.
   EXPECT_EQ(from_memory.pieces, (std::vector<std::int64_t>{1024, 1024, 0}));
   PieceLog from_file;
@@ -59,9 +58,9 @@ TEST_P(FileBlobInsertTest, WritesInPiecesOf1024Bytes) {
   EXPECT_EQ(from_file.pieces, (std::vector<std::int64_t>{1024, 1024}));
   EXPECT_EQ(Blob("m"), content);
   EXPECT_EQ(Blob("f"), content);
-  EXPECT_EQ(FileRows(), (std::vector<std::string>{"'f|t|2048|h|1'",
-                                                  "'m|t|2048|" + testing::OpenSslMd5(content) +
-                                                      "|1'"}));
+  EXPECT_EQ(FileRows(),
+            (std::vector<std::string>{"'f|t|2048|h|1'",
+                                      "'m|t|2048|" + testing::OpenSslMd5(content) + "|1'"}));
 }
 
 TEST_P(FileBlobInsertTest, AnObserverThatSaysStopEndsTheCopyWithoutError) {

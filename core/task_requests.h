@@ -113,7 +113,7 @@ struct SearchRequest {
 struct SearchFileRequest {
   static constexpr TaskType kType = kTaskTypeSearchFile;
   std::vector<DataSource> sources;
-  std::u16string paths;  // joined by ";"
+  std::u16string paths;   // joined by ";"
   bool priority = false;  // queue position only
 };
 
@@ -220,7 +220,7 @@ struct ImportExecuteRequest {
   static constexpr TaskType kType = kTaskTypeImportExecute;
   std::u16string user_name;
   std::u16string path;
-  std::u16string source_paths;     // files and folders, joined by ";"
+  std::u16string source_paths;      // files and folders, joined by ";"
   std::u16string diary_extensions;  // without the dot, joined by ";"
   std::u16string import_value;
   std::int32_t year = 0;

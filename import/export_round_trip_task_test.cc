@@ -115,21 +115,22 @@ TEST_P(ExportRoundTripTest, AnExportedDiaryImportsWhole) {
   // Each file once, with its bytes, counted once; the entry names it by the
   // new guid, in its list and in its markup.
   std::map<std::string, std::string> new_guid;
-  for (const auto& [old_guid, bytes] : std::map<std::string, std::string>{
-           {"i1", kPicture}, {"e1", kEmbed}, {"a1", kMemo}}) {
-    const std::vector<std::string> guid = Rows(
-        fresh_->path(), "SELECT guid FROM files WHERE hash = '" + OpenSslMd5Hex(bytes) + "'");
+  for (const auto& [old_guid, bytes] :
+       std::map<std::string, std::string>{{"i1", kPicture}, {"e1", kEmbed}, {"a1", kMemo}}) {
+    const std::vector<std::string> guid =
+        Rows(fresh_->path(), "SELECT guid FROM files WHERE hash = '" + OpenSslMd5Hex(bytes) + "'");
     ASSERT_EQ(guid.size(), 1u) << old_guid;
     new_guid[old_guid] = guid[0];
     EXPECT_EQ(Rows(fresh_->path(), "SELECT (CASE WHEN hex(blob) = '" + Hex(bytes) +
                                        "' THEN 'same' ELSE 'differs' END) || '|' || referred "
-                                       "FROM files WHERE guid = '" + guid[0] + "'"),
+                                       "FROM files WHERE guid = '" +
+                                       guid[0] + "'"),
               (std::vector<std::string>{"same|1"}))
         << old_guid;
   }
-  EXPECT_EQ(Rows(fresh_->path(), "SELECT image FROM logs WHERE image IS NOT NULL"),
-            (std::vector<std::string>{R"([{"filename":"i1.png","guid":")" + new_guid["i1"] +
-                                      R"("}])"}));
+  EXPECT_EQ(
+      Rows(fresh_->path(), "SELECT image FROM logs WHERE image IS NOT NULL"),
+      (std::vector<std::string>{R"([{"filename":"i1.png","guid":")" + new_guid["i1"] + R"("}])"}));
   EXPECT_EQ(Rows(fresh_->path(), "SELECT attach FROM logs WHERE attach IS NOT NULL"),
             (std::vector<std::string>{R"([{"filename":"memo.txt","guid":")" + new_guid["a1"] +
                                       R"("}])"}));

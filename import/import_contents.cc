@@ -43,9 +43,9 @@ std::int32_t ReferredAsInt32(std::int64_t referred) {
 
 }  // namespace
 
-std::optional<std::vector<ImportAttachment>> ReadExistingFiles(
-    TaskManagerAbstract& core, const std::u16string& database_path,
-    const std::function<bool()>& stop) {
+std::optional<std::vector<ImportAttachment>> ReadExistingFiles(TaskManagerAbstract& core,
+                                                               const std::u16string& database_path,
+                                                               const std::function<bool()>& stop) {
   DatabaseLock lock(core);
   sqlite3* db = core.GetDatabaseLocked(database_path);
   if (db == nullptr) return std::nullopt;

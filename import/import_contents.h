@@ -49,9 +49,9 @@ struct ContentRef {
 // The contents the diary at `database_path` stores. Null when the diary is
 // not open. Rows whose guid or hash is NULL are passed over; `stop` ends the
 // reading early.
-std::optional<std::vector<ImportAttachment>> ReadExistingFiles(
-    TaskManagerAbstract& core, const std::u16string& database_path,
-    const std::function<bool()>& stop);
+std::optional<std::vector<ImportAttachment>> ReadExistingFiles(TaskManagerAbstract& core,
+                                                               const std::u16string& database_path,
+                                                               const std::function<bool()>& stop);
 
 // The contents one import gathers, in the order first met.
 class ImportContents {

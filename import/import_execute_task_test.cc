@@ -187,27 +187,26 @@ TEST_P(ImportExecuteTaskTest, ImportsAnOwnExportWithItsFilesAndASocialArchive) {
   Write("img-1.png", picture);
   Write("att-1.pdf", report);
   Write("emb-1.txt", embedded);
-  WriteJson("export.json",
-            ValueTree::array(
-                {{{"guid", "e1"},
-                  {"date", "2023-04-05 10:11:12"},
-                  {"modified", "2023-04-06 07:08:09"},
-                  {"color", "#112233"},
-                  {"text", "first"},
-                  {"html", R"(<p>first</p><img data-guid="img-1" src="x"><IMG Data-Guid='IMG-1'>)"},
-                  {"svg", "<svg></svg>"},
-                  {"images", ValueTree::array({ImageRef("img-1", "png", "holiday.png")})},
-                  {"attachments", ValueTree::array({ImageRef("att-1", "pdf", "report \"q\".pdf")})},
-                  {"property", ValueTree::array({{{"name", "mood"}, {"value", "good/ok"}},
-                                                 {{"name", "n"},
-                                                  {"value", 3},
-                                                  {"numbers", ValueTree::array({1.5, 2})}},
-                                                 {{"name", "b"},
-                                                  {"value", true},
-                                                  {"expression", "x+1"}}})}},
-                 {{"guid", "e2"},
-                  {"text", "second"},
-                  {"html", R"(<div data-filename="notes.txt" data-embed-file-guid="emb-1"></div>)"}}}));
+  WriteJson(
+      "export.json",
+      ValueTree::array(
+          {{{"guid", "e1"},
+            {"date", "2023-04-05 10:11:12"},
+            {"modified", "2023-04-06 07:08:09"},
+            {"color", "#112233"},
+            {"text", "first"},
+            {"html", R"(<p>first</p><img data-guid="img-1" src="x"><IMG Data-Guid='IMG-1'>)"},
+            {"svg", "<svg></svg>"},
+            {"images", ValueTree::array({ImageRef("img-1", "png", "holiday.png")})},
+            {"attachments", ValueTree::array({ImageRef("att-1", "pdf", "report \"q\".pdf")})},
+            {"property",
+             ValueTree::array(
+                 {{{"name", "mood"}, {"value", "good/ok"}},
+                  {{"name", "n"}, {"value", 3}, {"numbers", ValueTree::array({1.5, 2})}},
+                  {{"name", "b"}, {"value", true}, {"expression", "x+1"}}})}},
+           {{"guid", "e2"},
+            {"text", "second"},
+            {"html", R"(<div data-filename="notes.txt" data-embed-file-guid="emb-1"></div>)"}}}));
   Write("tweets.js",
         R"(window.YTD.tweets.part0 = [{"tweet":{"created_at":"Wed Apr 05 10:11:12 +0000 2023",)"
         R"("full_text":"a post <b>"}}])");
@@ -258,8 +257,8 @@ TEST_P(ImportExecuteTaskTest, ImportsAnOwnExportWithItsFilesAndASocialArchive) {
   const ValueTree& dateless = logs[1];
   EXPECT_EQ(dateless["date"], "2024-01-02 00:00:00");
   EXPECT_EQ(dateless["modified"], "2024-01-02 00:00:00");
-  const std::string embed_guid = Column("SELECT guid FROM files WHERE size = " +
-                                        std::to_string(embedded.size()))[0];
+  const std::string embed_guid =
+      Column("SELECT guid FROM files WHERE size = " + std::to_string(embedded.size()))[0];
   EXPECT_EQ(dateless["html"], R"(<div data-filename="notes.txt" data-embed-file-guid=)" +
                                   std::string("\"") + embed_guid.substr(1, 36) + R"("></div>)");
   EXPECT_EQ(dateless["attach"], nullptr);
@@ -268,8 +267,8 @@ TEST_P(ImportExecuteTaskTest, ImportsAnOwnExportWithItsFilesAndASocialArchive) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM files"), 3);
   EXPECT_EQ(Count("SELECT SUM(referred) FROM files"), 3);
   for (const std::string& bytes : {picture, report, embedded}) {
-    const std::vector<std::string> guid = Column("SELECT guid FROM files WHERE hash = '" +
-                                                 OpenSslMd5(bytes) + "'");
+    const std::vector<std::string> guid =
+        Column("SELECT guid FROM files WHERE hash = '" + OpenSslMd5(bytes) + "'");
     ASSERT_EQ(guid.size(), 1u);
     EXPECT_EQ(Blob(guid[0].substr(1, 36)), bytes);
   }
@@ -286,13 +285,14 @@ TEST_P(ImportExecuteTaskTest, IdenticalFilesShareOneContentAndStoredContentsAreC
   Write("a.png", picture);
   Write("b.png", picture);
   Write("c.png", stored);
-  WriteJson("export.json",
-            ValueTree::array(
-                {{{"date", "2020-01-01"},
-                  {"images", ValueTree::array({ImageRef("a", "png"), ImageRef("b", "png"),
-                                               ImageRef("c", "png")})},
-                  // Its file was not picked, but the diary stores that content.
-                  {"html", R"(<div data-filename="k.txt" data-embed-file-guid="stored-2"></div>)"}}}));
+  WriteJson(
+      "export.json",
+      ValueTree::array(
+          {{{"date", "2020-01-01"},
+            {"images",
+             ValueTree::array({ImageRef("a", "png"), ImageRef("b", "png"), ImageRef("c", "png")})},
+            // Its file was not picked, but the diary stores that content.
+            {"html", R"(<div data-filename="k.txt" data-embed-file-guid="stored-2"></div>)"}}}));
   const Outcome outcome = Import(Request());
   EXPECT_EQ(outcome.error, 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM files"), 3);
@@ -314,17 +314,17 @@ TEST_P(ImportExecuteTaskTest, IdenticalFilesShareOneContentAndStoredContentsAreC
 }
 
 TEST_P(ImportExecuteTaskTest, KeywordColoursComeFromAnArchiveMember) {
-  folder_.WriteFile("colors.json",
-                    R"([{"list":[{"color":"#ff0000","keyword":["apple"]},)"
-                    R"({"color":"#0000ff","keyword":["sea"]}]}])");
-  ASSERT_EQ(std::system(("cd " + ShellQuote(folder_.path()) + " && zip -q colors.zip colors.json")
-                            .c_str()),
+  folder_.WriteFile("colors.json", R"([{"list":[{"color":"#ff0000","keyword":["apple"]},)"
+                                   R"({"color":"#0000ff","keyword":["sea"]}]}])");
+  ASSERT_EQ(std::system(
+                ("cd " + ShellQuote(folder_.path()) + " && zip -q colors.zip colors.json").c_str()),
             0);
-  WriteJson("export.json",
-            ValueTree::array({{{"date", "2020-01-01 01:00:00"}, {"text", "an apple, an Apple"}},
-                              {{"date", "2020-01-01 02:00:00"}, {"text", "the sea"}},
-                              {{"date", "2020-01-01 03:00:00"}, {"text", "apple"}, {"color", "#123456"}},
-                              {{"date", "2020-01-01 04:00:00"}, {"text", "nothing"}}}));
+  WriteJson(
+      "export.json",
+      ValueTree::array({{{"date", "2020-01-01 01:00:00"}, {"text", "an apple, an Apple"}},
+                        {{"date", "2020-01-01 02:00:00"}, {"text", "the sea"}},
+                        {{"date", "2020-01-01 03:00:00"}, {"text", "apple"}, {"color", "#123456"}},
+                        {{"date", "2020-01-01 04:00:00"}, {"text", "nothing"}}}));
   ImportExecuteRequest request = Request();
   request.keyword_color_path = Utf8ToWide(folder_ / "colors.zip?colors.json");
   EXPECT_EQ(Import(request).error, 0);
@@ -389,8 +389,8 @@ class FailedImportTest : public ImportExecuteTaskTest {
 TEST_P(FailedImportTest, AFileChangedBetweenItsDigestAndItsCopyFailsTheImport) {
   bool truncated = false;
   const Outcome outcome = RunWatched(Request(), [&](const std::string& output) {
-    if (!truncated && output.find("+ [${Succeed}] a.json\n  + [${Succeed}] a.json") !=
-                          std::string::npos) {
+    if (!truncated &&
+        output.find("+ [${Succeed}] a.json\n  + [${Succeed}] a.json") != std::string::npos) {
       fs::resize_file(in_ + "new.png", 100);
       truncated = true;
     }
@@ -417,8 +417,8 @@ TEST_P(FailedImportTest, AStoredContentThatWentMeanwhileFailsTheMerge) {
   bool deleted = false;
   const Outcome outcome = RunWatched(Request(), [&](const std::string& output) {
     if (!deleted && output.find("${WriteAttachments}") != std::string::npos) {
-      deleted = SQLExeStatement(core_, path_,
-                                {{"DELETE FROM files WHERE guid = 'stored-1';", {}}}, true);
+      deleted =
+          SQLExeStatement(core_, path_, {{"DELETE FROM files WHERE guid = 'stored-1';", {}}}, true);
     }
     return false;
   });
@@ -495,10 +495,8 @@ TEST_P(ImportExecuteTaskTest, DatesFilesAndOutputLines) {
   EXPECT_EQ(Column("SELECT date || '|' || text FROM logs ORDER BY text"),
             (std::vector<std::string>{"'2023-05-04 00:00:00|a'", "'2023-04-25 08:09:00|b'"}));
   EXPECT_NE(outcome.text.find("+ broken.json\n  - [${Fail}] broken.json\n\n"), std::string::npos);
-  EXPECT_NE(outcome.text.find("+ nothing.json\n  - [${Fail}] nothing.json\n\n"),
-            std::string::npos);
+  EXPECT_NE(outcome.text.find("+ nothing.json\n  - [${Fail}] nothing.json\n\n"), std::string::npos);
   EXPECT_EQ(outcome.text.find("upper"), std::string::npos);
-
 
   const Outcome empty = Import(Request(";"));
   EXPECT_EQ(empty.error, 0);

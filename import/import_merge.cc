@@ -80,8 +80,8 @@ MergeOutcome MergeImportDatabase(TaskManagerAbstract& core, const std::u16string
   if (import_path.empty()) return MergeOutcome::kFailed;
   Attachment attachment(db, import_path);
   if (!attachment.attached() || !Run(db, kBegin)) return MergeOutcome::kFailed;
-  const bool copied = Run(db, kCopyLogs) && Run(db, kCopyFiles) &&
-                      RaiseStoredCounts(db, files, stop);
+  const bool copied =
+      Run(db, kCopyLogs) && Run(db, kCopyFiles) && RaiseStoredCounts(db, files, stop);
   if (!copied || stop()) {
     Run(db, kRollback);
     return copied ? MergeOutcome::kCancelled : MergeOutcome::kFailed;

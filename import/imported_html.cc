@@ -88,7 +88,8 @@ std::size_t SkipNonTag(std::string_view html, std::size_t pos) {
     const std::size_t close = html.find("-->", pos + 4);
     return close == kNone ? html.size() : close + 3;
   }
-  if (pos + 1 < html.size() && (html[pos + 1] == '!' || html[pos + 1] == '?' || html[pos + 1] == '/')) {
+  if (pos + 1 < html.size() &&
+      (html[pos + 1] == '!' || html[pos + 1] == '?' || html[pos + 1] == '/')) {
     const std::size_t close = html.find('>', pos + 1);
     return close == kNone ? html.size() : close + 1;
   }
@@ -143,8 +144,7 @@ class EditedCopy {
 
 constexpr std::string_view kElementsWithContent[] = {"script", "iframe", "object"};
 constexpr std::string_view kVoidElements[] = {"embed", "frame"};
-constexpr std::string_view kUrlAttributes[] = {"href", "src", "action", "formaction",
-                                               "xlink:href"};
+constexpr std::string_view kUrlAttributes[] = {"href", "src", "action", "formaction", "xlink:href"};
 
 template <std::size_t N>
 bool IsOneOf(std::string_view name, const std::string_view (&names)[N]) {
@@ -191,11 +191,15 @@ std::string UrlAsRead(std::string_view raw) {
       while (j < raw.size()) {
         const char c = raw[j];
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+          digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+          digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+          digit = c - 'A' + 10;
         if (digit < 0) break;
-        value = value > 0x10FFFF ? value : value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        value =
+            value > 0x10FFFF ? value : value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
         ++j;
       }
       if (j > digits) {

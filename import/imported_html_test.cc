@@ -40,9 +40,10 @@ TEST(RewriteHtmlAttributeTest, ReplacesQuotedValuesOfMatchingTagsOnly) {
 }
 
 TEST(RewriteHtmlAttributeTest, TheOldValueIsTextNotAPattern) {
-  EXPECT_EQ(RewriteHtmlAttribute(R"(<div data-embed-file-guid="a.b"><div data-embed-file-guid="axb">)",
-                                 "div", "data-embed-file-guid", "a.b", "c"),
-            R"(<div data-embed-file-guid="c"><div data-embed-file-guid="axb">)");
+  EXPECT_EQ(
+      RewriteHtmlAttribute(R"(<div data-embed-file-guid="a.b"><div data-embed-file-guid="axb">)",
+                           "div", "data-embed-file-guid", "a.b", "c"),
+      R"(<div data-embed-file-guid="c"><div data-embed-file-guid="axb">)");
 }
 
 struct SanitizeCase {

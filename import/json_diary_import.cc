@@ -168,8 +168,8 @@ std::vector<ArticleFileRef> JsonDiaryImport::ResolveRefs(const std::vector<Artic
     if (record == nullptr) continue;
     const std::optional<ContentRef> content = contents_.Resolve(*record);
     if (!content) continue;
-    kept.push_back({keep_found_name ? record->fileName : ref.filename, ref.extension,
-                    content->guid});
+    kept.push_back(
+        {keep_found_name ? record->fileName : ref.filename, ref.extension, content->guid});
     if (html != nullptr) {
       *html = RewriteHtmlAttribute(*html, "img", "data-guid", ref.guid, content->guid);
     }
@@ -192,8 +192,8 @@ void JsonDiaryImport::ResolveEmbeds(std::string* html) {
       continue;
     }
     if (content->guid != guid) {
-      *html = RewriteHtmlAttribute(*html, "div", diary::kEmbedFileGuidAttribute, guid,
-                                   content->guid);
+      *html =
+          RewriteHtmlAttribute(*html, "div", diary::kEmbedFileGuidAttribute, guid, content->guid);
     }
   }
 }
