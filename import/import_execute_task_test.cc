@@ -282,6 +282,12 @@ TEST_P(ImportExecuteTaskTest, IdenticalFilesShareOneContentAndStoredContentsAreC
   const std::string stored = RandomBytes(1200, 4);
   StoreFile("stored-1", stored);
   StoreFile("stored-2", "kept by guid");
+  // A row without guid or hash names no content: passed over.
+  ASSERT_TRUE(SQLExeStatement(core_, path_,
+                              {{"INSERT INTO files(guid, type, size, hash, referred) VALUES(NULL, "
+                                "'png', 2500, NULL, 1), ('no-hash', 'png', 2500, NULL, 1);",
+                                {}}},
+                              true));
   Write("a.png", picture);
   Write("b.png", picture);
   Write("c.png", stored);
@@ -295,7 +301,7 @@ TEST_P(ImportExecuteTaskTest, IdenticalFilesShareOneContentAndStoredContentsAreC
             {"html", R"(<div data-filename="k.txt" data-embed-file-guid="stored-2"></div>)"}}}));
   const Outcome outcome = Import(Request());
   EXPECT_EQ(outcome.error, 0);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM files"), 3);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM files"), 5);
   const std::vector<std::string> new_guid =
       Column("SELECT guid FROM files WHERE hash = '" + OpenSslMd5(picture) + "'");
   ASSERT_EQ(new_guid.size(), 1u);
@@ -411,6 +417,11 @@ TEST_P(FailedImportTest, AMergeFailedByATriggerChangesNothing) {
   const Outcome outcome = Import(Request());
   EXPECT_EQ(outcome.error, 29);
   ExpectDiaryUnchanged();
+  // The failed merge detached the import's database: the next one attaches it anew.
+  ASSERT_TRUE(SQLExeStatement(core_, path_, {{"DROP TRIGGER refuse;", {}}}, true));
+  EXPECT_EQ(Import(Request()).error, 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM logs"), 3);
+  EXPECT_EQ(Referred("stored-1"), 2);
 }
 
 TEST_P(FailedImportTest, AStoredContentThatWentMeanwhileFailsTheMerge) {
