@@ -1,7 +1,9 @@
 // The private database an import writes first: a plain SQLite file in the
 // user's temporary folder, made by this process alone (mode 0600, created
 // exclusively before SQLite opens it) and deleted with its journal when the
-// import ends, however it ends.
+// import ends, however it ends. It lies in a folder of its own (mode 0700):
+// SQLite creates the journal beside it by a name others could foresee, and
+// follows a link planted there.
 #ifndef VELMORA_IMPORT_IMPORT_DATABASE_H_
 #define VELMORA_IMPORT_IMPORT_DATABASE_H_
 
@@ -17,13 +19,13 @@ std::string MakeImportDatabaseName(const std::string& unique, int year, int mont
 
 class ImportDatabase {
  public:
-  // A new, empty database file in `folder` (the temporary folder when empty),
-  // open on SQLite's default file system; null when the folder is missing,
-  // the file exists already, or SQLite cannot open it.
+  // A new, empty database file `name` in a new private folder below `folder`
+  // (the temporary folder when empty), open on SQLite's default file system;
+  // null when the folder is missing or unwritable or SQLite cannot open it.
   static std::unique_ptr<ImportDatabase> Create(const std::string& name,
                                                 const std::string& folder = {});
 
-  // Closes the connection and deletes the file and its journal.
+  // Closes the connection and deletes the file, its journal and its folder.
   ~ImportDatabase();
 
   ImportDatabase(const ImportDatabase&) = delete;
@@ -37,8 +39,10 @@ class ImportDatabase {
   void Close();
 
  private:
-  ImportDatabase(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+  ImportDatabase(std::string folder, std::string path, sqlite3* db)
+      : folder_(std::move(folder)), path_(std::move(path)), db_(db) {}
 
+  std::string folder_;
   std::string path_;
   sqlite3* db_;
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,10 +129,11 @@ class ImportExecuteTaskTest : public testing::EntryDiaryTest {
     return {task.status(), WideToUtf8(task.PopOutputLines(-1))};
   }
 
+  // Every file and folder below the temporary folder, relative to it.
   std::vector<std::string> TemporaryFiles() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(tmp_)) {
-      names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::recursive_directory_iterator(tmp_)) {
+      names.push_back(fs::relative(entry.path(), tmp_).string());
     }
     return names;
   }
@@ -462,22 +464,30 @@ TEST_P(FailedImportTest, ACancelMidwayLeavesNothing) {
 TEST_P(ImportExecuteTaskTest, TheTemporaryFileIsPrivateAndMayLieBelowAQuote) {
   UseTemporaryFolder(folder_ / "it's \"tmp\"/");
   WriteJson("a.json", ValueTree::array({{{"date", "2020-01-01"}, {"text", "one"}}}));
-  std::vector<std::string> modes;
+  // Path and permission bits of what lies there while the import runs.
+  std::set<std::string> seen;
   const Outcome outcome = RunWatched(Request(), [&](const std::string&) {
     for (const std::string& name : TemporaryFiles()) {
       struct stat info;
-      if (name.ends_with(".db") && stat((tmp_ + name).c_str(), &info) == 0) {
-        if (modes.empty()) {
-          EXPECT_TRUE(name.starts_with("velmora-import-20240102-")) << name;
-        }
-        modes.push_back(std::to_string(info.st_mode & 0777));
+      if (lstat((tmp_ + name).c_str(), &info) != 0) continue;
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%03o", info.st_mode & 0777);
+      const std::string folder = name.substr(0, name.find('/'));
+      std::string shown = name;
+      shown.replace(0, folder.size(), folder.substr(0, 15));
+      if (const std::size_t day = shown.find("20240102-"); day != std::string::npos) {
+        shown.replace(day + 9, 36, "<guid>");
       }
+      seen.insert(shown + " " + mode);
     }
     return false;
   });
   EXPECT_EQ(outcome.error, 0);
-  ASSERT_FALSE(modes.empty());
-  EXPECT_EQ(modes.front(), std::to_string(0600));
+  EXPECT_EQ(seen, (std::set<std::string>{
+                      "velmora-import- 700",
+                      "velmora-import-/velmora-import-20240102-<guid>.db 600",
+                      "velmora-import-/velmora-import-20240102-<guid>.db-journal 600",
+                  }));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM logs"), 1);
   EXPECT_TRUE(TemporaryFiles().empty());
 }
