@@ -33,8 +33,6 @@ class ImportExecuteTask : public Task {
   std::u16string PopOutputLines(std::int64_t count) override { return output_.PopFront(count); }
   std::u16string CopyOutputText() const override { return output_.Copy(); }
 
-  const ImportCounts& counts() const { return counts_; }
-
  private:
   // Everything between the first and the last output lines.
   void Import(TaskManagerAbstract& core);
