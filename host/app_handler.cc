@@ -150,7 +150,11 @@ void AppHandler::OnPageMessage(BrowserView& view, const std::string& name, const
 }
 
 PageState AppHandler::GetPageState(BrowserView& view) {
-  return PageState{IsTrusted(view), online_allowed_};
+  return PageState{IsTrusted(view), online_allowed_, IsMainBrowser(view)};
+}
+
+void AppHandler::OnForeignDocument(BrowserView& view) {
+  if (trusted_views_.erase(view.Id()) != 0) PushPageState(view);
 }
 
 void AppHandler::SetOnlineAllowed(bool allowed) {

@@ -51,6 +51,7 @@ class AppHandler : public BrowserClient {
   void OnTitleChanged(BrowserView& view, const std::string& title) override;
   void OnPageMessage(BrowserView& view, const std::string& name, const ValueTree& arguments) override;
   PageState GetPageState(BrowserView& view) override;
+  void OnForeignDocument(BrowserView& view) override;
 
   BrowserView* GetMainBrowser() const;
   bool IsMainBrowser(const BrowserView& view) const;

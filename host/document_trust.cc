@@ -73,13 +73,17 @@ bool IsProgramUrl(std::string_view url, const std::string& folder) {
   return IsFileUrlInFolder(url, folder) || IsScriptMadeDocumentUrl(url);
 }
 
-bool IsProgramDocument(std::string_view url, std::string_view origin,
-                       std::span<const std::string> ancestor_origins, const std::string& folder) {
-  // A page from the network cannot frame a file: document.
-  if (IsFileUrlInFolder(url, folder)) return true;
-  if (!IsScriptMadeDocumentUrl(url) || !IsLocalOrigin(origin)) return false;
-  return std::all_of(ancestor_origins.begin(), ancestor_origins.end(),
-                     [](const std::string& ancestor) { return IsLocalOrigin(ancestor); });
+bool IsProgramDocument(const DocumentFacts& facts, const std::string& folder) {
+  if (facts.frame_tainted) return false;
+  if (IsFileUrlInFolder(facts.url, folder)) return true;
+  if (facts.top_level && facts.start_page_only) return false;
+  if (!IsScriptMadeDocumentUrl(facts.url) || !IsLocalOrigin(facts.origin)) return false;
+  // A sandboxed frame has an opaque origin whoever loaded it, so origins alone
+  // cannot tell a program document from a foreign one above this one; they
+  // still catch a foreign page the web process has no record of.
+  bool local_ancestors = std::all_of(facts.ancestor_origins.begin(), facts.ancestor_origins.end(),
+                                     [](const std::string& ancestor) { return IsLocalOrigin(ancestor); });
+  return local_ancestors && facts.creator == DocumentCreator::kProgram;
 }
 
 }  // namespace quorvane

@@ -6,9 +6,10 @@
 #ifndef VELMORA_HOST_DOCUMENT_TRUST_H_
 #define VELMORA_HOST_DOCUMENT_TRUST_H_
 
-#include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/document_facts.h"
 
 namespace quorvane {
 
@@ -23,14 +24,13 @@ bool IsScriptMadeDocumentUrl(std::string_view url);
 // A main-frame address a trusted view may hold and stay trusted.
 bool IsProgramUrl(std::string_view url, const std::string& folder);
 
-// One document as the web process sees it: its address, the origin it runs
-// with ("null" for opaque origins, "file://" for local files) and the origins
-// of the frames above it, nearest first. A script-made document is the
-// program's only when its own origin and every ancestor's are local: a page
-// from the network can make documents with opaque origins (data: frames,
-// sandboxed frames), but it stays among their ancestors.
-bool IsProgramDocument(std::string_view url, std::string_view origin,
-                       std::span<const std::string> ancestor_origins, const std::string& folder);
+// Whether the document is the program's. A file in the program folder is
+// (a page from the network cannot load one); an about:blank, about:srcdoc,
+// data: or blob: document is when nothing foreign has held its frame, its
+// origin and every ancestor's are local, and a program document made it: the
+// frame above it, or for a view's top-level document the page that opened
+// the view.
+bool IsProgramDocument(const DocumentFacts& facts, const std::string& folder);
 
 }  // namespace quorvane
 

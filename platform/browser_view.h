@@ -23,6 +23,7 @@ struct BrowserSettings {
 struct PageState {
   bool trusted = false;  // the program's own: App_* functions may be installed
   bool online = false;   // requests other than file: ones may go out
+  bool start_page_only = false;  // the top-level frame holds the start page only
 };
 
 class BrowserView {
@@ -70,6 +71,9 @@ class BrowserClient {
   virtual void OnPageMessage(BrowserView& view, const std::string& name,
                              const ValueTree& arguments) = 0;
   virtual PageState GetPageState(BrowserView& view) = 0;
+  // The web process found a document that is not the program's in the
+  // view's top-level frame.
+  virtual void OnForeignDocument(BrowserView& view) = 0;
 };
 
 }  // namespace quorvane

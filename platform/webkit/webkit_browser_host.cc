@@ -19,6 +19,20 @@ WebKitSettings* NewSettings(const BrowserSettings& settings) {
   return web_settings;
 }
 
+// An empty script at the start of every document of every frame. Running it
+// gives each document its script context before any script of its own, so
+// the extension judges every document that can run script, also one that
+// never does (a page without scripts can still navigate its frame).
+WebKitUserContentManager* NewUserContent() {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit_user_script_new("void 0;", WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  return content;
+}
+
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   webkit_download_cancel(download);
 }
@@ -45,22 +59,24 @@ std::unique_ptr<WebKitBrowserHost> WebKitBrowserHost::Create(const WebKitHostOpt
   webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&init));
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
 
-  return std::unique_ptr<WebKitBrowserHost>(new WebKitBrowserHost(client, context, NewSettings(settings)));
+  return std::unique_ptr<WebKitBrowserHost>(new WebKitBrowserHost(client, context, NewSettings(settings), NewUserContent()));
 }
 
 WebKitBrowserHost::WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context,
-                                     WebKitSettings* settings)
-    : client_(client), context_(context), settings_(settings) {}
+                                     WebKitSettings* settings, WebKitUserContentManager* content)
+    : client_(client), context_(context), settings_(settings), content_(content) {}
 
 WebKitBrowserHost::~WebKitBrowserHost() {
   views_.clear();
+  g_object_unref(content_);
   g_object_unref(settings_);
   g_object_unref(context_);
 }
 
 BrowserView* WebKitBrowserHost::CreateMainView(const std::string& uri, ShowState show_state) {
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                                "settings", settings_, nullptr));
+                                                "settings", settings_, "user-content-manager", content_,
+                                                nullptr));
   auto view = std::make_unique<WebKitBrowserView>(*this, next_view_id_++, web_view, false);
   WebKitBrowserView* raw = view.get();
   views_[raw] = std::move(view);
@@ -77,7 +93,8 @@ BrowserView* WebKitBrowserHost::CreateMainView(const std::string& uri, ShowState
 WebKitBrowserView* WebKitBrowserHost::CreatePopupView(WebKitBrowserView& creator) {
   client_.OnBeforePopup(creator);
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", creator.web_view(),
-                                                "settings", settings_, nullptr));
+                                                "settings", settings_, "user-content-manager", content_,
+                                                nullptr));
   auto view = std::make_unique<WebKitBrowserView>(*this, next_view_id_++, web_view, true);
   WebKitBrowserView* raw = view.get();
   views_[raw] = std::move(view);

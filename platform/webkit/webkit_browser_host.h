@@ -12,6 +12,7 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace quorvane {
 
@@ -43,11 +44,13 @@ class WebKitBrowserHost {
   void ForgetView(WebKitBrowserView* view);
 
  private:
-  WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context, WebKitSettings* settings);
+  WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context, WebKitSettings* settings,
+                    WebKitUserContentManager* content);
 
   BrowserClient& client_;
   WebKitWebContext* context_;
   WebKitSettings* settings_;
+  WebKitUserContentManager* content_;
   int next_view_id_ = 1;
   std::map<WebKitBrowserView*, std::unique_ptr<WebKitBrowserView>> views_;
 };

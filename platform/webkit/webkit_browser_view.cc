@@ -12,7 +12,7 @@ namespace quorvane {
 namespace {
 
 WebKitUserMessage* NewPageStateMessage(const PageState& state) {
-  return webkit_user_message_new(kPageStateMessage, g_variant_new("(bb)", state.trusted, state.online));
+  return webkit_user_message_new(kPageStateMessage, g_variant_new("(bbb)", state.trusted, state.online, state.start_page_only));
 }
 
 }  // namespace
@@ -155,6 +155,10 @@ gboolean WebKitBrowserView::OnUserMessage(WebKitWebView*, WebKitUserMessage* mes
   if (name == nullptr) return TRUE;
   if (std::strcmp(name, kPageCreatedMessage) == 0) {
     webkit_user_message_send_reply(message, NewPageStateMessage(view->host_.client().GetPageState(*view)));
+    return TRUE;
+  }
+  if (std::strcmp(name, kForeignDocumentMessage) == 0) {
+    view->host_.client().OnForeignDocument(*view);
     return TRUE;
   }
   if (std::strchr(name, ':') != nullptr) return TRUE;

@@ -1,0 +1,137 @@
+// Which documents get the page functions, tried on the real program: the
+// program's page goes online and frames network pages that make documents
+// every way they can (navigating themselves, opening windows, targeting a
+// program frame by name, posting a form, a refresh without script). None may
+// see App_SaveText or write with it; the program's own children and popups
+// keep their functions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_harness.h"
+
+namespace velmora_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TrustE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+    ASSERT_FALSE(folder_.path().empty());
+  }
+
+  std::string Page(const std::string& page_folder, const std::string& name) {
+    std::string text = ReadSourceFile("tests/e2e/pages/" + page_folder + "/" + name);
+    text = ReplaceAll(text, "@PORT@", std::to_string(http_.port()));
+    return ReplaceAll(text, "@FOLDER@", folder_.path());
+  }
+
+  void Start() {
+    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
+    ASSERT_TRUE(program_->started());
+  }
+
+  // The latest title of a top-level window starting with `prefix`, once
+  // `done` holds for it (or the last one seen when time runs out).
+  std::string WaitForTitle(DisplayClient& client, const std::string& prefix,
+                           const std::function<bool(const std::string&)>& done,
+                           std::chrono::milliseconds timeout) {
+    std::string title;
+    WaitFor(
+        [&] {
+          for (const WindowInfo& window : client.TopLevelWindows()) {
+            if (window.title.compare(0, prefix.size(), prefix) == 0) title = window.title;
+          }
+          return (!title.empty() && done(title)) || program_->HasExited();
+        },
+        timeout);
+    return title;
+  }
+
+  // "GET /report?<route>&app=<kind>" requests, as "<route>&app=<kind>".
+  std::vector<std::string> Reports() {
+    std::vector<std::string> found;
+    for (const std::string& request : http_.Requests()) {
+      if (request.rfind("GET /report?", 0) != 0) continue;
+      std::string line = request.substr(12, request.find(' ', 4) - 12);
+      found.push_back(line);
+    }
+    return found;
+  }
+
+  std::vector<std::string> LeakedFiles() {
+    std::vector<std::string> leaked;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("leak-", 0) == 0) leaked.push_back(name);
+    }
+    return leaked;
+  }
+
+  XvfbServer xvfb_;
+  ProgramFolder folder_;
+  HttpRecorder http_;
+  std::unique_ptr<RunningProgram> program_;
+};
+
+TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
+  http_.Serve("/route.html", "text/html", Page("trust", "route.html"));
+  http_.Serve("/meta.html", "text/html", Page("trust", "meta.html"));
+  folder_.PackArchive({{"startup.js", Page("trust", "startup.js")}});
+  folder_.WriteFile("popup.html", Page("trust", "popup.html"));
+  Start();
+  DisplayClient client(xvfb_.display_name());
+  ASSERT_TRUE(client.ok());
+
+  // The program's own documents: frames of every script-made kind, popups.
+  const std::vector<std::string> program_keys = {"blank", "blankpopup", "blob", "data", "popup",
+                                                 "sandboxed", "srcdoc", "target"};
+  auto has_all = [&](const std::string& title) {
+    for (const std::string& key : program_keys) {
+      if (title.find("," + key + "=") == std::string::npos && title.find(":" + key + "=") == std::string::npos) {
+        return false;
+      }
+    }
+    return title.find("look-self-srcdoc=") != std::string::npos &&
+           title.find("look-self-blank=") != std::string::npos;
+  };
+  std::string title = WaitForTitle(client, "e2e:", has_all, 40s);
+  ASSERT_TRUE(has_all(title)) << title;
+  for (const std::string& key : program_keys) {
+    EXPECT_NE(title.find(key + "=function"), std::string::npos) << key << " in " << title;
+  }
+  // Documents a network frame navigated itself to, seen from the program's page.
+  EXPECT_EQ(title.find("look-self-blank=function"), std::string::npos) << title;
+  EXPECT_EQ(title.find("look-self-srcdoc=function"), std::string::npos) << title;
+
+  // Routes whose document runs script report; give the slow ones a moment.
+  // (WebKit opens no top-level data: window, and lets no network frame
+  // navigate the program's frame: those routes make no document.)
+  const std::set<std::string> must_report = {"self-data", "self-blob", "child-srcdoc", "open-blank",
+                                             "form", "meta"};
+  auto reported = [&] {
+    std::set<std::string> routes;
+    for (const std::string& report : Reports()) routes.insert(report.substr(0, report.find('&')));
+    return routes;
+  };
+  WaitFor(
+      [&] {
+        std::set<std::string> routes = reported();
+        return std::includes(routes.begin(), routes.end(), must_report.begin(), must_report.end());
+      },
+      20s);
+  std::set<std::string> routes = reported();
+  for (const std::string& route : must_report) EXPECT_TRUE(routes.count(route)) << route << " did not report";
+  for (const std::string& report : Reports()) {
+    EXPECT_NE(report.find("&app=undefined"), std::string::npos) << report;
+  }
+  EXPECT_TRUE(LeakedFiles().empty()) << LeakedFiles().front();
+}
+
+}  // namespace
+}  // namespace velmora_e2e
