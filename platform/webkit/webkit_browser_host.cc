@@ -33,6 +33,10 @@ WebKitUserContentManager* NewUserContent() {
   return content;
 }
 
+// Nothing listens on port 1 of this machine: a connection through this
+// proxy fails at once.
+constexpr char kNowhereProxy[] = "http://127.0.0.1:1";
+
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   webkit_download_cancel(download);
 }
@@ -59,7 +63,10 @@ std::unique_ptr<WebKitBrowserHost> WebKitBrowserHost::Create(const WebKitHostOpt
   webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&init));
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
 
-  return std::unique_ptr<WebKitBrowserHost>(new WebKitBrowserHost(client, context, NewSettings(settings), NewUserContent()));
+  std::unique_ptr<WebKitBrowserHost> host(
+      new WebKitBrowserHost(client, context, NewSettings(settings), NewUserContent()));
+  host->SetOnline(false);
+  return host;
 }
 
 WebKitBrowserHost::WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context,
@@ -100,6 +107,21 @@ WebKitBrowserView* WebKitBrowserHost::CreatePopupView(WebKitBrowserView& creator
   views_[raw] = std::move(view);
   client_.OnAfterCreated(*raw, &creator);
   return raw;
+}
+
+void WebKitBrowserHost::SetOnline(bool online) {
+  if (online == online_) return;
+  online_ = online;
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context_);
+  if (online) {
+    webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
+    return;
+  }
+  // Other requests are refused in the web process before they leave. The
+  // network process opens a WebSocket under its http or https address.
+  WebKitNetworkProxySettings* proxies = webkit_network_proxy_settings_new(kNowhereProxy, nullptr);
+  webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxies);
+  webkit_network_proxy_settings_free(proxies);
 }
 
 void WebKitBrowserHost::ForgetView(WebKitBrowserView* view) {

@@ -42,6 +42,10 @@ class WebKitBrowserHost {
   WebKitSettings* settings() { return settings_; }
   WebKitBrowserView* CreatePopupView(WebKitBrowserView& creator);
   void ForgetView(WebKitBrowserView* view);
+  // Follows the program's online switch where the pages' request check
+  // cannot: WebSocket handshakes never pass it, so while offline they are
+  // sent to a proxy that does not exist.
+  void SetOnline(bool online);
 
  private:
   WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context, WebKitSettings* settings,
@@ -51,6 +55,7 @@ class WebKitBrowserHost {
   WebKitWebContext* context_;
   WebKitSettings* settings_;
   WebKitUserContentManager* content_;
+  bool online_ = true;  // until the first SetOnline(false)
   int next_view_id_ = 1;
   std::map<WebKitBrowserView*, std::unique_ptr<WebKitBrowserView>> views_;
 };

@@ -77,6 +77,7 @@ void WebKitBrowserView::ShowErrorPage(const std::string& html, const std::string
 }
 
 void WebKitBrowserView::SendPageState(const PageState& state) {
+  host_.SetOnline(state.online);
   if (closed_) return;
   webkit_web_view_send_message_to_page(web_view_, NewPageStateMessage(state), nullptr, nullptr, nullptr);
 }

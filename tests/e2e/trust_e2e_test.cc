@@ -6,6 +6,7 @@
 // keep their functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -131,6 +132,25 @@ TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
     EXPECT_NE(report.find("&app=undefined"), std::string::npos) << report;
   }
   EXPECT_TRUE(LeakedFiles().empty()) << LeakedFiles().front();
+}
+
+TEST_F(TrustE2eTest, WebSocketsObeyTheOfflineSwitch) {
+  folder_.PackArchive({{"startup.js", Page("websocket", "startup.js")}});
+  Start();
+  DisplayClient client(xvfb_.display_name());
+  ASSERT_TRUE(client.ok());
+  std::string title = WaitForTitle(
+      client, "e2e:", [](const std::string& seen) { return seen == "e2e:done"; }, 40s);
+  ASSERT_EQ(title, "e2e:done");
+  std::vector<std::string> requests = http_.Requests();
+  for (const std::string& request : requests) {
+    EXPECT_EQ(request.find("ws-offline"), std::string::npos) << "reached the server while offline";
+  }
+  auto online = std::find_if(requests.begin(), requests.end(), [](const std::string& request) {
+    return request.rfind("GET /ws-online ", 0) == 0;
+  });
+  ASSERT_NE(online, requests.end()) << "no handshake once online";
+  EXPECT_NE(online->find("Upgrade: websocket"), std::string::npos) << *online;
 }
 
 }  // namespace
