@@ -11,7 +11,7 @@ namespace {
 // Null is an empty maybe; every value is boxed in "v" so that lists and
 // dictionaries may mix kinds.
 GVariant* EncodeInner(const ValueTree& value, int depth) {
-  if (depth >= kValueTreeMaxDepth) return g_variant_new_maybe(G_VARIANT_TYPE_VARIANT, nullptr);
+  if (depth >= kMessageMaxDepth) return g_variant_new_maybe(G_VARIANT_TYPE_VARIANT, nullptr);
   switch (value.type()) {
     case ValueTree::value_t::boolean:
       return g_variant_new_boolean(value.get<bool>());
@@ -49,57 +49,69 @@ GVariant* EncodeInner(const ValueTree& value, int depth) {
   }
 }
 
-bool DecodeInner(GVariant* variant, ValueTree* out, int depth) {
-  if (depth > kValueTreeMaxDepth) return false;
-  const GVariantType* type = g_variant_get_type(variant);
-  if (g_variant_type_equal(type, G_VARIANT_TYPE_BOOLEAN)) {
-    *out = static_cast<bool>(g_variant_get_boolean(variant));
-  } else if (g_variant_type_equal(type, G_VARIANT_TYPE_INT64)) {
-    *out = static_cast<int64_t>(g_variant_get_int64(variant));
-  } else if (g_variant_type_equal(type, G_VARIANT_TYPE_UINT64)) {
-    *out = static_cast<uint64_t>(g_variant_get_uint64(variant));
-  } else if (g_variant_type_equal(type, G_VARIANT_TYPE_DOUBLE)) {
-    *out = g_variant_get_double(variant);
-  } else if (g_variant_type_equal(type, G_VARIANT_TYPE_BYTESTRING)) {
-    gsize size = 0;
-    const void* data = g_variant_get_fixed_array(variant, &size, 1);
-    *out = std::string(static_cast<const char*>(data), size);
-  } else if (g_variant_type_equal(type, G_VARIANT_TYPE("mv"))) {
-    if (g_variant_n_children(variant) != 0) return false;
-    *out = nullptr;
-  } else if (g_variant_type_equal(type, G_VARIANT_TYPE("av"))) {
-    ValueTree list = ValueTree::array();
-    gsize count = g_variant_n_children(variant);
-    for (gsize i = 0; i < count; ++i) {
-      GVariant* boxed = g_variant_get_child_value(variant, i);
-      GVariant* inner = g_variant_get_variant(boxed);
-      ValueTree item;
-      bool ok = DecodeInner(inner, &item, depth + 1);
-      g_variant_unref(inner);
-      g_variant_unref(boxed);
-      if (!ok) return false;
-      list.push_back(std::move(item));
+class Decoder {
+ public:
+  bool Decode(GVariant* variant, ValueTree* out, int depth) {
+    if (depth > kMessageMaxDepth || ++values_ > kMessageMaxValues) return false;
+    const GVariantType* type = g_variant_get_type(variant);
+    if (g_variant_type_equal(type, G_VARIANT_TYPE_BOOLEAN)) {
+      *out = static_cast<bool>(g_variant_get_boolean(variant));
+    } else if (g_variant_type_equal(type, G_VARIANT_TYPE_INT64)) {
+      *out = static_cast<int64_t>(g_variant_get_int64(variant));
+    } else if (g_variant_type_equal(type, G_VARIANT_TYPE_UINT64)) {
+      *out = static_cast<uint64_t>(g_variant_get_uint64(variant));
+    } else if (g_variant_type_equal(type, G_VARIANT_TYPE_DOUBLE)) {
+      *out = g_variant_get_double(variant);
+    } else if (g_variant_type_equal(type, G_VARIANT_TYPE_BYTESTRING)) {
+      gsize size = 0;
+      const void* data = g_variant_get_fixed_array(variant, &size, 1);
+      if (!AddText(size)) return false;
+      *out = std::string(static_cast<const char*>(data), size);
+    } else if (g_variant_type_equal(type, G_VARIANT_TYPE("mv"))) {
+      if (g_variant_n_children(variant) != 0) return false;
+      *out = nullptr;
+    } else if (g_variant_type_equal(type, G_VARIANT_TYPE("av"))) {
+      ValueTree list = ValueTree::array();
+      GVariantIter iter;
+      g_variant_iter_init(&iter, variant);
+      GVariant* inner = nullptr;
+      while (g_variant_iter_next(&iter, "v", &inner)) {
+        ValueTree item;
+        bool ok = Decode(inner, &item, depth + 1);
+        g_variant_unref(inner);
+        if (!ok) return false;
+        list.push_back(std::move(item));
+      }
+      *out = std::move(list);
+    } else if (g_variant_type_equal(type, G_VARIANT_TYPE("a{sv}"))) {
+      ValueTree object = ValueTree::object();
+      GVariantIter iter;
+      g_variant_iter_init(&iter, variant);
+      const char* key = nullptr;
+      GVariant* inner = nullptr;
+      while (g_variant_iter_next(&iter, "{&sv}", &key, &inner)) {
+        ValueTree item;
+        bool ok = AddText(std::strlen(key)) && Decode(inner, &item, depth + 1);
+        g_variant_unref(inner);
+        if (!ok) return false;
+        object[key] = std::move(item);
+      }
+      *out = std::move(object);
+    } else {
+      return false;
     }
-    *out = std::move(list);
-  } else if (g_variant_type_equal(type, G_VARIANT_TYPE("a{sv}"))) {
-    ValueTree object = ValueTree::object();
-    GVariantIter iter;
-    g_variant_iter_init(&iter, variant);
-    const char* key = nullptr;
-    GVariant* inner = nullptr;
-    while (g_variant_iter_next(&iter, "{&sv}", &key, &inner)) {
-      ValueTree item;
-      bool ok = DecodeInner(inner, &item, depth + 1);
-      g_variant_unref(inner);
-      if (!ok) return false;
-      object[key] = std::move(item);
-    }
-    *out = std::move(object);
-  } else {
-    return false;
+    return true;
   }
-  return true;
-}
+
+ private:
+  bool AddText(std::size_t size) {
+    text_bytes_ += size;
+    return text_bytes_ <= kMessageMaxTextBytes;
+  }
+
+  std::size_t values_ = 0;
+  std::size_t text_bytes_ = 0;
+};
 
 }  // namespace
 
@@ -109,10 +121,19 @@ GVariant* EncodeMessageValue(const ValueTree& value) {
 
 bool DecodeMessageValue(GVariant* variant, ValueTree* out) {
   if (variant == nullptr || !g_variant_is_of_type(variant, G_VARIANT_TYPE_VARIANT)) return false;
-  GVariant* inner = g_variant_get_variant(variant);
+  if (g_variant_get_size(variant) > kMessageMaxBytes) return false;
+  // GLib re-checks the offsets of data from another process on every child
+  // it reads, which is quadratic in a list's length; data in normal form,
+  // checked once in linear time, can be read as trusted.
+  if (!g_variant_is_normal_form(variant)) return false;
+  GBytes* bytes = g_variant_get_data_as_bytes(variant);
+  GVariant* checked = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_VARIANT, bytes, TRUE));
+  g_bytes_unref(bytes);
+  GVariant* inner = g_variant_get_variant(checked);
   ValueTree value;
-  bool ok = DecodeInner(inner, &value, 0);
+  bool ok = Decoder().Decode(inner, &value, 0);
   g_variant_unref(inner);
+  g_variant_unref(checked);
   if (ok) *out = std::move(value);
   return ok;
 }
