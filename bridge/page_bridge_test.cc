@@ -279,11 +279,14 @@ TEST_F(PageBridgeTest, GettersDuringArgumentReading) {
   EXPECT_EQ(sink_->messages[4].arguments, ValueTree::parse(R"([[{"x": null}]])"));
 }
 
-TEST_F(PageBridgeTest, SelfReferencingArgumentsEnd) {
+TEST_F(PageBridgeTest, SelfReferencingArgumentsEndAndSendNothing) {
   EXPECT_EQ(Call("App_SystemTrayContext", "(function () { var a = []; a.push(a, {owner: a}); return a; })()"),
             "{}");
+  EXPECT_TRUE(sink_->messages.empty());
+  // Shared twice without a loop is whole.
+  EXPECT_EQ(Call("App_SystemTrayContext", "(function () { var o = {k: 1}; return [o, o]; })()"), "{}");
   ASSERT_EQ(sink_->messages.size(), 1u);
-  EXPECT_EQ(sink_->messages[0].arguments, ValueTree::parse(R"([[null, {"owner": null}]])"));
+  EXPECT_EQ(sink_->messages[0].arguments, ValueTree::parse(R"([[{"k": 1}, {"k": 1}]])"));
 }
 
 TEST(PageBridgeStandaloneTest, ContextWithoutSinkSendsNothing) {

@@ -37,7 +37,10 @@ class ScriptReader {
   PageValue ReadArray(const ScriptValue& array, int depth) {
     PageValue copy = PageValue::NewArray();
     std::uint32_t length = array.GetArrayLength();
-    copy.MutableArray().reserve(std::min<std::size_t>(length, budget_));
+    // Known before any element is read: a length of 2^32-1 with nothing in
+    // it would otherwise take seconds to find out.
+    if (length > budget_) return Cut();
+    copy.MutableArray().reserve(length);
     for (std::uint32_t i = 0; i < length; ++i) {
       if (budget_ == 0) {
         Cut();
@@ -49,13 +52,19 @@ class ScriptReader {
   }
 
   PageValue ReadObject(const ScriptValue& object, int depth) {
+    std::vector<std::string> keys;
+    if (!object.GetOwnKeys(&keys) || keys.size() > budget_) return Cut();
     PageValue copy = PageValue::NewObject();
-    for (const std::string& key : object.GetOwnKeys()) {
+    // The keys are unique: each is appended, never looked for.
+    PageValue::Object& members = copy.MutableObject();
+    members.reserve(keys.size());
+    for (std::string& key : keys) {
       if (budget_ == 0) {
         Cut();
         break;
       }
-      copy.Set(key, Read(*object.GetMember(key), depth + 1));
+      PageValue member = Read(*object.GetMember(key), depth + 1);
+      members.emplace_back(std::move(key), std::move(member));
     }
     return copy;
   }

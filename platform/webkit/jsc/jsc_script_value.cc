@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "common/text_conversion.h"
+#include "common/value_tree.h"
 
 namespace quorvane {
 namespace {
@@ -121,6 +124,27 @@ ScriptValuePtr AdoptRead(JSCContext* context, JSCValue* value) {
 
 JSCValue* Raw(const ScriptValue& value) { return static_cast<const JscScriptValue&>(value).get(); }
 
+constexpr char kPristineKeysKey[] = "velmora-pristine-keys";
+
+// A function from a realm of its own in the page's engine, where no page
+// script has ever run, so no page can change what it does: the object's own
+// enumerable string keys as one JSON text (one call instead of one per key).
+// Kept on the page context's wrapper; it holds nothing of the page.
+JSCValue* PristineKeysFunction(JSCContext* context) {
+  auto* cached = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(context), kPristineKeysKey));
+  if (cached != nullptr) return cached;
+  JSCContext* realm = jsc_context_new_with_virtual_machine(jsc_context_get_virtual_machine(context));
+  JSCValue* function =
+      jsc_context_evaluate(realm, "(function (object) { return JSON.stringify(Object.keys(object)); })", -1);
+  g_object_unref(realm);  // the function keeps its realm alive
+  if (function == nullptr || !jsc_value_is_function(function)) {
+    if (function != nullptr) g_object_unref(function);
+    return nullptr;
+  }
+  g_object_set_data_full(G_OBJECT(context), kPristineKeysKey, function, g_object_unref);
+  return function;
+}
+
 }  // namespace
 
 bool ClearPendingException(JSCContext* context) {
@@ -178,26 +202,33 @@ ScriptValuePtr JscScriptValue::GetMember(std::string_view key) const {
   return AdoptRead(context, jsc_value_object_get_property(value_, name.c_str()));
 }
 
-std::vector<std::string> JscScriptValue::GetOwnKeys() const {
-  std::vector<std::string> keys;
-  if (!IsObject()) return keys;
+bool JscScriptValue::GetOwnKeys(std::vector<std::string>* keys) const {
+  keys->clear();
+  if (!IsObject()) return true;
   JSCContext* context = jsc_value_get_context(value_);
-  // The GLib enumeration also walks the prototype chain; Object.keys gives
-  // exactly the own enumerable string keys.
-  ScriptValuePtr object_constructor = AdoptRead(context, jsc_context_get_value(context, "Object"));
-  if (!object_constructor->IsObject()) return keys;
-  ScriptValuePtr keys_function = object_constructor->GetMember("keys");
-  JSCValue* function = Raw(*keys_function);
-  if (!jsc_value_is_function(function)) return keys;
+  JSCValue* function = PristineKeysFunction(context);
+  if (function == nullptr) return false;
   JSCValue* parameters[] = {value_};
-  ScriptValuePtr list = AdoptRead(context, jsc_value_function_callv(function, 1, parameters));
-  std::uint32_t count = list->GetArrayLength();
-  keys.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    ScriptValuePtr key = list->GetElement(i);
-    if (key->IsString()) keys.push_back(WideToUtf8(key->GetString()));
+  JSCValue* json = jsc_value_function_callv(function, 1, parameters);
+  bool threw = ClearPendingException(jsc_value_get_context(function));
+  threw = ClearPendingException(context) || threw;
+  char* text = !threw && json != nullptr && jsc_value_is_string(json) ? jsc_value_to_string(json) : nullptr;
+  if (json != nullptr) g_object_unref(json);
+  if (text == nullptr) return false;
+  // The engine writes a lone surrogate as an escape the JSON reader refuses,
+  // and NUL as an escape it accepts.
+  ValueTree list = ValueTree::parse(text, nullptr, false);
+  g_free(text);
+  if (!list.is_array()) return false;
+  keys->reserve(list.size());
+  for (ValueTree& key : list) {
+    if (!key.is_string() || key.get_ref<const std::string&>().find('\0') != std::string::npos) {
+      keys->clear();
+      return false;
+    }
+    keys->push_back(std::move(key.get_ref<std::string&>()));
   }
-  return keys;
+  return true;
 }
 
 ScriptValuePtr JscScriptContext::NewUndefined() { return UndefinedIn(context_); }

@@ -38,7 +38,7 @@ class JscScriptValue : public ScriptValue {
   std::uint32_t GetArrayLength() const override;
   ScriptValuePtr GetElement(std::uint32_t index) const override;
   ScriptValuePtr GetMember(std::string_view key) const override;
-  std::vector<std::string> GetOwnKeys() const override;
+  bool GetOwnKeys(std::vector<std::string>* keys) const override;
 
   const void* Identity() const override { return value_; }
 
