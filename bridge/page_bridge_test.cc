@@ -14,6 +14,7 @@
 #include "bridge/app_function_table.h"
 #include "bridge/app_v8_handler.h"
 #include "common/exe_folder.h"
+#include "platform/message_sink.h"
 #include "platform/fake/recording_message_sink.h"
 #include "platform/webkit/jsc/jsc_test_context.h"
 
@@ -287,6 +288,29 @@ TEST_F(PageBridgeTest, SelfReferencingArgumentsEndAndSendNothing) {
   EXPECT_EQ(Call("App_SystemTrayContext", "(function () { var o = {k: 1}; return [o, o]; })()"), "{}");
   ASSERT_EQ(sink_->messages.size(), 1u);
   EXPECT_EQ(sink_->messages[0].arguments, ValueTree::parse(R"([[{"k": 1}, {"k": 1}]])"));
+}
+
+TEST_F(PageBridgeTest, ForwardedArgumentsBeyondOneMessageSendNothing) {
+  // The argument list, the list and its elements each count as a value.
+  const std::size_t fits = kMessageMaxValues - 2;
+  EXPECT_EQ(Call("App_SetShortcutMenu", "new Array(" + std::to_string(fits) + ").fill(1)"), "{}");
+  ASSERT_EQ(sink_->messages.size(), 1u);
+  EXPECT_EQ(sink_->messages[0].arguments[0].size(), fits);
+  sink_->messages.clear();
+  for (const std::string& argument :
+       {"new Array(" + std::to_string(fits + 1) + ").fill(1)", std::string("new Array(2 ** 32 - 1)"),
+        std::string("['x'.repeat(") + std::to_string(kMessageMaxTextBytes) + "), 'y']",
+        std::string("(function () { var v = 1; for (var i = 0; i < ") + std::to_string(kMessageMaxDepth) +
+            "; ++i) v = [v]; return v; })()",
+        std::string("[{'a\\0b': 1}]")}) {
+    EXPECT_EQ(Call("App_SetShortcutMenu", argument), "{}") << argument.substr(0, 40);
+    EXPECT_TRUE(sink_->messages.empty()) << argument.substr(0, 40);
+  }
+  EXPECT_EQ(Call("App_SetPopupPositionByRect", "'p', new Array(2 ** 32 - 1), true"), "{}");
+  EXPECT_TRUE(sink_->messages.empty());
+  // Local rows refuse the same lists at once: launchers, descriptor lists.
+  EXPECT_EQ(Call("App_BeginInputEmulate", "new Array(2 ** 32 - 1)"), "{}");
+  EXPECT_EQ(Call("App_BeginSearchFile", "new Array(2 ** 32 - 1), 'x', false"), "{}");
 }
 
 TEST(PageBridgeStandaloneTest, ContextWithoutSinkSendsNothing) {
