@@ -40,13 +40,22 @@ class ScriptReader {
     // Known before any element is read: a length of 2^32-1 with nothing in
     // it would otherwise take seconds to find out.
     if (length > budget_) return Cut();
-    copy.MutableArray().reserve(length);
-    for (std::uint32_t i = 0; i < length; ++i) {
+    PageValue::Array& elements = copy.MutableArray();
+    elements.reserve(length);
+    std::vector<double> numbers;
+    std::vector<ScriptValuePtr> values;
+    array.ReadElements(length, &numbers, &values);
+    if (values.empty()) {
+      budget_ -= numbers.size();
+      for (double number : numbers) elements.push_back(PageValue::Number(number));
+      return copy;
+    }
+    for (const ScriptValuePtr& value : values) {
       if (budget_ == 0) {
         Cut();
         break;
       }
-      copy.Append(Read(*array.GetElement(i), depth + 1));
+      elements.push_back(Read(*value, depth + 1));
     }
     return copy;
   }

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +66,14 @@ class TrustE2eTest : public ::testing::Test {
       found.push_back(line);
     }
     return found;
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
   }
 
   std::vector<std::string> LeakedFiles() {
@@ -151,6 +162,59 @@ TEST_F(TrustE2eTest, WebSocketsObeyTheOfflineSwitch) {
   });
   ASSERT_NE(online, requests.end()) << "no handshake once online";
   EXPECT_NE(online->find("Upgrade: websocket"), std::string::npos) << *online;
+}
+
+// Large and odd arguments answer at once and leave the window running; keys
+// are read from the engine and never half-copied.
+TEST_F(TrustE2eTest, LargeArgumentsNeverFreezeAndKeysReadFaithfully) {
+  folder_.PackArchive({{"startup.js", Page("sizes", "startup.js")}});
+  folder_.WriteFile("sparse.json", "previous");
+  folder_.WriteFile("keys.json", "previous");
+  Start();
+  DisplayClient client(xvfb_.display_name());
+  ASSERT_TRUE(client.ok());
+  std::string title = WaitForTitle(
+      client, "e2e:sizes:", [](const std::string&) { return true; }, 90s);
+  ASSERT_EQ(title.rfind("e2e:sizes:", 0), 0u) << "no report: " << title;
+
+  // name=answer:milliseconds:pong
+  std::map<std::string, std::vector<std::string>> steps;
+  std::string rest = title.substr(10);
+  for (std::size_t start = 0; start < rest.size();) {
+    std::size_t end = rest.find(',', start);
+    if (end == std::string::npos) end = rest.size();
+    std::string item = rest.substr(start, end - start);
+    std::size_t equals = item.find('=');
+    std::vector<std::string> parts;
+    for (std::size_t from = equals + 1; from <= item.size();) {
+      std::size_t colon = item.find(':', from);
+      if (colon == std::string::npos) colon = item.size();
+      parts.push_back(item.substr(from, colon - from));
+      from = colon + 1;
+    }
+    steps[item.substr(0, equals)] = parts;
+    start = end + 1;
+  }
+  const std::map<std::string, std::string> answers = {
+      {"list", "undefined"},   {"over", "undefined"},  {"sparseForwarded", "undefined"},
+      {"sparseLaunch", "undefined"}, {"sparseSave", "11"}, {"manyKeys", "0"},
+      {"forgedKeys", "0"},     {"nulKey", "11"},        {"surrogateKey", "11"},
+      {"subFrame", "sent"}};
+  for (const auto& [name, answer] : answers) {
+    ASSERT_EQ(steps[name].size(), 3u) << name << " in " << title;
+    EXPECT_EQ(steps[name][0], answer) << name;
+    EXPECT_LT(std::stoi(steps[name][1]), 1000) << name << " took too long";
+    EXPECT_EQ(steps[name][2], "pong") << name << ": the window did not answer";
+  }
+  EXPECT_EQ(steps["fromChild"].at(0), "1") << "the frame's call did not reach the main frame";
+
+  EXPECT_EQ(ReadFile(folder_.path() + "sparse.json"), "previous");
+  EXPECT_EQ(ReadFile(folder_.path() + "keys.json"), "previous");
+  // Written as UTF-8 with a mark, indented.
+  std::string plain = ReadFile(folder_.path() + "plain.json");
+  EXPECT_EQ(plain, "\xEF\xBB\xBF{\n  \"a\": 1,\n  \"b\": 2\n}") << plain;
+  std::string many = ReadFile(folder_.path() + "many.json");
+  EXPECT_NE(many.find("\"key199999\": 199999"), std::string::npos) << many.substr(0, 100);
 }
 
 }  // namespace

@@ -2,14 +2,38 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 namespace quorvane {
 namespace {
 
-// Null is an empty maybe; every value is boxed in "v" so that lists and
-// dictionaries may mix kinds.
+template <typename Number>
+GVariant* NumberBlock(const ValueTree& list, const GVariantType* type) {
+  std::vector<Number> numbers;
+  numbers.reserve(list.size());
+  for (const ValueTree& item : list) numbers.push_back(item.get<Number>());
+  return g_variant_new_fixed_array(type, numbers.data(), numbers.size(), sizeof(Number));
+}
+
+// A list of doubles only, or of signed integers only, goes as one block
+// ("ad", "ax"): a page's long lists are lists of numbers, and a block is
+// made and read in one step.
+GVariant* EncodeNumberBlock(const ValueTree& list) {
+  if (list.empty()) return nullptr;
+  bool doubles = std::all_of(list.begin(), list.end(), [](const ValueTree& item) { return item.is_number_float(); });
+  if (doubles) return NumberBlock<double>(list, G_VARIANT_TYPE_DOUBLE);
+  bool integers = std::all_of(list.begin(), list.end(), [](const ValueTree& item) {
+    return item.is_number_integer() && !item.is_number_unsigned();
+  });
+  if (integers) return NumberBlock<int64_t>(list, G_VARIANT_TYPE_INT64);
+  return nullptr;
+}
+
+// Null is an empty maybe; every other value is boxed in "v" so that lists
+// and dictionaries may mix kinds.
 GVariant* EncodeInner(const ValueTree& value, int depth) {
   if (depth >= kMessageMaxDepth) return g_variant_new_maybe(G_VARIANT_TYPE_VARIANT, nullptr);
   switch (value.type()) {
@@ -27,6 +51,7 @@ GVariant* EncodeInner(const ValueTree& value, int depth) {
       return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text.data(), text.size(), 1);
     }
     case ValueTree::value_t::array: {
+      if (GVariant* block = EncodeNumberBlock(value)) return block;
       GVariantBuilder builder;
       g_variant_builder_init(&builder, G_VARIANT_TYPE("av"));
       for (const ValueTree& item : value) {
@@ -70,6 +95,10 @@ class Decoder {
     } else if (g_variant_type_equal(type, G_VARIANT_TYPE("mv"))) {
       if (g_variant_n_children(variant) != 0) return false;
       *out = nullptr;
+    } else if (g_variant_type_equal(type, G_VARIANT_TYPE("ad"))) {
+      if (!DecodeBlock<double>(variant, out)) return false;
+    } else if (g_variant_type_equal(type, G_VARIANT_TYPE("ax"))) {
+      if (!DecodeBlock<int64_t>(variant, out)) return false;
     } else if (g_variant_type_equal(type, G_VARIANT_TYPE("av"))) {
       ValueTree list = ValueTree::array();
       GVariantIter iter;
@@ -104,6 +133,19 @@ class Decoder {
   }
 
  private:
+  template <typename Number>
+  bool DecodeBlock(GVariant* variant, ValueTree* out) {
+    gsize count = 0;
+    const auto* numbers = static_cast<const Number*>(g_variant_get_fixed_array(variant, &count, sizeof(Number)));
+    values_ += count;
+    if (values_ > kMessageMaxValues) return false;
+    ValueTree list = ValueTree::array();
+    list.get_ref<ValueTree::array_t&>().reserve(count);
+    for (gsize i = 0; i < count; ++i) list.push_back(numbers[i]);
+    *out = std::move(list);
+    return true;
+  }
+
   bool AddText(std::size_t size) {
     text_bytes_ += size;
     return text_bytes_ <= kMessageMaxTextBytes;

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace quorvane {
 namespace {
 
@@ -46,6 +48,18 @@ TEST(MessageCodecTest, KindsStayApart) {
   EXPECT_TRUE(out[2].is_number_float());
   EXPECT_TRUE(out[3].is_string());
   EXPECT_TRUE(out[0].is_boolean());
+}
+
+TEST(MessageCodecTest, ListsOfOneKindOfNumberKeepTheirKind) {
+  ValueTree arguments = ValueTree::array({ValueTree::array({1.5, -0.0, 1e308, 2.0}), ValueTree::array({1, -7, 4294967296LL}),
+                                          ValueTree::array({1, 2.5}), ValueTree::array()});
+  ValueTree out = RoundTrip(arguments);
+  ASSERT_EQ(out, arguments);
+  EXPECT_TRUE(out[0][3].is_number_float());
+  EXPECT_TRUE(std::signbit(out[0][1].get<double>()));
+  EXPECT_TRUE(out[1][0].is_number_integer());
+  EXPECT_TRUE(out[2][0].is_number_integer());
+  EXPECT_TRUE(out[2][1].is_number_float());
 }
 
 TEST(MessageCodecTest, StringsKeepEveryByte) {
@@ -122,6 +136,17 @@ TEST(MessageCodecTest, ListsUpToTheBoundArriveWholeOneMoreIsRefused) {
       ASSERT_EQ(out[0].size(), count);
       EXPECT_EQ(out[0][count - 1], static_cast<double>(count - 1));
     }
+    g_variant_unref(received);
+    g_variant_unref(sent);
+  }
+  // The same bound holds for a list sent as one block of numbers.
+  for (std::size_t count : {kMessageMaxValues - 2, kMessageMaxValues - 1}) {
+    ValueTree arguments = ValueTree::array({ValueTree::array()});
+    arguments[0].get_ref<ValueTree::array_t&>().assign(count, ValueTree(0.5));
+    GVariant* sent = g_variant_ref_sink(EncodeMessageValue(arguments));
+    GVariant* received = Received(sent);
+    ValueTree out;
+    EXPECT_EQ(DecodeMessageValue(received, &out), count + 2 <= kMessageMaxValues) << count;
     g_variant_unref(received);
     g_variant_unref(sent);
   }
