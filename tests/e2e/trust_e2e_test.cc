@@ -125,7 +125,7 @@ TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
   // (WebKit opens no top-level data: window, and lets no network frame
   // navigate the program's frame: those routes make no document.)
   const std::set<std::string> must_report = {"self-data", "self-blob", "child-srcdoc", "open-blank",
-                                             "form", "meta"};
+                                             "form", "meta", "sandboxed-child-data", "sandboxed-self-data"};
   auto reported = [&] {
     std::set<std::string> routes;
     for (const std::string& report : Reports()) routes.insert(report.substr(0, report.find('&')));

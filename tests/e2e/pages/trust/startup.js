@@ -53,6 +53,9 @@ window.startup = function () {
                 'open-blank', 'target', 'target-link', 'form'];
   routes.forEach(function (route) { frame({name: 'route-' + route, src: base + 'route.html?' + route}); });
   frame({name: 'route-meta', src: base + 'meta.html'});
+  ['sandboxed-child-data', 'sandboxed-self-data'].forEach(function (route) {
+    frame({name: 'route-' + route, sandbox: 'allow-scripts', src: base + 'route.html?' + route});
+  });
   // about:blank and about:srcdoc documents that a network frame navigates
   // itself to run no script of their own: look into them from here.
   setTimeout(function () {
