@@ -5,6 +5,7 @@
 #include "bridge/forwarder.h"
 #include "bridge/script_conversion.h"
 #include "export/export_task_kinds.h"
+#include "import/import_task_kinds.h"
 
 namespace quorvane {
 
@@ -21,6 +22,7 @@ PageValue BadCallValue(const AppFunctionEntry& entry) {
 
 AppV8Handler::AppV8Handler(std::shared_ptr<MessageSink> sink) : sink_(std::move(sink)) {
   RegisterAnalysisKinds(core_);
+  RegisterImportTaskKinds(core_.task_factories());
   RegisterExportTaskKinds(core_.task_factories());
 }
 

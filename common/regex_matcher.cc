@@ -52,6 +52,12 @@ class TrePattern {
     return tre_regexec(&regex_, subject, slots.size(), slots.data(), eflags) == 0;
   }
 
+  // Runs on the NUL-terminated text without match slots.
+  bool Test(const char* subject) const {
+    CLocaleScope c_locale;
+    return tre_regexec(&regex_, subject, 0, nullptr, 0) == 0;
+  }
+
  private:
   regex_t regex_{};
   bool ok_ = false;
@@ -112,6 +118,10 @@ bool RegexMatcher::Search(const std::string& text, std::int32_t offset,
   if (!compiled_->pattern.Execute(text.c_str() + base, slots, 0)) return false;
   FillMatch(text, base, slots, match);
   return true;
+}
+
+bool RegexMatcher::Matches(const char* text) const {
+  return compiled_ && text != nullptr && compiled_->pattern.Test(text);
 }
 
 std::vector<RegexMatch> RegexFindAll(const std::string& pattern, const std::string& text,

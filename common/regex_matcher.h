@@ -45,6 +45,10 @@ class RegexMatcher {
   // past the end, or when nothing matches. A NUL byte ends the searched text.
   bool Search(const std::string& text, std::int32_t offset, RegexMatch* match) const;
 
+  // Whether the pattern matches anywhere in the NUL-terminated text, with no
+  // match positions asked (TRE's faster road). False when not compiled.
+  bool Matches(const char* text) const;
+
  private:
   struct Compiled;
   std::unique_ptr<Compiled> compiled_;

@@ -85,7 +85,7 @@ struct Number {
   std::int32_t value = 0;
 };
 
-NumberRead ReadNumber(const CharList& list, std::int64_t position, bool skip_spaces,
+NumberRead ReadNumber(const HtmlText& list, std::int64_t position, bool skip_spaces,
                       Number* number) {
   std::int64_t value = 0;
   bool any_digit = false;
@@ -118,7 +118,7 @@ NumberRead ReadNumber(const CharList& list, std::int64_t position, bool skip_spa
 // Ends the whole match when a number does not fit.
 class Matcher {
  public:
-  explicit Matcher(const CharList& list) : list_(list) {}
+  explicit Matcher(const HtmlText& list) : list_(list) {}
 
   bool too_large() const { return too_large_; }
 
@@ -134,7 +134,7 @@ class Matcher {
   }
 
  private:
-  const CharList& list_;
+  const HtmlText& list_;
   bool too_large_ = false;
 };
 
@@ -148,7 +148,7 @@ bool Set(DateExpression* result, std::int64_t end, DateExpressionKind kind, std:
   return true;
 }
 
-bool MatchAfterNumber(const CharList& list, const Number& first, std::int64_t q,
+bool MatchAfterNumber(const HtmlText& list, const Number& first, std::int64_t q,
                       DateExpression* result) {
   const Vocabulary& vocabulary = GetVocabulary();
   const std::int64_t n = first.value;
@@ -219,7 +219,7 @@ bool MatchAfterNumber(const CharList& list, const Number& first, std::int64_t q,
 
 }  // namespace
 
-bool ReadNumberAt(const CharList& list, std::int64_t position, bool skip_spaces, std::int64_t* last,
+bool ReadNumberAt(const HtmlText& list, std::int64_t position, bool skip_spaces, std::int64_t* last,
                   std::int32_t* value) {
   Number number;
   if (ReadNumber(list, position, skip_spaces, &number) != NumberRead::kNumber) return false;
@@ -228,7 +228,7 @@ bool ReadNumberAt(const CharList& list, std::int64_t position, bool skip_spaces,
   return true;
 }
 
-bool MatchDateExpression(const CharList& list, std::int64_t position, DateExpression* result) {
+bool MatchDateExpression(const HtmlText& list, std::int64_t position, DateExpression* result) {
   if (!IsInside(list, position)) return false;
   Number number;
   const NumberRead read = ReadNumber(list, position, false, &number);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "content/char_list.h"
+#include "content/html_tag.h"
 
 namespace quorvane {
 
@@ -30,12 +31,12 @@ struct DateExpression {
 // skip_spaces, " " elements) passed over, read as a signed 32-bit decimal.
 // False when there is no digit or the value does not fit; *last receives the
 // last position used (possibly the ">" of a trailing inline tag).
-bool ReadNumberAt(const CharList& list, std::int64_t position, bool skip_spaces, std::int64_t* last,
+bool ReadNumberAt(const HtmlText& list, std::int64_t position, bool skip_spaces, std::int64_t* last,
                   std::int32_t* value);
 
 // The expression that starts at position, or false. Values come out as
 // written, without range tests.
-bool MatchDateExpression(const CharList& list, std::int64_t position, DateExpression* result);
+bool MatchDateExpression(const HtmlText& list, std::int64_t position, DateExpression* result);
 
 }  // namespace quorvane
 

@@ -53,7 +53,7 @@ bool ApplyExpression(const DateExpression& e, CivilDate& date) {
 // Where a record's forms match at position, or -1. A record is tried only
 // when one of its forms begins with the character there, normalised without
 // the half-width step.
-std::int64_t MatchRecordForms(const CharList& list, std::int64_t position, const KeywordList& forms,
+std::int64_t MatchRecordForms(const HtmlText& list, std::int64_t position, const KeywordList& forms,
                               const std::u16string& normalized) {
   const bool may_match = std::any_of(
       forms.begin(), forms.end(),
@@ -71,7 +71,7 @@ std::u16string FilterForm(const std::u16string& element) {
 
 class Chain {
  public:
-  Chain(const CharList& list, const CivilDate& entry_date, const DateVocabulary& vocabulary)
+  Chain(const HtmlText& list, const CivilDate& entry_date, const DateVocabulary& vocabulary)
       : list_(list), vocabulary_(vocabulary) {
     result_.date = entry_date;
   }
@@ -190,7 +190,7 @@ class Chain {
     return false;
   }
 
-  const CharList& list_;
+  const HtmlText& list_;
   const DateVocabulary& vocabulary_;
   FoundDate result_;
   bool first_ = true;
@@ -200,7 +200,7 @@ class Chain {
 
 }  // namespace
 
-FoundDate FindDates(const CharList& list, std::int64_t start, const CivilDate& entry_date,
+FoundDate FindDates(const HtmlText& list, std::int64_t start, const CivilDate& entry_date,
                     const DateVocabulary& vocabulary) {
   return Chain(list, entry_date, vocabulary).Run(start);
 }

@@ -10,6 +10,7 @@
 
 #include "content/calendar_rules.h"
 #include "content/char_list.h"
+#include "content/html_tag.h"
 #include "content/civil_date.h"
 
 namespace quorvane {
@@ -29,7 +30,7 @@ struct FoundDate {
   CivilDate date;         // the entry's date when nothing was found
 };
 
-FoundDate FindDates(const CharList& list, std::int64_t start, const CivilDate& entry_date,
+FoundDate FindDates(const HtmlText& list, std::int64_t start, const CivilDate& entry_date,
                     const DateVocabulary& vocabulary);
 
 }  // namespace quorvane

@@ -144,18 +144,57 @@ bool IsSkippedContentTag(std::u16string_view name) {
   return IsOneOf(name, kSkippedContentTagNames);
 }
 
-TagAtPosition ClassifyTagAt(const CharList& list, std::int64_t position, std::int64_t* end) {
-  if (!IsInside(list, position) || !ElementIs(list[position], u'<')) return TagAtPosition::kNone;
+std::int64_t HtmlText::TagEndAt(std::int64_t position) const {
+  if (!IsInside(*list_, position)) return -1;
+  if (tag_ends_ != nullptr) return (*tag_ends_)[static_cast<std::size_t>(position)];
   std::u16string name;
-  const std::int64_t tag_end = ReadHtmlTagAt(list, position, name);
-  if (tag_end < 0) return TagAtPosition::kNone;
-  *end = tag_end;
-  return IsInlineTag(name) ? TagAtPosition::kInline : TagAtPosition::kOther;
+  return ReadHtmlTagAt(*list_, position, name);
 }
 
-bool InlineTagAt(const CharList& list, std::int64_t position, std::int64_t* end) {
+std::u16string TagNameBetween(const CharList& list, std::int64_t position, std::int64_t end) {
+  // The units after the "<", read one by one across elements.
+  std::int64_t element = position + 1;
+  std::size_t offset = 0;
+  auto next = [&](char16_t* unit) {
+    while (element <= end && offset >= list[element].size()) {
+      ++element;
+      offset = 0;
+    }
+    if (element > end) return false;
+    *unit = list[element][offset++];
+    return true;
+  };
+  auto rest_of_name = [&](std::u16string name) {
+    for (char16_t unit = 0; next(&unit) && IsNameUnit(unit);) name += unit;
+    return name;
+  };
+  char16_t first = 0;
+  if (ElementIs(list[position], u'<') && next(&first)) {
+    if (first == u'/') {
+      char16_t second = 0;
+      if (next(&second) && IsNameUnit(second)) return rest_of_name(std::u16string(1, second));
+      return u"/";
+    }
+    if (IsNameUnit(first)) return rest_of_name(std::u16string(1, first));
+  }
+  // Rare forms ("< b>", "<>"): the name may come from a later "<".
+  std::u16string text;
+  for (std::int64_t i = position; i <= end; ++i) text += list[i];
+  return TagNameFromText(text);
+}
+
+TagAtPosition ClassifyTagAt(const HtmlText& text, std::int64_t position, std::int64_t* end) {
+  if (!IsInside(text, position) || !ElementIs(text[position], u'<')) return TagAtPosition::kNone;
+  const std::int64_t tag_end = text.TagEndAt(position);
+  if (tag_end < 0) return TagAtPosition::kNone;
+  *end = tag_end;
+  return IsInlineTag(TagNameBetween(text.list(), position, tag_end)) ? TagAtPosition::kInline
+                                                                     : TagAtPosition::kOther;
+}
+
+bool InlineTagAt(const HtmlText& text, std::int64_t position, std::int64_t* end) {
   std::int64_t tag_end = -1;
-  if (ClassifyTagAt(list, position, &tag_end) != TagAtPosition::kInline) return false;
+  if (ClassifyTagAt(text, position, &tag_end) != TagAtPosition::kInline) return false;
   *end = tag_end;
   return true;
 }

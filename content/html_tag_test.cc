@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,38 @@ TEST(HtmlTagLargeInputTest, MalformedMegabytes) {
   long_tag.back() = u">";
   EXPECT_EQ(ReadHtmlTagAt(long_tag, 0, name), static_cast<std::int64_t>(size) - 1);
   EXPECT_EQ(name.size(), size - 2);
+}
+
+// The table-backed view answers as the tag reader does at every position,
+// and the short name reading agrees with reading the whole tag's text.
+TEST(HtmlTextTest, TableAndNameReadingAgreeWithTheTagReader) {
+  const std::u16string pieces[] = {u"<", u">", u"'", u"\"", u"\\", u"/", u" ", u"b",
+                                   u"span", u"a", u"x", u"=", u"\U0001F600"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    CharList list;
+    const int length = std::uniform_int_distribution(0, 40)(random);
+    for (int i = 0; i < length; ++i) {
+      const std::u16string& piece = pieces[std::uniform_int_distribution<std::size_t>(
+          0, std::size(pieces) - 1)(random)];
+      if (piece.size() > 1 && piece[0] < 0xD800) {
+        for (char16_t unit : piece) list.emplace_back(1, unit);
+      } else {
+        list.push_back(piece);
+      }
+    }
+    const TaggedText tagged(list);
+    for (std::int64_t p = 0; p < static_cast<std::int64_t>(list.size()); ++p) {
+      std::int64_t plain_end = -7;
+      std::int64_t table_end = -7;
+      EXPECT_EQ(ClassifyTagAt(list, p, &plain_end), ClassifyTagAt(tagged.view(), p, &table_end));
+      EXPECT_EQ(plain_end, table_end);
+      std::u16string name;
+      const std::int64_t end = ReadHtmlTagAt(list, p, name);
+      if (end < 0) continue;
+      EXPECT_EQ(TagNameBetween(list, p, end), name);
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "content/char_list.h"
+#include "content/html_tag.h"
 
 namespace quorvane {
 
@@ -26,7 +27,7 @@ CharList MakeNormalizedKeyword(std::u16string_view text);
 // by the first that matches, storing its index in *matched_index (when not
 // null); -1, leaving *matched_index alone, when none matches. Empty keywords
 // never match. With skip_spaces, " " elements are passed over.
-std::int64_t MatchKeywordAt(const CharList& list, std::int64_t position,
+std::int64_t MatchKeywordAt(const HtmlText& list, std::int64_t position,
                             const KeywordList& keywords, bool skip_spaces,
                             std::int64_t* matched_index);
 

@@ -1,6 +1,5 @@
 #include "content/link_reader.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "common/string_util.h"
@@ -35,7 +34,7 @@ bool EndsHashtag(const std::u16string& element) {
 // for which ends() holds; inline tags are stepped over. Returns the last
 // position taken (first - 1 when none).
 template <typename Ends>
-std::int64_t CollectUntil(const CharList& list, std::int64_t first, Ends ends,
+std::int64_t CollectUntil(const HtmlText& list, std::int64_t first, Ends ends,
                           std::u16string& text) {
   std::int64_t last = first - 1;
   std::int64_t i = first;
@@ -58,22 +57,20 @@ std::int64_t CollectUntil(const CharList& list, std::int64_t first, Ends ends,
 
 }  // namespace
 
-std::int64_t ReadHashtagAt(const CharList& list, std::int64_t position, std::u16string& target,
-                           std::vector<std::u16string>& hashtags) {
+std::int64_t ReadHashtagAt(const HtmlText& list, std::int64_t position, std::u16string& target,
+                           HashtagList& hashtags) {
   if (!IsInside(list, position) || !ElementIs(list[position], u'#')) return -1;
   std::u16string tag;
   const std::int64_t last = CollectUntil(list, position + 1, EndsHashtag, tag);
   // Inline tags alone after the "#" make no hashtag either.
   if (tag.empty()) return -1;
-  if (std::find(hashtags.begin(), hashtags.end(), tag) == hashtags.end()) {
-    hashtags.push_back(tag);
-  }
+  hashtags.Add(tag);
   target = u"#" + tag;
   return last;
 }
 
-std::int64_t ReadLinkAt(const CharList& list, std::int64_t position, std::u16string& target,
-                        std::vector<std::u16string>& hashtags) {
+std::int64_t ReadLinkAt(const HtmlText& list, std::int64_t position, std::u16string& target,
+                        HashtagList& hashtags) {
   if (!IsInside(list, position)) return -1;
   if (ElementIs(list[position], u'#')) return ReadHashtagAt(list, position, target, hashtags);
   std::int64_t prefix = -1;

@@ -39,17 +39,18 @@ TEST(ReadLinkAtTest, AddressesAsWritten) {
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.text));
     std::u16string target;
-    std::vector<std::u16string> hashtags;
+    HashtagList hashtags;
     EXPECT_EQ(ReadLinkAt(SplitIntoChars(c.text), c.position, target, hashtags), c.end);
     EXPECT_EQ(WideToUtf8(target), WideToUtf8(c.target));
-    EXPECT_TRUE(hashtags.empty());
+    EXPECT_TRUE(hashtags.texts().empty());
   }
 }
 
 TEST(ReadLinkAtTest, HashtagsCollectedOnceInOrder) {
   const CharList text =
       SplitIntoChars(u"#旅行、京都 #旅行 #tag. # tag #. ＃x #<b>a</b>b #<i></i> ");
-  std::vector<std::u16string> hashtags = {u"既存"};
+  HashtagList hashtags;
+  hashtags.Add(u"既存");
   std::u16string target;
   EXPECT_EQ(ReadLinkAt(text, 0, target, hashtags), 5);
   EXPECT_EQ(target, u"#旅行、京都");
@@ -74,7 +75,7 @@ TEST(ReadLinkAtTest, HashtagsCollectedOnceInOrder) {
   EXPECT_EQ(ReadHashtagAt(text, 40, target, hashtags), -1);
 
   const std::vector<std::u16string> expected = {u"既存", u"旅行、京都", u"旅行", u"tag", u"ab"};
-  EXPECT_EQ(hashtags, expected);
+  EXPECT_EQ(hashtags.texts(), expected);
 
   const CharList last = SplitIntoChars(u"x#");
   EXPECT_EQ(ReadLinkAt(last, 1, target, hashtags), -1);
@@ -88,7 +89,7 @@ TEST(ReadLinkAtTest, MegabyteAddress) {
   CharList text = SplitIntoChars(u"http://");
   text.resize(1u << 20, u"a");
   std::u16string target;
-  std::vector<std::u16string> hashtags;
+  HashtagList hashtags;
   EXPECT_EQ(ReadLinkAt(text, 0, target, hashtags), static_cast<std::int64_t>(text.size()) - 1);
   EXPECT_EQ(target.size(), text.size());
 }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -32,6 +33,21 @@ class SqlFunctionsTest : public ::testing::Test {
     }
     sqlite3_finalize(stmt);
     return result;
+  }
+
+  int Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+
+  // Column 0 of every row of `sql`; "NULL" for an SQL NULL.
+  std::vector<std::string> Column(const std::string& sql) {
+    std::vector<std::string> values;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return {"<prepare>"};
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      values.push_back(text == nullptr ? "NULL" : text);
+    }
+    sqlite3_finalize(stmt);
+    return values;
   }
 
  private:
@@ -127,6 +143,27 @@ TEST_F(SqlFunctionsTest, CharacterLengthCountsCodePointsWithoutJoinersAndSelecto
       {"CHARACTER_LENGTH(5)", "NULL"},
   };
   ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
+}
+
+// A statement keeps a constant pattern compiled across its rows; a pattern
+// that changes from row to row, a second call with another constant and the
+// other case mode each get their own compiled pattern, so every row's answer
+// is the one a fresh compile gives.
+TEST_F(SqlFunctionsTest, PatternsKeptPerStatementAnswerEveryRowAsAFreshCompile) {
+  ASSERT_EQ(Exec("CREATE TABLE t(n INTEGER, pattern TEXT, body TEXT);"
+                 "INSERT INTO t VALUES (1, '^ab', 'abc'), (2, 'X$', 'aax'), (3, '(', 'abc'),"
+                 " (4, 'b+c', 'ABBC'), (5, NULL, 'abc'), (6, '^ab', 'zab'), (7, 'x', NULL);"),
+            SQLITE_OK);
+  EXPECT_EQ(Column("SELECT REGEXP('b', body) || REGEXP('^a', body) || REGEXPi('B', body) || "
+                   "ifnull(REGEXP(pattern, body), 'N') || ifnull(REGEXPi(pattern, body), 'N') "
+                   "FROM t ORDER BY n"),
+            (std::vector<std::string>{"11111", "01001", "11100", "00101", "111NN", "10100",
+                                      "NULL"}));
+  // The operator form with a bad constant pattern matches no row.
+  EXPECT_EQ(Column("SELECT count(*) FROM t WHERE body REGEXP '('"),
+            std::vector<std::string>{"0"});
+  EXPECT_EQ(Column("SELECT group_concat(n) FROM t WHERE body REGEXP 'b'"),
+            std::vector<std::string>{"1,3,5,6"});
 }
 
 TEST_F(SqlFunctionsTest, CharacterLengthOfInvalidUtf8GivesAValue) {

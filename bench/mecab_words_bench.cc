@@ -1,0 +1,105 @@
+// The page's word functions against the `mecab` command tokenising the same
+// generated diary text (about 200 KB in lines under 8 KB) with the same
+// dictionary, in the same run: words per second. Our side includes the
+// tagger set-up of every call, as the page pays it; the command's side
+// includes its process start and dictionary load.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "analysis/page_words.h"
+#include "bench/sample_text.h"
+#include "common/text_conversion.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kTextBytes = 200 * 1024;
+constexpr std::size_t kMaxLineBytes = 8000;
+
+// A program folder laid out like the build's, the sample text and how many
+// words the command finds in it; made once.
+struct Fixture {
+  std::string base;
+  std::string input;
+  std::u16string text;
+  double words = 0;
+
+  Fixture() {
+    std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    base = std::string(mkdtemp(pattern.data())) + "/";
+    fs::create_directories(base + "MeCab/etc");
+    fs::create_directories(base + "MeCab/dic");
+    std::ofstream(base + "MeCab/etc/mecabrc") << "dicdir = $(rcpath)/../dic/ipadic\n";
+    fs::create_directory_symlink("/var/lib/mecab/dic/ipadic-utf8", base + "MeCab/dic/ipadic");
+    const std::string utf8 = quorvane::bench::SampleText(2026).Text(kTextBytes, kMaxLineBytes);
+    input = base + "input.txt";
+    std::ofstream(input, std::ios::binary) << utf8 << "\n";
+    text = quorvane::Utf8ToWide(utf8);
+    FILE* pipe = popen((Command() + " | grep -vc '^EOS$'").c_str(), "r");
+    if (pipe != nullptr) {
+      char line[64] = {};
+      if (fgets(line, sizeof line, pipe) != nullptr) words = std::stod(line);
+      pclose(pipe);
+    }
+  }
+  ~Fixture() {
+    std::error_code error;
+    fs::remove_all(base, error);
+  }
+
+  std::string Command() const {
+    return "mecab -r '" + base + "MeCab/etc/mecabrc' -d '" + base + "MeCab/dic/ipadic' < '" +
+           input + "'";
+  }
+};
+
+const Fixture& GetFixture() {
+  static const Fixture fixture;
+  return fixture;
+}
+
+void CountWords(benchmark::State& state, const Fixture& fixture) {
+  state.counters["words"] = benchmark::Counter(
+      fixture.words * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextBytes));
+}
+
+void Command(benchmark::State& state) {
+  const Fixture& fixture = GetFixture();
+  const std::string command = fixture.Command() + " > /dev/null";
+  for (auto _ : state) {
+    if (system(command.c_str()) != 0) state.SkipWithError("mecab failed");
+  }
+  CountWords(state, fixture);
+}
+
+void NounCounts(benchmark::State& state) {
+  const Fixture& fixture = GetFixture();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quorvane::GetNounAndAppearCount(fixture.text, fixture.base));
+  }
+  CountWords(state, fixture);
+}
+
+void WordList(benchmark::State& state) {
+  const Fixture& fixture = GetFixture();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quorvane::GetWordList(fixture.text, fixture.base));
+  }
+  CountWords(state, fixture);
+}
+
+BENCHMARK(NounCounts)->Name("nouns/velmora")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Command)->Name("nouns/mecab")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WordList)->Name("words/velmora")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Command)->Name("words/mecab")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+#include "import/import_task_kinds.h"
+
+#include <memory>
+
+#include "core/task_factories.h"
+#include "core/task_requests.h"
+#include "import/import_analysis_task.h"
+
+namespace quorvane {
+
+void RegisterImportTaskKinds(TaskFactories& factories) {
+  factories.Register<ImportAnalysisRequest>(
+      [](ImportAnalysisRequest&& request) -> std::unique_ptr<Task> {
+        return std::make_unique<ImportAnalysisTask>(request);
+      });
+}
+
+}  // namespace quorvane
