@@ -1,8 +1,11 @@
 // Which documents belong to the program and may get the App_* functions:
 // file: documents inside the program folder, and the about:blank,
-// about:srcdoc, data: and blob: documents such a document makes. The UI
+// about:srcdoc, data: and blob: documents that such a document makes. The UI
 // process decides per view from the creator chain (a view made by an
-// untrusted page is never trusted); these rules judge one document.
+// untrusted page is never trusted); the web process judges each document
+// with these rules from what it knows of the document's frame: what the
+// frame held before, and the verdict on the frame above it or on the page
+// that opened its view.
 #ifndef VELMORA_HOST_DOCUMENT_TRUST_H_
 #define VELMORA_HOST_DOCUMENT_TRUST_H_
 
