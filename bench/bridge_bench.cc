@@ -17,7 +17,8 @@ using quorvane::ScriptValuePtr;
 
 std::string MakeValue(bool object, int64_t n) {
   std::string count = std::to_string(n);
-  if (object) return "var v = {}; for (var i = 0; i < " + count + "; i++) v['key' + i] = i * 0.5; v";
+  if (object)
+    return "var v = {}; for (var i = 0; i < " + count + "; i++) v['key' + i] = i * 0.5; v";
   return "var v = []; for (var i = 0; i < " + count + "; i++) v.push(i * 0.5); v";
 }
 
@@ -36,7 +37,8 @@ void Copy(benchmark::State& state, bool object) {
 void Stringify(benchmark::State& state, bool object) {
   JscTestContext context;
   context.EvaluateValue(MakeValue(object, state.range(0)));
-  JSCValue* stringify = jsc_context_evaluate(context.get(), "(function () { return JSON.stringify(v); })", -1);
+  JSCValue* stringify =
+      jsc_context_evaluate(context.get(), "(function () { return JSON.stringify(v); })", -1);
   for (auto _ : state) {
     JSCValue* text = jsc_value_function_callv(stringify, 0, nullptr);
     benchmark::DoNotOptimize(text);
@@ -53,9 +55,25 @@ void StringifyList(benchmark::State& state) { Stringify(state, false); }
 
 }  // namespace
 
-BENCHMARK(CopyObject)->Name("object_keys/velmora")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(StringifyObject)->Name("object_keys/stringify")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CopyList)->Name("number_list/velmora")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(StringifyList)->Name("number_list/stringify")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyObject)
+    ->Name("object_keys/velmora")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(StringifyObject)
+    ->Name("object_keys/stringify")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyList)
+    ->Name("number_list/velmora")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(StringifyList)
+    ->Name("number_list/stringify")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

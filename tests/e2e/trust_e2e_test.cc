@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,11 +101,12 @@ TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
   ASSERT_TRUE(client.ok());
 
   // The program's own documents: frames of every script-made kind, popups.
-  const std::vector<std::string> program_keys = {"blank", "blankpopup", "blob", "data", "popup",
-                                                 "sandboxed", "srcdoc", "target"};
+  const std::vector<std::string> program_keys = {"blank", "blankpopup", "blob",   "data",
+                                                 "popup", "sandboxed",  "srcdoc", "target"};
   auto has_all = [&](const std::string& title) {
     for (const std::string& key : program_keys) {
-      if (title.find("," + key + "=") == std::string::npos && title.find(":" + key + "=") == std::string::npos) {
+      if (title.find("," + key + "=") == std::string::npos &&
+          title.find(":" + key + "=") == std::string::npos) {
         return false;
       }
     }
@@ -124,8 +125,9 @@ TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
   // Routes whose document runs script report; give the slow ones a moment.
   // (WebKit opens no top-level data: window, and lets no network frame
   // navigate the program's frame: those routes make no document.)
-  const std::set<std::string> must_report = {"self-data", "self-blob", "child-srcdoc", "open-blank",
-                                             "form", "meta", "sandboxed-child-data", "sandboxed-self-data"};
+  const std::set<std::string> must_report = {
+      "self-data", "self-blob", "child-srcdoc",         "open-blank",
+      "form",      "meta",      "sandboxed-child-data", "sandboxed-self-data"};
   auto reported = [&] {
     std::set<std::string> routes;
     for (const std::string& report : Reports()) routes.insert(report.substr(0, report.find('&')));
@@ -138,7 +140,8 @@ TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
       },
       20s);
   std::set<std::string> routes = reported();
-  for (const std::string& route : must_report) EXPECT_TRUE(routes.count(route)) << route << " did not report";
+  for (const std::string& route : must_report)
+    EXPECT_TRUE(routes.count(route)) << route << " did not report";
   for (const std::string& report : Reports()) {
     EXPECT_NE(report.find("&app=undefined"), std::string::npos) << report;
   }
@@ -196,9 +199,9 @@ TEST_F(TrustE2eTest, LargeArgumentsNeverFreezeAndKeysReadFaithfully) {
     start = end + 1;
   }
   const std::map<std::string, std::string> answers = {
-      {"list", "undefined"},   {"over", "undefined"},  {"sparseForwarded", "undefined"},
-      {"sparseLaunch", "undefined"}, {"sparseSave", "11"}, {"manyKeys", "0"},
-      {"forgedKeys", "0"},     {"nulKey", "11"},        {"surrogateKey", "11"},
+      {"list", "undefined"},         {"over", "undefined"}, {"sparseForwarded", "undefined"},
+      {"sparseLaunch", "undefined"}, {"sparseSave", "11"},  {"manyKeys", "0"},
+      {"forgedKeys", "0"},           {"nulKey", "11"},      {"surrogateKey", "11"},
       {"subFrame", "sent"}};
   for (const auto& [name, answer] : answers) {
     ASSERT_EQ(steps[name].size(), 3u) << name << " in " << title;
