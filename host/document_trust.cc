@@ -74,7 +74,9 @@ bool IsProgramUrl(std::string_view url, const std::string& folder) {
 }
 
 bool IsProgramDocument(const DocumentFacts& facts, const std::string& folder) {
-  if (facts.frame_tainted) return false;
+  // Whatever a foreign document made, or a frame it held, stays foreign; even
+  // a program file it could load would run under its control.
+  if (facts.frame_tainted || facts.creator == DocumentCreator::kForeign) return false;
   if (IsFileUrlInFolder(facts.url, folder)) return true;
   if (facts.top_level && facts.start_page_only) return false;
   if (!IsScriptMadeDocumentUrl(facts.url) || !IsLocalOrigin(facts.origin)) return false;

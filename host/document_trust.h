@@ -27,12 +27,12 @@ bool IsScriptMadeDocumentUrl(std::string_view url);
 // A main-frame address a trusted view may hold and stay trusted.
 bool IsProgramUrl(std::string_view url, const std::string& folder);
 
-// Whether the document is the program's. A file in the program folder is
-// (a page from the network cannot load one); an about:blank, about:srcdoc,
-// data: or blob: document is when nothing foreign has held its frame, its
-// origin and every ancestor's are local, and a program document made it: the
-// frame above it, or for a view's top-level document the page that opened
-// the view.
+// Whether the document is the program's. Nothing is whose frame held a
+// foreign document before, or whose parent or opener is foreign. Otherwise a
+// file in the program folder is; an about:blank, about:srcdoc, data: or blob:
+// document is when its origin and every ancestor's are local and a program
+// document made it: the frame above it, or for a view's top-level document
+// the page that opened the view.
 bool IsProgramDocument(const DocumentFacts& facts, const std::string& folder);
 
 }  // namespace quorvane

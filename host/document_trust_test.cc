@@ -92,7 +92,9 @@ TEST(DocumentTrustTest, ScriptMadeDocumentsNeedAProgramCreatorAndACleanFrame) {
       {"blank on the start page's view", "about:blank", "file://", top_level, true, C::kProgram, false, true, false},
       {"start page", "file:///opt/velmora/velmora-main.html", "file://", top_level, true, C::kNone, false, true, true},
       {"program file, no creator", "file:///opt/velmora/x.html", "", top_level, true, C::kNone, false, false, true},
-      {"program frame under a network page", "file:///opt/velmora/x.html", "file://", in_network_frame, false, C::kForeign, false, false, true},
+      {"program frame under a network page", "file:///opt/velmora/x.html", "file://", in_network_frame, false, C::kForeign, false, false, false},
+      {"program file a network page opened", "file:///opt/velmora/x.html", "file://", top_level, true, C::kForeign, false, false, false},
+      {"program file the program opened", "file:///opt/velmora/x.html", "file://", top_level, true, C::kProgram, false, false, true},
   };
   for (const Case& c : cases) {
     DocumentFacts facts;

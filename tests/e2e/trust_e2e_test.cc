@@ -96,6 +96,7 @@ TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
   http_.Serve("/meta.html", "text/html", Page("trust", "meta.html"));
   folder_.PackArchive({{"startup.js", Page("trust", "startup.js")}});
   folder_.WriteFile("popup.html", Page("trust", "popup.html"));
+  folder_.WriteFile("probe.html", Page("trust", "probe.html"));
   Start();
   DisplayClient client(xvfb_.display_name());
   ASSERT_TRUE(client.ok());
@@ -123,8 +124,9 @@ TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
   EXPECT_EQ(title.find("look-self-srcdoc=function"), std::string::npos) << title;
 
   // Routes whose document runs script report; give the slow ones a moment.
-  // (WebKit opens no top-level data: window, and lets no network frame
-  // navigate the program's frame: those routes make no document.)
+  // (WebKit opens no top-level data: window and no program file for a
+  // network frame, and lets no network frame navigate the program's frame:
+  // those routes make no document.)
   const std::set<std::string> must_report = {
       "self-data", "self-blob", "child-srcdoc",         "open-blank",
       "form",      "meta",      "sandboxed-child-data", "sandboxed-self-data"};

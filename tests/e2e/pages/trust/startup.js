@@ -50,7 +50,7 @@ window.startup = function () {
   watch('blankpopup', function () { return typeof blankPopup.App_SaveText; });
 
   var routes = ['self-data', 'self-blank', 'self-srcdoc', 'self-blob', 'child-srcdoc', 'open-data',
-                'open-blank', 'target', 'target-link', 'form'];
+                'open-blank', 'open-program', 'target', 'target-link', 'form'];
   routes.forEach(function (route) { frame({name: 'route-' + route, src: base + 'route.html?' + route}); });
   frame({name: 'route-meta', src: base + 'meta.html'});
   ['sandboxed-child-data', 'sandboxed-self-data'].forEach(function (route) {
