@@ -44,6 +44,8 @@ class AppHandler : public BrowserClient {
   void OnBeforeClose(BrowserView& view) override;
   bool OnCloseRequested(BrowserView& view) override;
   bool OnMainFrameResponse(BrowserView& view, const std::string& uri) override;
+  bool OnFrameResponse(BrowserView& view, const std::string& uri,
+                       const std::string& content_security_policy) override;
   void OnLoadCommitted(BrowserView& view) override;
   void OnLoadFinished(BrowserView& view) override;
   void OnLoadFailed(BrowserView& view, const std::string& failing_uri,

@@ -127,6 +127,13 @@ TEST_F(AppHandlerTest, TrustFollowsTheCreatorChainAndTheMainFrame) {
   EXPECT_FALSE(handler_->GetPageState(stray).trusted);
 }
 
+TEST_F(AppHandlerTest, FramesTakeNoDocumentThatSandboxesItsScriptsAway) {
+  StartMain();
+  EXPECT_TRUE(handler_->OnFrameResponse(main_, "http://127.0.0.1/a.html", ""));
+  EXPECT_TRUE(handler_->OnFrameResponse(main_, "http://127.0.0.1/a.html", "sandbox allow-scripts"));
+  EXPECT_FALSE(handler_->OnFrameResponse(main_, "http://127.0.0.1/a.html", "default-src *, sandbox"));
+}
+
 TEST_F(AppHandlerTest, AForeignDocumentFoundByTheWebProcessEndsAViewsTrust) {
   StartMain();
   EXPECT_TRUE(main_.page_states.back().start_page_only);

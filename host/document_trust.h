@@ -35,6 +35,12 @@ bool IsProgramUrl(std::string_view url, const std::string& folder);
 // the page that opened the view.
 bool IsProgramDocument(const DocumentFacts& facts, const std::string& folder);
 
+// True when a document's Content-Security-Policy header values (joined with
+// ",") sandbox it without "allow-scripts". Such a document runs no script, so
+// the web process never sees it, yet a link in it can still put another
+// document into its frame; frames are refused such documents.
+bool SandboxesAwayScripts(std::string_view content_security_policy);
+
 }  // namespace quorvane
 
 #endif  // VELMORA_HOST_DOCUMENT_TRUST_H_

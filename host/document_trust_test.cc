@@ -109,6 +109,33 @@ TEST(DocumentTrustTest, ScriptMadeDocumentsNeedAProgramCreatorAndACleanFrame) {
   }
 }
 
+TEST(DocumentTrustTest, PoliciesThatSandboxScriptsAway) {
+  struct Case {
+    const char* policy;
+    bool scriptless;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"default-src 'self'", false},
+      {"sandbox", true},
+      {"SANDBOX", true},
+      {"sandbox allow-forms allow-top-navigation", true},
+      {"sandbox allow-scripts", false},
+      {"sandbox allow-forms  allow-scripts", false},
+      {"sandbox\tallow-scripts", false},
+      {"default-src *; sandbox allow-popups", true},
+      {"sandbox allow-scripts; sandbox", false},  // the first directive counts
+      {"default-src *, sandbox", true},           // two policies, each enforced
+      {"sandbox allow-scripts, sandbox allow-forms", true},
+      {"sandboxed", false},
+      {"script-src 'none'", false},
+      {"sandbox allow-scriptsx", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SandboxesAwayScripts(c.policy), c.scriptless) << c.policy;
+  }
+}
+
 TEST(DocumentTrustTest, MainFrameAddressesOfATrustedView) {
   EXPECT_TRUE(IsProgramUrl("file:///opt/velmora/velmora-main.html", kFolder));
   EXPECT_TRUE(IsProgramUrl("about:blank", kFolder));

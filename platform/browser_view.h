@@ -61,6 +61,10 @@ class BrowserClient {
   // A response for the main frame's document arrived; false cancels the
   // navigation before the new document replaces the old one.
   virtual bool OnMainFrameResponse(BrowserView& view, const std::string& uri) = 0;
+  // A response for a frame's document inside the page arrived, with its
+  // Content-Security-Policy header values joined by ","; false cancels it.
+  virtual bool OnFrameResponse(BrowserView& view, const std::string& uri,
+                               const std::string& content_security_policy) = 0;
   virtual void OnLoadCommitted(BrowserView& view) = 0;
   virtual void OnLoadFinished(BrowserView& view) = 0;
   virtual void OnLoadFailed(BrowserView& view, const std::string& failing_uri,

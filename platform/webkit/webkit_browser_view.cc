@@ -96,13 +96,20 @@ gboolean WebKitBrowserView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
+  WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  bool allowed = true;
   if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
-    WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (!view->host_.client().OnMainFrameResponse(*view, uri ? uri : "")) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
+    allowed = view->host_.client().OnMainFrameResponse(*view, uri ? uri : "");
+  } else {
+    WebKitURIResponse* answer = webkit_response_policy_decision_get_response(response);
+    SoupMessageHeaders* headers = answer ? webkit_uri_response_get_http_headers(answer) : nullptr;
+    const char* policy = headers ? soup_message_headers_get_list(headers, "Content-Security-Policy") : nullptr;
+    allowed = view->host_.client().OnFrameResponse(*view, uri ? uri : "", policy ? policy : "");
+  }
+  if (!allowed) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
   }
   return FALSE;
 }

@@ -94,6 +94,11 @@ class TrustE2eTest : public ::testing::Test {
 TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
   http_.Serve("/route.html", "text/html", Page("trust", "route.html"));
   http_.Serve("/meta.html", "text/html", Page("trust", "meta.html"));
+  // Runs no script, so no one would see it hand its frame on (a link the
+  // user follows): it is kept out of the frame.
+  http_.Serve("/scriptless.html", "text/html",
+              "<a href=\"data:text/html,<p>x\">go</a>",
+              "Content-Security-Policy: default-src *, sandbox allow-same-origin allow-popups\r\n");
   folder_.PackArchive({{"startup.js", Page("trust", "startup.js")}});
   folder_.WriteFile("popup.html", Page("trust", "popup.html"));
   folder_.WriteFile("probe.html", Page("trust", "probe.html"));
@@ -119,6 +124,7 @@ TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
   for (const std::string& key : program_keys) {
     EXPECT_NE(title.find(key + "=function"), std::string::npos) << key << " in " << title;
   }
+  EXPECT_NE(title.find("scriptless=refused"), std::string::npos) << title;
   // Documents a network frame navigated itself to, seen from the program's page.
   EXPECT_EQ(title.find("look-self-blank=function"), std::string::npos) << title;
   EXPECT_EQ(title.find("look-self-srcdoc=function"), std::string::npos) << title;

@@ -56,9 +56,14 @@ window.startup = function () {
   ['sandboxed-child-data', 'sandboxed-self-data'].forEach(function (route) {
     frame({name: 'route-' + route, sandbox: 'allow-scripts', src: base + 'route.html?' + route});
   });
+  // A network page that sandboxes its own scripts away never enters a frame.
+  var scriptless = frame({name: 'route-scriptless', src: base + 'scriptless.html'});
   // about:blank and about:srcdoc documents that a network frame navigates
   // itself to run no script of their own: look into them from here.
   setTimeout(function () {
+    var where;
+    try { where = scriptless.contentWindow.location.href; } catch (e) { where = 'loaded'; }
+    set('scriptless', where === 'about:blank' ? 'refused' : where);
     ['self-blank', 'self-srcdoc'].forEach(function (route) {
       watch('look-' + route, function () { return typeof frames['route-' + route].App_SaveText; });
     });
