@@ -33,9 +33,35 @@ WebKitUserContentManager* NewUserContent() {
   return content;
 }
 
-// Nothing listens on port 1 of this machine: a connection through this
-// proxy fails at once.
-constexpr char kNowhereProxy[] = "http://127.0.0.1:1";
+// While offline, a content rule blocks every WebSocket: its handshake never
+// passes the pages' request check, but content rules see it.
+constexpr char kOfflineRules[] =
+    R"([{"trigger": {"url-filter": ".*", "resource-type": ["websocket"]}, "action": {"type": "block"}}])";
+
+// Compiles the offline rule into `folder`; waits for WebKit, which compiles
+// in the background (once, before any view exists). Null when it cannot.
+WebKitUserContentFilter* CompileOfflineFilter(const std::string& folder) {
+  struct Compile {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    WebKitUserContentFilter* filter = nullptr;
+  } compile;
+  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.c_str());
+  GBytes* source = g_bytes_new_static(kOfflineRules, sizeof(kOfflineRules) - 1);
+  webkit_user_content_filter_store_save(
+      store, "velmora-offline", source, nullptr,
+      [](GObject* object, GAsyncResult* result, gpointer data) {
+        auto* done = static_cast<Compile*>(data);
+        done->filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object),
+                                                                     result, nullptr);
+        g_main_loop_quit(done->loop);
+      },
+      &compile);
+  g_main_loop_run(compile.loop);
+  g_main_loop_unref(compile.loop);
+  g_bytes_unref(source);
+  g_object_unref(store);
+  return compile.filter;
+}
 
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   webkit_download_cancel(download);
@@ -65,6 +91,7 @@ std::unique_ptr<WebKitBrowserHost> WebKitBrowserHost::Create(const WebKitHostOpt
 
   std::unique_ptr<WebKitBrowserHost> host(
       new WebKitBrowserHost(client, context, NewSettings(settings), NewUserContent()));
+  host->offline_filter_ = CompileOfflineFilter(options.data_folder + "filters");
   host->SetOnline(false);
   return host;
 }
@@ -75,6 +102,7 @@ WebKitBrowserHost::WebKitBrowserHost(BrowserClient& client, WebKitWebContext* co
 
 WebKitBrowserHost::~WebKitBrowserHost() {
   views_.clear();
+  if (offline_filter_ != nullptr) webkit_user_content_filter_unref(offline_filter_);
   g_object_unref(content_);
   g_object_unref(settings_);
   g_object_unref(context_);
@@ -110,18 +138,13 @@ WebKitBrowserView* WebKitBrowserHost::CreatePopupView(WebKitBrowserView& creator
 }
 
 void WebKitBrowserHost::SetOnline(bool online) {
-  if (online == online_) return;
+  if (online == online_ || offline_filter_ == nullptr) return;
   online_ = online;
-  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context_);
   if (online) {
-    webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
-    return;
+    webkit_user_content_manager_remove_filter(content_, offline_filter_);
+  } else {
+    webkit_user_content_manager_add_filter(content_, offline_filter_);
   }
-  // Other requests are refused in the web process before they leave. The
-  // network process opens a WebSocket under its http or https address.
-  WebKitNetworkProxySettings* proxies = webkit_network_proxy_settings_new(kNowhereProxy, nullptr);
-  webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxies);
-  webkit_network_proxy_settings_free(proxies);
 }
 
 void WebKitBrowserHost::ForgetView(WebKitBrowserView* view) {

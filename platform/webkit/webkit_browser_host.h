@@ -13,6 +13,7 @@
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
 
 namespace quorvane {
 
@@ -43,8 +44,8 @@ class WebKitBrowserHost {
   WebKitBrowserView* CreatePopupView(WebKitBrowserView& creator);
   void ForgetView(WebKitBrowserView* view);
   // Follows the program's online switch where the pages' request check
-  // cannot: WebSocket handshakes never pass it, so while offline they are
-  // sent to a proxy that does not exist.
+  // cannot: WebSocket handshakes never pass it, so while offline a content
+  // rule blocks them.
   void SetOnline(bool online);
 
  private:
@@ -55,6 +56,7 @@ class WebKitBrowserHost {
   WebKitWebContext* context_;
   WebKitSettings* settings_;
   WebKitUserContentManager* content_;
+  WebKitUserContentFilter* offline_filter_ = nullptr;
   bool online_ = true;  // until the first SetOnline(false)
   int next_view_id_ = 1;
   std::map<WebKitBrowserView*, std::unique_ptr<WebKitBrowserView>> views_;
