@@ -9,6 +9,7 @@
 #include "bridge/page_bridge.h"
 #include "common/exe_folder.h"
 #include "host/document_trust.h"
+#include "platform/channel/remote_desktop.h"
 #include "platform/webkit/extension/page_extension.h"
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
@@ -25,8 +26,10 @@ void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extensio
   hooks.is_program_document = [](const DocumentFacts& facts, const std::string& folder) {
     return IsProgramDocument(facts, folder);
   };
-  hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink) {
-    InstallPageBridge(context, std::move(sink));
+  hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink,
+                     std::shared_ptr<PageChannel> channel) {
+    InstallPageBridge(context, std::move(sink),
+                      std::make_shared<RemoteDesktop>(std::move(channel)));
   };
   StartPageExtension(extension, const_cast<GVariant*>(user_data), std::move(hooks));
 }

@@ -89,16 +89,21 @@ std::unique_ptr<WebKitBrowserHost> WebKitBrowserHost::Create(const WebKitHostOpt
   webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&init));
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
 
-  std::unique_ptr<WebKitBrowserHost> host(
-      new WebKitBrowserHost(client, context, NewSettings(settings), NewUserContent()));
+  std::unique_ptr<WebKitBrowserHost> host(new WebKitBrowserHost(client, context, NewSettings(settings),
+                                                                NewUserContent(), options.page_requests));
   host->offline_filter_ = CompileOfflineFilter(options.data_folder + "filters");
   host->SetOnline(false);
   return host;
 }
 
 WebKitBrowserHost::WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context,
-                                     WebKitSettings* settings, WebKitUserContentManager* content)
-    : client_(client), context_(context), settings_(settings), content_(content) {}
+                                     WebKitSettings* settings, WebKitUserContentManager* content,
+                                     PageRequestHandler* page_requests)
+    : client_(client),
+      context_(context),
+      settings_(settings),
+      content_(content),
+      page_requests_(page_requests) {}
 
 WebKitBrowserHost::~WebKitBrowserHost() {
   views_.clear();

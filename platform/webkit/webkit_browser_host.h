@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/browser_view.h"
+#include "platform/page_channel.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
@@ -23,6 +24,9 @@ struct WebKitHostOptions {
   std::string exe_folder;        // handed to the extension; ends in "/"
   std::string extension_folder;  // where libvelmora-page.so is
   std::string data_folder;       // the web context's data and cache
+  // Answers the pages' requests on their private channels (the desktop);
+  // null: pages get no channel and their desktop calls fail at once.
+  PageRequestHandler* page_requests = nullptr;
 };
 
 class WebKitBrowserHost {
@@ -40,6 +44,7 @@ class WebKitBrowserHost {
 
   // Used by the views.
   BrowserClient& client() { return client_; }
+  PageRequestHandler* page_requests() const { return page_requests_; }
   WebKitSettings* settings() { return settings_; }
   WebKitBrowserView* CreatePopupView(WebKitBrowserView& creator);
   void ForgetView(WebKitBrowserView* view);
@@ -50,7 +55,7 @@ class WebKitBrowserHost {
 
  private:
   WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context, WebKitSettings* settings,
-                    WebKitUserContentManager* content);
+                    WebKitUserContentManager* content, PageRequestHandler* page_requests);
 
   BrowserClient& client_;
   WebKitWebContext* context_;
@@ -58,6 +63,7 @@ class WebKitBrowserHost {
   WebKitUserContentManager* content_;
   WebKitUserContentFilter* offline_filter_ = nullptr;
   bool online_ = true;  // until the first SetOnline(false)
+  PageRequestHandler* page_requests_;
   int next_view_id_ = 1;
   std::map<WebKitBrowserView*, std::unique_ptr<WebKitBrowserView>> views_;
 };

@@ -12,6 +12,7 @@
 
 #include "platform/document_facts.h"
 #include "platform/message_sink.h"
+#include "platform/page_channel.h"
 
 typedef struct _WebKitWebExtension WebKitWebExtension;
 typedef struct _GVariant GVariant;
@@ -25,8 +26,11 @@ struct PageExtensionHooks {
   // Whether one document is the program's, from what the web process knows
   // of it, and the program folder.
   std::function<bool(const DocumentFacts& facts, const std::string& folder)> is_program_document;
-  // Installs the page functions on a document's script context.
-  std::function<void(JSCContext* context, std::shared_ptr<MessageSink> sink)> install;
+  // Installs the page functions on a document's script context. `channel`
+  // is the page's private channel to the UI process (requests fail until
+  // the UI process has handed it over).
+  std::function<void(JSCContext* context, std::shared_ptr<MessageSink> sink, std::shared_ptr<PageChannel> channel)>
+      install;
 };
 
 void StartPageExtension(WebKitWebExtension* extension, GVariant* user_data, PageExtensionHooks hooks);
