@@ -17,7 +17,8 @@ std::string StringArgument(const PageMessage& message, std::size_t index) {
 }
 
 bool Contains(const ScreenRect& rect, ScreenPoint point) {
-  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
+         point.y < rect.bottom;
 }
 
 }  // namespace
@@ -49,13 +50,15 @@ bool SetFocus(const PageMessage& message) {
 
 bool SetActive(const PageMessage& message) {
   BrowserView* main = message.handler.GetMainBrowser();
-  if (main != nullptr && !main->GetWindow().IsIconified()) message.handler.Activate(*main, true, main);
+  if (main != nullptr && !main->GetWindow().IsIconified())
+    message.handler.Activate(*main, true, main);
   return false;
 }
 
 bool SetInactive(const PageMessage& message) {
   BrowserView* main = message.handler.GetMainBrowser();
-  if (main != nullptr && !main->GetWindow().IsIconified()) message.handler.Activate(*main, false, nullptr);
+  if (main != nullptr && !main->GetWindow().IsIconified())
+    message.handler.Activate(*main, false, nullptr);
   return false;
 }
 
@@ -87,8 +90,13 @@ bool SetMaximize(const PageMessage& message) {
 bool SetWindowRestoreFromSystemTray(const PageMessage& message) {
   Window& window = SenderWindow(message);
   if (window.IsIconified()) {
-    message.sender.RunScript(
-        PageCall("onAppBeforeSize").Bool(true).Bool(false).Bool(false).Bool(window.IsMaximized()).Bool(true).Script());
+    message.sender.RunScript(PageCall("onAppBeforeSize")
+                                 .Bool(true)
+                                 .Bool(false)
+                                 .Bool(false)
+                                 .Bool(window.IsMaximized())
+                                 .Bool(true)
+                                 .Script());
   }
   return true;
 }
@@ -112,8 +120,10 @@ bool SQLRequestImage(const PageMessage& message) {
 }
 
 bool RequestImageRelease(const PageMessage& message) {
-  message.handler.RunInMainFrame(
-      PageCall("onAppRequestImageRelease").String(StringArgument(message, 0)).String(StringArgument(message, 1)).Script());
+  message.handler.RunInMainFrame(PageCall("onAppRequestImageRelease")
+                                     .String(StringArgument(message, 0))
+                                     .String(StringArgument(message, 1))
+                                     .Script());
   return false;
 }
 
@@ -125,12 +135,14 @@ bool AskPopupMouseInOut(const PageMessage& message) {
     if (Desktop* desktop = message.handler.desktop()) pointer = desktop->PointerPosition();
     inside = pointer.has_value() && Contains(popup->GetWindow().FrameRect(), *pointer);
   }
-  message.handler.RunInMainFrame(PageCall("onAppAskPopupMouseInOut").String(name).Bool(inside).Script());
+  message.handler.RunInMainFrame(
+      PageCall("onAppAskPopupMouseInOut").String(name).Bool(inside).Script());
   return false;
 }
 
 bool ClosePopup(const PageMessage& message) {
-  if (BrowserView* popup = message.handler.FindBrowserByName(Utf8ToWide(StringArgument(message, 0)))) {
+  if (BrowserView* popup =
+          message.handler.FindBrowserByName(Utf8ToWide(StringArgument(message, 0)))) {
     popup->Close();
   }
   return false;

@@ -33,7 +33,8 @@ TEST_F(HostMessagesTest, FocusAndActivation) {
   main_.window.iconified = true;
   Send(main_, "SetActive");
   Send(main_, "SetInactive");
-  EXPECT_EQ(activations_, (std::vector<std::tuple<int, bool, int>>{{2, true, 2}, {1, true, 1}, {1, false, 0}}));
+  EXPECT_EQ(activations_,
+            (std::vector<std::tuple<int, bool, int>>{{2, true, 2}, {1, true, 1}, {1, false, 0}}));
 }
 
 TEST_F(HostMessagesTest, RestoreMinimizeMaximizeActOnTheSender) {
@@ -67,14 +68,16 @@ TEST_F(HostMessagesTest, RestoreFromTrayOnlyTellsAMinimisedSender) {
   Send(popup_, "SetWindowRestoreFromSystemTray");
   popup_.window.maximized = true;
   Send(popup_, "SetWindowRestoreFromSystemTray");
-  EXPECT_EQ(popup_.scripts, (std::vector<std::string>{"onAppBeforeSize(true, false, false, false, true);",
-                                                      "onAppBeforeSize(true, false, false, true, true);"}));
+  EXPECT_EQ(popup_.scripts,
+            (std::vector<std::string>{"onAppBeforeSize(true, false, false, false, true);",
+                                      "onAppBeforeSize(true, false, false, true, true);"}));
   EXPECT_TRUE(popup_.window.iconified);  // the page restores it
 }
 
 TEST_F(HostMessagesTest, ImageRelaysGoToTheMainPageAsStringLiterals) {
   Send(popup_, "SQLRequestImage", ValueTree::array({"a'b", "c\");alert(1);//", true, false}));
-  EXPECT_EQ(main_.scripts.back(), R"(onAppSQLRequestImage("a'b", "c\");alert(1);//", true, false);)");
+  EXPECT_EQ(main_.scripts.back(),
+            R"(onAppSQLRequestImage("a'b", "c\");alert(1);//", true, false);)");
   Send(popup_, "RequestImageRelease", ValueTree::array({"日記", "\\"}));
   EXPECT_EQ(main_.scripts.back(), R"(onAppRequestImageRelease("日記", "\\");)");
   EXPECT_TRUE(popup_.scripts.empty());

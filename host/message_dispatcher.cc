@@ -1,10 +1,9 @@
 #include "host/message_dispatcher.h"
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 namespace quorvane {
 namespace {
@@ -18,25 +17,31 @@ bool IsInt32(const ValueTree& value) {
 
 bool KindMatches(const ValueTree& value, char kind) {
   switch (kind) {
-    case 'b': return value.is_boolean();
-    case 'i': return IsInt32(value);
-    case 'd': return value.is_number_float();
-    case 's': return value.is_string();
-    case 'l': return value.is_array();
-    case '*': return true;
+    case 'b':
+      return value.is_boolean();
+    case 'i':
+      return IsInt32(value);
+    case 'd':
+      return value.is_number_float();
+    case 's':
+      return value.is_string();
+    case 'l':
+      return value.is_array();
+    case '*':
+      return true;
   }
   return false;
 }
 
 // Row index by name; names are unique, so the first equal row is the only one.
 const std::unordered_map<std::string_view, std::size_t>& RowIndex() {
-  static const auto* index = [] {
-    auto* map = new std::unordered_map<std::string_view, std::size_t>();
+  static const std::unordered_map<std::string_view, std::size_t> index = [] {
+    std::unordered_map<std::string_view, std::size_t> map;
     std::span<const MessageRow> rows = MessageRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) map->emplace(rows[i].name, i);
+    for (std::size_t i = 0; i < rows.size(); ++i) map.emplace(rows[i].name, i);
     return map;
   }();
-  return *index;
+  return index;
 }
 
 }  // namespace
@@ -77,7 +82,8 @@ bool MessageDispatcher::Dispatch(AppHandler& handler, BrowserView& sender, std::
     if (row.kinds.find('*') != std::string_view::npos) {
       read_as_int = arguments;
       for (std::size_t i = 0; i < row.kinds.size(); ++i) {
-        if (row.kinds[i] == '*') read_as_int[i] = IsInt32(arguments[i]) ? arguments[i].get<std::int32_t>() : 0;
+        if (row.kinds[i] == '*')
+          read_as_int[i] = IsInt32(arguments[i]) ? arguments[i].get<std::int32_t>() : 0;
       }
       passed = &read_as_int;
     }

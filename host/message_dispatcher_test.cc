@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/app_handler.h"
 #include "platform/fake/fake_browser_view.h"
@@ -20,23 +19,35 @@ namespace {
 // mistake for it.
 ValueTree ValueOfKind(char kind) {
   switch (kind) {
-    case 'b': return true;
-    case 'i': return 7;
-    case 'd': return 2.5;
-    case 's': return "text";
-    case 'l': return ValueTree::array({1, "x"});
-    default: return 5;
+    case 'b':
+      return true;
+    case 'i':
+      return 7;
+    case 'd':
+      return 2.5;
+    case 's':
+      return "text";
+    case 'l':
+      return ValueTree::array({1, "x"});
+    default:
+      return 5;
   }
 }
 
 std::vector<ValueTree> WrongValuesFor(char kind) {
   switch (kind) {
-    case 'b': return {1, "true", ValueTree::array()};
-    case 'i': return {100.0, true, "7", 2147483648LL, -2147483649LL};
-    case 'd': return {100, false, "2.5"};
-    case 's': return {1, ValueTree::array({"text"}), nullptr};
-    case 'l': return {"[]", 1, ValueTree::object()};
-    default: return {};
+    case 'b':
+      return {1, "true", ValueTree::array()};
+    case 'i':
+      return {100.0, true, "7", 2147483648LL, -2147483649LL};
+    case 'd':
+      return {100, false, "2.5"};
+    case 's':
+      return {1, ValueTree::array({"text"}), nullptr};
+    case 'l':
+      return {"[]", 1, ValueTree::object()};
+    default:
+      return {};
   }
 }
 
@@ -116,8 +127,8 @@ TEST_F(DispatcherTableTest, EachRowRunsOnlyForItsExactKinds) {
 }
 
 TEST_F(DispatcherTableTest, NamesMatchExactlyAndInCase) {
-  for (const char* name : {"connectonline", "CONNECTONLINE", "ConnectOnline ", " ConnectOnline", "App_ConnectOnline",
-                           "InsertImage", "", "Connect\0Online"}) {
+  for (const char* name : {"connectonline", "CONNECTONLINE", "ConnectOnline ", " ConnectOnline",
+                           "App_ConnectOnline", "InsertImage", "", "Connect\0Online"}) {
     EXPECT_FALSE(Ran(name, ValueTree::array({true}))) << name;
   }
   EXPECT_TRUE(Ran("ConnectOnline", ValueTree::array({true})));
@@ -129,7 +140,8 @@ TEST_F(DispatcherTableTest, MouseWheelTakesOneArgumentOfAnyKindReadAsInt) {
   struct Case {
     ValueTree argument;
     int read;
-  } cases[] = {{-120, -120}, {120.0, 0}, {2.5, 0}, {"120", 0}, {true, 0}, {ValueTree::array({120}), 0},
+  } cases[] = {{-120, -120}, {120.0, 0},       {2.5, 0},
+               {"120", 0},   {true, 0},        {ValueTree::array({120}), 0},
                {nullptr, 0}, {4294967295LL, 0}};
   for (const Case& c : cases) {
     ASSERT_TRUE(Ran("MouseWheel", ValueTree::array({c.argument}))) << c.argument.dump();

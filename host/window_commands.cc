@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "common/stored_literal.h"
 #include "host/app_handler.h"
@@ -42,9 +41,11 @@ void ApplySizeLimits(AppHandler& handler) {
   limits.min = WindowSize{settings.min_width, settings.min_height};
   if (settings.fixed_size) {
     ScreenRect frame = window.FrameRect();
-    WindowSize current{static_cast<std::int32_t>(frame.width()), static_cast<std::int32_t>(frame.height())};
+    WindowSize current{static_cast<std::int32_t>(frame.width()),
+                       static_cast<std::int32_t>(frame.height())};
     limits.max = current;
-    limits.min = WindowSize{std::max(current.width, settings.min_width), std::max(current.height, settings.min_height)};
+    limits.min = WindowSize{std::max(current.width, settings.min_width),
+                            std::max(current.height, settings.min_height)};
   }
   window.SetSizeLimits(limits);
 }
@@ -64,10 +65,12 @@ bool ChangeMainStyle(const PageMessage& message, StyleWord word, bool add) {
 
 bool Place(const PageMessage& message, PlacementScaling scaling) {
   const ValueTree& a = message.arguments;
-  PlacementRequest request{a[0].get<double>(), a[1].get<double>(), a[2].get<double>(), a[3].get<double>()};
+  PlacementRequest request{a[0].get<double>(), a[1].get<double>(), a[2].get<double>(),
+                           a[3].get<double>()};
   Window& window = message.sender.GetWindow();
   std::vector<MonitorArea> monitors = Monitors(message.handler);
-  std::optional<ScreenRect> frame = PlaceWindow(window.FrameRect(), window.ClientSize(), request, scaling, monitors);
+  std::optional<ScreenRect> frame =
+      PlaceWindow(window.FrameRect(), window.ClientSize(), request, scaling, monitors);
   if (!frame) return false;
   window.SetFrameRect(*frame);
   return true;
@@ -93,13 +96,25 @@ bool SetWindowVisible(const PageMessage& message) {
   return true;
 }
 
-bool AddWindowStyle(const PageMessage& message) { return ChangeMainStyle(message, StyleWord::kStyle, true); }
-bool RemoveWindowStyle(const PageMessage& message) { return ChangeMainStyle(message, StyleWord::kStyle, false); }
-bool AddWindowStyleEx(const PageMessage& message) { return ChangeMainStyle(message, StyleWord::kExStyle, true); }
-bool RemoveWindowStyleEx(const PageMessage& message) { return ChangeMainStyle(message, StyleWord::kExStyle, false); }
+bool AddWindowStyle(const PageMessage& message) {
+  return ChangeMainStyle(message, StyleWord::kStyle, true);
+}
+bool RemoveWindowStyle(const PageMessage& message) {
+  return ChangeMainStyle(message, StyleWord::kStyle, false);
+}
+bool AddWindowStyleEx(const PageMessage& message) {
+  return ChangeMainStyle(message, StyleWord::kExStyle, true);
+}
+bool RemoveWindowStyleEx(const PageMessage& message) {
+  return ChangeMainStyle(message, StyleWord::kExStyle, false);
+}
 
-bool SetWindowPosition(const PageMessage& message) { return Place(message, PlacementScaling::kBetweenMonitors); }
-bool SetWindowPositionWithDpi(const PageMessage& message) { return Place(message, PlacementScaling::kByTargetDpi); }
+bool SetWindowPosition(const PageMessage& message) {
+  return Place(message, PlacementScaling::kBetweenMonitors);
+}
+bool SetWindowPositionWithDpi(const PageMessage& message) {
+  return Place(message, PlacementScaling::kByTargetDpi);
+}
 bool SetWindowPositionWithoutDpi(const PageMessage& message) {
   return Place(message, PlacementScaling::kWhenDpiDiffers);
 }
@@ -165,17 +180,20 @@ bool SetIME(const PageMessage& message) {
 }
 
 bool SetIMEPosition(const PageMessage& message) {
-  message.handler.WindowStateOf(message.sender).ime_composition = {IntArgument(message, 0), IntArgument(message, 1)};
+  message.handler.WindowStateOf(message.sender).ime_composition = {IntArgument(message, 0),
+                                                                   IntArgument(message, 1)};
   return true;
 }
 
 bool RememberIMEPosition(const PageMessage& message) {
-  message.handler.window_settings().ime_position = message.handler.WindowStateOf(message.sender).ime_composition;
+  message.handler.window_settings().ime_position =
+      message.handler.WindowStateOf(message.sender).ime_composition;
   return true;
 }
 
 bool RestoreIMEPosition(const PageMessage& message) {
-  message.handler.WindowStateOf(message.sender).ime_composition = message.handler.window_settings().ime_position;
+  message.handler.WindowStateOf(message.sender).ime_composition =
+      message.handler.window_settings().ime_position;
   return true;
 }
 
@@ -201,8 +219,9 @@ bool ShowSystemMenu(const PageMessage& message) {
   BrowserView* main = message.handler.GetMainBrowser();
   if (main == nullptr) return false;
   std::vector<MonitorArea> monitors = Monitors(message.handler);
-  ScreenPoint point = WindowPointToDesktop(message.sender.GetWindow().FrameRect(),
-                                           {IntArgument(message, 0), IntArgument(message, 1)}, monitors);
+  ScreenPoint point =
+      WindowPointToDesktop(message.sender.GetWindow().FrameRect(),
+                           {IntArgument(message, 0), IntArgument(message, 1)}, monitors);
   main->GetWindow().ShowSystemMenu(point);
   return true;
 }
@@ -210,7 +229,8 @@ bool ShowSystemMenu(const PageMessage& message) {
 bool SetIcon(const PageMessage& message) {
   BrowserView* main = message.handler.GetMainBrowser();
   if (main == nullptr) return false;
-  std::optional<IconPixels> icon = message.handler.DecodeIcon(message.arguments[0].get<std::string>());
+  std::optional<IconPixels> icon =
+      message.handler.DecodeIcon(message.arguments[0].get<std::string>());
   main->GetWindow().SetIcon(icon ? &*icon : nullptr);
   return true;
 }

@@ -12,13 +12,16 @@ namespace quorvane {
 namespace {
 
 MonitorArea Monitor(ScreenRect bounds, double scale, int panel = 40) {
-  return MonitorArea{bounds, {bounds.left, bounds.top, bounds.right, bounds.bottom - panel}, scale, false};
+  return MonitorArea{
+      bounds, {bounds.left, bounds.top, bounds.right, bounds.bottom - panel}, scale, false};
 }
 
 // 96 DPI alone; 144 DPI left of 96 DPI; two 144 DPI side by side; 120 DPI alone.
 const std::vector<MonitorArea> kAt96 = {Monitor({0, 0, 1920, 1080}, 1.0)};
-const std::vector<MonitorArea> kAt144Then96 = {Monitor({0, 0, 2880, 1620}, 1.5), Monitor({2880, 0, 4800, 1080}, 1.0)};
-const std::vector<MonitorArea> kTwoAt144 = {Monitor({0, 0, 2880, 1620}, 1.5), Monitor({2880, 0, 5760, 1620}, 1.5)};
+const std::vector<MonitorArea> kAt144Then96 = {Monitor({0, 0, 2880, 1620}, 1.5),
+                                               Monitor({2880, 0, 4800, 1080}, 1.0)};
+const std::vector<MonitorArea> kTwoAt144 = {Monitor({0, 0, 2880, 1620}, 1.5),
+                                            Monitor({2880, 0, 5760, 1620}, 1.5)};
 const std::vector<MonitorArea> kAt120 = {Monitor({0, 0, 2400, 1350}, 1.25)};
 
 class WindowCommandsTest : public HostFixture {};
@@ -34,40 +37,142 @@ TEST_F(WindowCommandsTest, PlacementTable) {
     ValueTree arguments;
     std::optional<ScreenRect> placed;  // nullopt: the window stays
   } cases[] = {
-      {"whole pixels up, client size kept", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPosition",
-       ValueTree::array({10.2, 20.7, 800.0, 600.0, false}), ScreenRect{11, 21, 811, 621}},
-      {"the frame is added to the client size", kAt96, {0, 0, 810, 635}, 5, 30, "SetWindowPosition",
-       ValueTree::array({10.2, 20.7, 800.0, 600.0, false}), ScreenRect{11, 21, 821, 656}},
-      {"between monitors: 144 to 96 divides by 1.5", kAt144Then96, {100, 100, 700, 550}, 0, 0, "SetWindowPosition",
-       ValueTree::array({3000.0, 100.0, 600.0, 450.0, true}), ScreenRect{3000, 100, 3400, 400}},
-      {"between monitors: no correction off screen", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPosition",
-       ValueTree::array({1800.0, 1000.0, 400.0, 300.0, false}), ScreenRect{1800, 1000, 2200, 1300}},
-      {"target DPI scales the size", kAt120, {0, 0, 800, 600}, 0, 0, "SetWindowPositionWithDpi",
-       ValueTree::array({100.0, 100.0, 800.0, 600.0}), ScreenRect{100, 100, 1100, 850}},
-      {"over the right edge moves left, size kept", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPositionWithDpi",
-       ValueTree::array({1500.0, 100.0, 800.0, 600.0}), ScreenRect{1120, 100, 1920, 700}},
-      {"below the work area moves up", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPositionWithDpi",
-       ValueTree::array({100.0, 900.0, 800.0, 600.0}), ScreenRect{100, 440, 900, 1040}},
-      {"144 to 144 leaves the size", kTwoAt144, {100, 100, 700, 550}, 0, 0, "SetWindowPositionWithoutDpi",
-       ValueTree::array({3000.0, 100.0, 400.0, 300.0}), ScreenRect{3000, 100, 3400, 400}},
-      {"144 to 96 multiplies by 1.5", kAt144Then96, {100, 100, 700, 550}, 0, 0, "SetWindowPositionWithoutDpi",
-       ValueTree::array({3000.0, 100.0, 400.0, 300.0}), ScreenRect{3000, 100, 3600, 550}},
-      {"no monitor: nothing scaled or moved", {}, {0, 0, 800, 600}, 0, 0, "SetWindowPositionWithDpi",
-       ValueTree::array({-50.5, 10.0, 300.0, 200.0}), ScreenRect{-50, 10, 250, 210}},
-      {"NaN x", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPosition",
-       ValueTree::array({nan, 0.0, 800.0, 600.0, false}), std::nullopt},
-      {"NaN width", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPositionWithDpi",
-       ValueTree::array({0.0, 0.0, nan, 600.0}), std::nullopt},
-      {"infinite height", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPositionWithoutDpi",
-       ValueTree::array({0.0, 0.0, 800.0, inf}), std::nullopt},
-      {"beyond int", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPosition",
-       ValueTree::array({3e9, 0.0, 800.0, 600.0, false}), std::nullopt},
-      {"size beyond int", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPositionWithDpi",
-       ValueTree::array({0.0, 0.0, 1e300, 600.0}), std::nullopt},
-      {"whole numbers are no doubles", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPositionWithDpi",
-       ValueTree::array({10, 10, 800, 600}), std::nullopt},
-      {"the flag is required", kAt96, {0, 0, 800, 600}, 0, 0, "SetWindowPosition",
-       ValueTree::array({10.0, 10.0, 800.0, 600.0}), std::nullopt},
+      {"whole pixels up, client size kept",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPosition",
+       ValueTree::array({10.2, 20.7, 800.0, 600.0, false}),
+       ScreenRect{11, 21, 811, 621}},
+      {"the frame is added to the client size",
+       kAt96,
+       {0, 0, 810, 635},
+       5,
+       30,
+       "SetWindowPosition",
+       ValueTree::array({10.2, 20.7, 800.0, 600.0, false}),
+       ScreenRect{11, 21, 821, 656}},
+      {"between monitors: 144 to 96 divides by 1.5",
+       kAt144Then96,
+       {100, 100, 700, 550},
+       0,
+       0,
+       "SetWindowPosition",
+       ValueTree::array({3000.0, 100.0, 600.0, 450.0, true}),
+       ScreenRect{3000, 100, 3400, 400}},
+      {"between monitors: no correction off screen",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPosition",
+       ValueTree::array({1800.0, 1000.0, 400.0, 300.0, false}),
+       ScreenRect{1800, 1000, 2200, 1300}},
+      {"target DPI scales the size",
+       kAt120,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPositionWithDpi",
+       ValueTree::array({100.0, 100.0, 800.0, 600.0}),
+       ScreenRect{100, 100, 1100, 850}},
+      {"over the right edge moves left, size kept",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPositionWithDpi",
+       ValueTree::array({1500.0, 100.0, 800.0, 600.0}),
+       ScreenRect{1120, 100, 1920, 700}},
+      {"below the work area moves up",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPositionWithDpi",
+       ValueTree::array({100.0, 900.0, 800.0, 600.0}),
+       ScreenRect{100, 440, 900, 1040}},
+      {"144 to 144 leaves the size",
+       kTwoAt144,
+       {100, 100, 700, 550},
+       0,
+       0,
+       "SetWindowPositionWithoutDpi",
+       ValueTree::array({3000.0, 100.0, 400.0, 300.0}),
+       ScreenRect{3000, 100, 3400, 400}},
+      {"144 to 96 multiplies by 1.5",
+       kAt144Then96,
+       {100, 100, 700, 550},
+       0,
+       0,
+       "SetWindowPositionWithoutDpi",
+       ValueTree::array({3000.0, 100.0, 400.0, 300.0}),
+       ScreenRect{3000, 100, 3600, 550}},
+      {"no monitor: nothing scaled or moved",
+       {},
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPositionWithDpi",
+       ValueTree::array({-50.5, 10.0, 300.0, 200.0}),
+       ScreenRect{-50, 10, 250, 210}},
+      {"NaN x",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPosition",
+       ValueTree::array({nan, 0.0, 800.0, 600.0, false}),
+       std::nullopt},
+      {"NaN width",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPositionWithDpi",
+       ValueTree::array({0.0, 0.0, nan, 600.0}),
+       std::nullopt},
+      {"infinite height",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPositionWithoutDpi",
+       ValueTree::array({0.0, 0.0, 800.0, inf}),
+       std::nullopt},
+      {"beyond int",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPosition",
+       ValueTree::array({3e9, 0.0, 800.0, 600.0, false}),
+       std::nullopt},
+      {"size beyond int",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPositionWithDpi",
+       ValueTree::array({0.0, 0.0, 1e300, 600.0}),
+       std::nullopt},
+      {"whole numbers are no doubles",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPositionWithDpi",
+       ValueTree::array({10, 10, 800, 600}),
+       std::nullopt},
+      {"the flag is required",
+       kAt96,
+       {0, 0, 800, 600},
+       0,
+       0,
+       "SetWindowPosition",
+       ValueTree::array({10.0, 10.0, 800.0, 600.0}),
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,7 +219,8 @@ TEST_F(WindowCommandsTest, SystemMenuPointIsScaledByTheSendersMonitor) {
   struct Case {
     std::vector<MonitorArea> monitors;
     ScreenPoint expected;
-  } cases[] = {{kAt120, {112, 125}}, {kAt96, {110, 120}}, {kAt144Then96, {115, 130}}, {{}, {10, 20}}};
+  } cases[] = {
+      {kAt120, {112, 125}}, {kAt96, {110, 120}}, {kAt144Then96, {115, 130}}, {{}, {10, 20}}};
   for (const Case& c : cases) {
     desktop_.SetMonitors(c.monitors);
     Send(main_, "ShowSystemMenu", ValueTree::array({10, 20}));
@@ -142,10 +248,16 @@ TEST_F(WindowCommandsTest, StyleWordsBecomeHintsOfTheMainWindow) {
       {"AddWindowStyleEx", kExStyleTopmost, {true, true, true, false, true, false}},
       {"AddWindowStyleEx", kExStyleToolWindow, {true, true, true, true, true, false}},
       {"AddWindowStyleEx", kExStyleAppWindow, {true, true, true, false, true, false}},
-      {"RemoveWindowStyleEx", kExStyleAppWindow | kExStyleTopmost, {true, true, false, true, true, false}},
-      {"RemoveWindowStyle", 0x00800000, {false, true, false, true, true, false}},  // half the caption
+      {"RemoveWindowStyleEx",
+       kExStyleAppWindow | kExStyleTopmost,
+       {true, true, false, true, true, false}},
+      {"RemoveWindowStyle",
+       0x00800000,
+       {false, true, false, true, true, false}},  // half the caption
       {"RemoveWindowStyle", kStyleThickFrame, {false, false, false, true, true, false}},
-      {"AddWindowStyleEx", kExStyleNoActivate | kExStyleTransparent, {false, false, false, true, false, true}},
+      {"AddWindowStyleEx",
+       kExStyleNoActivate | kExStyleTransparent,
+       {false, false, false, true, false, true}},
       {"AddWindowStyle", kStyleCaption | kStyleThickFrame, {true, true, false, true, false, true}},
       {"RemoveWindowStyleEx", 0xFFFFFFFF, {true, true, false, false, true, false}},
   };
@@ -160,7 +272,8 @@ TEST_F(WindowCommandsTest, StyleWordsBecomeHintsOfTheMainWindow) {
   Send(main_, "AddWindowStyle", ValueTree::array({0x00010000}));
   EXPECT_EQ(handler_->WindowStateOf(main_).style.style, kMainWindowStyle.style | 0x00010000u);
   EXPECT_EQ(handler_->WindowStateOf(main_).style.ex_style, 0u);
-  EXPECT_EQ(HintsFromStyle(kPopupWindowStyle), (WindowHints{false, false, true, true, false, false}));
+  EXPECT_EQ(HintsFromStyle(kPopupWindowStyle),
+            (WindowHints{false, false, true, true, false, false}));
   EXPECT_EQ(HintsFromStyle(kMainWindowStyle), WindowHints{});
 }
 
@@ -171,9 +284,11 @@ TEST_F(WindowCommandsTest, MinimumAndFixedSizeGoToTheMainWindowAtOnce) {
   Send(popup, "SetWindowMinSize", ValueTree::array({300, 200}));
   EXPECT_EQ(main_.window.size_limits, (WindowSizeLimits{WindowSize{300, 200}, std::nullopt}));
   Send(main_, "FixWindowSize", ValueTree::array({true}));
-  EXPECT_EQ(main_.window.size_limits, (WindowSizeLimits{WindowSize{810, 635}, WindowSize{810, 635}}));
+  EXPECT_EQ(main_.window.size_limits,
+            (WindowSizeLimits{WindowSize{810, 635}, WindowSize{810, 635}}));
   Send(main_, "SetWindowMinSize", ValueTree::array({900, 100}));
-  EXPECT_EQ(main_.window.size_limits, (WindowSizeLimits{WindowSize{900, 635}, WindowSize{810, 635}}));
+  EXPECT_EQ(main_.window.size_limits,
+            (WindowSizeLimits{WindowSize{900, 635}, WindowSize{810, 635}}));
   Send(main_, "FixWindowSize", ValueTree::array({false}));
   EXPECT_EQ(main_.window.size_limits, (WindowSizeLimits{WindowSize{900, 100}, std::nullopt}));
   Send(main_, "SetWindowMinSize", ValueTree::array({1.0, 2.0}));

@@ -28,8 +28,9 @@ std::optional<double> DpiScale(const ScreenRect& rect, std::span<const MonitorAr
 
 }  // namespace
 
-std::optional<ScreenRect> PlaceWindow(const ScreenRect& frame, WindowSize client, const PlacementRequest& request,
-                                      PlacementScaling scaling, std::span<const MonitorArea> monitors) {
+std::optional<ScreenRect> PlaceWindow(const ScreenRect& frame, WindowSize client,
+                                      const PlacementRequest& request, PlacementScaling scaling,
+                                      std::span<const MonitorArea> monitors) {
   const double x = request.x, y = request.y;
   double w = request.width + static_cast<double>(frame.width() - client.width);
   double h = request.height + static_cast<double>(frame.height() - client.height);
@@ -71,7 +72,8 @@ std::optional<ScreenRect> PlaceWindow(const ScreenRect& frame, WindowSize client
   }
   std::int64_t right = std::int64_t{origin.x} + *width, bottom = std::int64_t{origin.y} + *height;
   if (right > INT32_MAX || bottom > INT32_MAX) return std::nullopt;
-  return ScreenRect{origin.x, origin.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+  return ScreenRect{origin.x, origin.y, static_cast<std::int32_t>(right),
+                    static_cast<std::int32_t>(bottom)};
 }
 
 ScreenPoint WindowPointToDesktop(const ScreenRect& frame, ScreenPoint page_point,

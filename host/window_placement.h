@@ -30,8 +30,9 @@ struct PlacementRequest {
 
 // The new frame rectangle; nullopt when a number is not finite or a result
 // does not fit an int (the window then stays where it is).
-std::optional<ScreenRect> PlaceWindow(const ScreenRect& frame, WindowSize client, const PlacementRequest& request,
-                                      PlacementScaling scaling, std::span<const MonitorArea> monitors);
+std::optional<ScreenRect> PlaceWindow(const ScreenRect& frame, WindowSize client,
+                                      const PlacementRequest& request, PlacementScaling scaling,
+                                      std::span<const MonitorArea> monitors);
 
 // The desktop point of a point given relative to the window's top-left
 // corner in page units: scaled by the window's monitor, unscaled and taken as

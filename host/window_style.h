@@ -31,8 +31,8 @@ struct WindowStyleWords {
 inline constexpr WindowStyleWords kMainWindowStyle{0x06CF0000, kExStyleLayered};
 // A popup's: a pop-up window that keeps above, stays out of the task bar and
 // never takes the focus.
-inline constexpr WindowStyleWords kPopupWindowStyle{0x86000000,
-                                                    kExStyleNoActivate | kExStyleToolWindow | kExStyleTopmost};
+inline constexpr WindowStyleWords kPopupWindowStyle{
+    0x86000000, kExStyleNoActivate | kExStyleToolWindow | kExStyleTopmost};
 
 // Caption: decorated; thick frame: resizable; topmost: kept above; tool
 // window without app window: out of the task bar; no-activate: no focus;

@@ -26,11 +26,11 @@ struct WindowSize {
 // What the window manager is asked to let the user do with the window and
 // how it shows it. Each field maps onto one X hint.
 struct WindowHints {
-  bool decorated = true;       // title bar and borders
-  bool resizable = true;       // borders that resize
-  bool keep_above = false;     // above ordinary windows
-  bool skip_taskbar = false;   // no task-bar or pager entry
-  bool accept_focus = true;    // takes the keyboard focus when clicked or shown
+  bool decorated = true;              // title bar and borders
+  bool resizable = true;              // borders that resize
+  bool keep_above = false;            // above ordinary windows
+  bool skip_taskbar = false;          // no task-bar or pager entry
+  bool accept_focus = true;           // takes the keyboard focus when clicked or shown
   bool input_passes_through = false;  // an empty input shape: clicks reach what lies below
   bool operator==(const WindowHints&) const = default;
 };

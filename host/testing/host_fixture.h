@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "host/app_handler.h"
 #include "platform/fake/fake_browser_view.h"
@@ -42,7 +41,8 @@ class HostFixture : public ::testing::Test {
     return popup;
   }
 
-  void Send(FakeBrowserView& sender, const std::string& name, const ValueTree& arguments = ValueTree::array()) {
+  void Send(FakeBrowserView& sender, const std::string& name,
+            const ValueTree& arguments = ValueTree::array()) {
     handler_->OnPageMessage(sender, name, arguments);
   }
 

@@ -12,11 +12,14 @@ constexpr gint64 kGrabTimeoutUs = 10 * G_USEC_PER_SEC;
 constexpr GdkModifierType kAnyButton = static_cast<GdkModifierType>(
     GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK);
 
-int ToLogical(int physical, int scale) { return static_cast<int>(std::lround(static_cast<double>(physical) / scale)); }
+int ToLogical(int physical, int scale) {
+  return static_cast<int>(std::lround(static_cast<double>(physical) / scale));
+}
 
 }  // namespace
 
-GtkTopLevelWindow::GtkTopLevelWindow(GtkWindow* window, const WindowHints& hints) : window_(window), hints_(hints) {}
+GtkTopLevelWindow::GtkTopLevelWindow(GtkWindow* window, const WindowHints& hints)
+    : window_(window), hints_(hints) {}
 
 GtkTopLevelWindow::~GtkTopLevelWindow() {
   ReleasePointer();
@@ -32,7 +35,8 @@ bool GtkTopLevelWindow::IsVisible() const { return gtk_widget_get_visible(GTK_WI
 void GtkTopLevelWindow::PresentFocused() {
   gtk_window_deiconify(window_);
   gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
-  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_))) gdk_window_focus(gdk, GDK_CURRENT_TIME);
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_)))
+    gdk_window_focus(gdk, GDK_CURRENT_TIME);
 }
 
 void GtkTopLevelWindow::Maximize() {
@@ -65,7 +69,9 @@ void GtkTopLevelWindow::SetFullscreen(bool fullscreen) {
 
 bool GtkTopLevelWindow::IsFullscreen() const { return HasState(GDK_WINDOW_STATE_FULLSCREEN); }
 
-void GtkTopLevelWindow::SetOpacity(double opacity) { gtk_widget_set_opacity(GTK_WIDGET(window_), opacity); }
+void GtkTopLevelWindow::SetOpacity(double opacity) {
+  gtk_widget_set_opacity(GTK_WIDGET(window_), opacity);
+}
 
 double GtkTopLevelWindow::Opacity() const { return gtk_widget_get_opacity(GTK_WIDGET(window_)); }
 
@@ -76,7 +82,9 @@ void GtkTopLevelWindow::SetTitle(const std::string& title) {
   }
 }
 
-int GtkTopLevelWindow::Scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
+int GtkTopLevelWindow::Scale() const {
+  return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
+}
 
 void GtkTopLevelWindow::Move(int x, int y) {
   // With the default north-west gravity this places the frame's corner.
@@ -84,7 +92,8 @@ void GtkTopLevelWindow::Move(int x, int y) {
 }
 
 void GtkTopLevelWindow::Resize(int width, int height) {
-  gtk_window_resize(window_, std::max(1, ToLogical(width, Scale())), std::max(1, ToLogical(height, Scale())));
+  gtk_window_resize(window_, std::max(1, ToLogical(width, Scale())),
+                    std::max(1, ToLogical(height, Scale())));
 }
 
 GtkTopLevelWindow::Extents GtkTopLevelWindow::DecorationExtents() const {
@@ -95,7 +104,8 @@ GtkTopLevelWindow::Extents GtkTopLevelWindow::DecorationExtents() const {
   int x = 0, y = 0;
   gdk_window_get_origin(gdk, &x, &y);
   int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
-  Extents extents{x - frame.x, y - frame.y, frame.x + frame.width - x - width, frame.y + frame.height - y - height};
+  Extents extents{x - frame.x, y - frame.y, frame.x + frame.width - x - width,
+                  frame.y + frame.height - y - height};
   extents.left = std::max(0, extents.left);
   extents.top = std::max(0, extents.top);
   extents.right = std::max(0, extents.right);
@@ -147,8 +157,9 @@ void GtkTopLevelWindow::SetHints(const WindowHints& hints) {
   // content's request. The window manager is asked not to offer resizing.
   gtk_widget_realize(GTK_WIDGET(window_));
   if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_))) {
-    gdk_window_set_functions(gdk, hints.resizable ? GDK_FUNC_ALL
-                                                  : static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_RESIZE));
+    gdk_window_set_functions(gdk, hints.resizable
+                                      ? GDK_FUNC_ALL
+                                      : static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_RESIZE));
   }
   gtk_window_set_keep_above(window_, hints.keep_above);
   gtk_window_set_skip_taskbar_hint(window_, hints.skip_taskbar);
@@ -171,14 +182,17 @@ void GtkTopLevelWindow::SetSizeLimits(const WindowSizeLimits& limits) {
   GdkGeometry geometry{};
   int mask = 0;
   if (limits.min) {
-    geometry.min_width = std::max(1, ToLogical(limits.min->width, scale) - extents.left - extents.right);
-    geometry.min_height = std::max(1, ToLogical(limits.min->height, scale) - extents.top - extents.bottom);
+    geometry.min_width =
+        std::max(1, ToLogical(limits.min->width, scale) - extents.left - extents.right);
+    geometry.min_height =
+        std::max(1, ToLogical(limits.min->height, scale) - extents.top - extents.bottom);
     mask |= GDK_HINT_MIN_SIZE;
   }
   if (limits.max) {
-    geometry.max_width = std::max(geometry.min_width, ToLogical(limits.max->width, scale) - extents.left - extents.right);
-    geometry.max_height =
-        std::max(geometry.min_height, ToLogical(limits.max->height, scale) - extents.top - extents.bottom);
+    geometry.max_width = std::max(
+        geometry.min_width, ToLogical(limits.max->width, scale) - extents.left - extents.right);
+    geometry.max_height = std::max(
+        geometry.min_height, ToLogical(limits.max->height, scale) - extents.top - extents.bottom);
     mask |= GDK_HINT_MAX_SIZE;
   }
   gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
@@ -186,7 +200,8 @@ void GtkTopLevelWindow::SetSizeLimits(const WindowSizeLimits& limits) {
 
 void GtkTopLevelWindow::SetIcon(const IconPixels* icon) {
   const size_t row = icon != nullptr && icon->width > 0 ? static_cast<size_t>(icon->width) * 4 : 0;
-  if (icon == nullptr || row == 0 || icon->height <= 0 || icon->rgba.size() != row * static_cast<size_t>(icon->height)) {
+  if (icon == nullptr || row == 0 || icon->height <= 0 ||
+      icon->rgba.size() != row * static_cast<size_t>(icon->height)) {
     gtk_window_set_icon(window_, nullptr);
     return;
   }
@@ -253,8 +268,8 @@ void GtkTopLevelWindow::ShowSystemMenu(ScreenPoint at) {
   gdk_window_get_origin(gdk, &origin_x, &origin_y);
   const int scale = Scale();
   GdkRectangle point{ToLogical(at.x, scale) - origin_x, ToLogical(at.y, scale) - origin_y, 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(system_menu_), gdk, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                         nullptr);
+  gtk_menu_popup_at_rect(GTK_MENU(system_menu_), gdk, &point, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, nullptr);
 }
 
 bool GtkTopLevelWindow::GrabPointer() {
@@ -273,7 +288,8 @@ bool GtkTopLevelWindow::GrabPointer() {
   grab_deadline_ = g_get_monotonic_time() + kGrabTimeoutUs;
   grab_poll_ = g_timeout_add(kGrabPollMs, &GtkTopLevelWindow::PollGrab, this);
   grab_key_handler_ = g_signal_connect(window_, "key-press-event", G_CALLBACK(OnGrabKey), this);
-  grab_broken_handler_ = g_signal_connect(window_, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
+  grab_broken_handler_ =
+      g_signal_connect(window_, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
   return true;
 }
 

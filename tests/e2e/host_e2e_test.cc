@@ -74,7 +74,8 @@ class HostE2eTest : public ::testing::Test {
       window_manager_ = std::make_unique<WindowManager>(xvfb_.display_name());
       ASSERT_TRUE(window_manager_->started());
       Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
-      ASSERT_TRUE(WaitFor([&] { return !Property(DefaultRootWindow(display_), check, XA_WINDOW).empty(); }, 20s))
+      ASSERT_TRUE(WaitFor(
+          [&] { return !Property(DefaultRootWindow(display_), check, XA_WINDOW).empty(); }, 20s))
           << "openbox did not start";
     }
     folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/host/startup.js")}});
@@ -92,10 +93,11 @@ class HostE2eTest : public ::testing::Test {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, name, 0, 1024, False, type, &actual, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(display_, window, name, 0, 1024, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
         data != nullptr) {
-      if (format == 32) items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+      if (format == 32)
+        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
       XFree(data);
     }
     return items;
@@ -107,8 +109,9 @@ class HostE2eTest : public ::testing::Test {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, 4096, False, Intern("UTF8_STRING"), &type,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, 4096, False,
+                           Intern("UTF8_STRING"), &type, &format, &count, &after,
+                           &data) == Success &&
         data != nullptr) {
       title.assign(reinterpret_cast<char*>(data), count);
       XFree(data);
@@ -148,7 +151,8 @@ class HostE2eTest : public ::testing::Test {
           return last.rfind(prefix, 0) == 0 || program_->HasExited();
         },
         timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size()) : "<no report; title " + last + ">";
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
+                                      : "<no report; title " + last + ">";
   }
 
   std::string Run(const std::string& command, const std::string& arguments = "[]") {
@@ -167,7 +171,8 @@ class HostE2eTest : public ::testing::Test {
     Window root = 0, child = 0;
     int x = 0, y = 0;
     unsigned border = 0, depth = 0;
-    XGetGeometry(display_, main_window_, &root, &x, &y, &geometry.width, &geometry.height, &border, &depth);
+    XGetGeometry(display_, main_window_, &root, &x, &y, &geometry.width, &geometry.height, &border,
+                 &depth);
     XTranslateCoordinates(display_, main_window_, root, 0, 0, &geometry.x, &geometry.y, &child);
     return geometry;
   }
@@ -222,19 +227,20 @@ TEST_F(HostE2eTest, PlacementPositionAndHintsWithoutWindowManager) {
   long supplied = 0;
   EXPECT_TRUE(WaitFor(
       [&] {
-        return XGetWMNormalHints(display_, main_window_, &hints, &supplied) && (hints.flags & PMinSize) &&
-               hints.min_width == 300 && hints.min_height == 200;
+        return XGetWMNormalHints(display_, main_window_, &hints, &supplied) &&
+               (hints.flags & PMinSize) && hints.min_width == 300 && hints.min_height == 200;
       },
       10s));
   ASSERT_EQ(Run("call", R"(["App_FixWindowSize", true])"), "done");
   EXPECT_TRUE(WaitFor(
       [&] {
-        return XGetWMNormalHints(display_, main_window_, &hints, &supplied) && (hints.flags & PMaxSize) &&
-               hints.max_width == 800 && hints.max_height == 300 && hints.min_width == 800 &&
-               hints.min_height == 300;
+        return XGetWMNormalHints(display_, main_window_, &hints, &supplied) &&
+               (hints.flags & PMaxSize) && hints.max_width == 800 && hints.max_height == 300 &&
+               hints.min_width == 800 && hints.min_height == 300;
       },
       10s))
-      << hints.min_width << "x" << hints.min_height << " " << hints.max_width << "x" << hints.max_height;
+      << hints.min_width << "x" << hints.min_height << " " << hints.max_width << "x"
+      << hints.max_height;
 
   // No caption, no sizing border: the Motif hints say so.
   ASSERT_EQ(Run("call", R"(["App_RemoveWindowStyle", 12582912])"), "done");  // WS_CAPTION
@@ -244,7 +250,8 @@ TEST_F(HostE2eTest, PlacementPositionAndHintsWithoutWindowManager) {
   EXPECT_TRUE(WaitFor(
       [&] {
         motif = Property(main_window_, Intern("_MOTIF_WM_HINTS"), Intern("_MOTIF_WM_HINTS"));
-        return motif.size() >= 3 && (motif[0] & kDecorations) && motif[2] == 0 && (motif[0] & kFunctions);
+        return motif.size() >= 3 && (motif[0] & kDecorations) && motif[2] == 0 &&
+               (motif[0] & kFunctions);
       },
       10s));
   // Every function but resizing: the "all" bit with resize named as the exception.
@@ -279,18 +286,20 @@ TEST_F(HostE2eTest, SetIconGivesTheMainWindowASmallIconAndTextThatIsNoIconRemove
   ASSERT_GE(icon.size(), 2u + 16 * 16);
   EXPECT_EQ(icon[0], 16);
   EXPECT_EQ(icon[1], 16);
-  EXPECT_EQ(static_cast<unsigned long>(icon[2 + 8 * 16 + 8]) & 0xFFFFFFFFul, 0xFFFF0000ul);  // opaque red
+  EXPECT_EQ(static_cast<unsigned long>(icon[2 + 8 * 16 + 8]) & 0xFFFFFFFFul,
+            0xFFFF0000ul);  // opaque red
 
   ASSERT_EQ(Run("icon", R"(["bad"])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return Property(main_window_, net_wm_icon, XA_CARDINAL).empty(); }, 10s));
+  EXPECT_TRUE(
+      WaitFor([&] { return Property(main_window_, net_wm_icon, XA_CARDINAL).empty(); }, 10s));
 }
 
 TEST_F(HostE2eTest, CaptureHoldsThePointerUntilAButtonIsReleasedOrEscape) {
   Start(false);
   // Another client can grab the pointer only while the program holds none.
   auto program_holds_pointer = [&] {
-    int result = XGrabPointer(display_, DefaultRootWindow(display_), False, ButtonPressMask, GrabModeAsync,
-                              GrabModeAsync, None, None, CurrentTime);
+    int result = XGrabPointer(display_, DefaultRootWindow(display_), False, ButtonPressMask,
+                              GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     if (result == GrabSuccess) XUngrabPointer(display_, CurrentTime);
     XSync(display_, False);
     return result == AlreadyGrabbed;
@@ -321,7 +330,11 @@ TEST_F(HostE2eTest, CaptureHoldsThePointerUntilAButtonIsReleasedOrEscape) {
 TEST_F(HostE2eTest, StatesUnderAWindowManager) {
   Start(true);
   ASSERT_EQ(Run("call", R"(["App_SetMaximize"])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_MAXIMIZED_VERT") && HasState("_NET_WM_STATE_MAXIMIZED_HORZ"); }, 10s));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return HasState("_NET_WM_STATE_MAXIMIZED_VERT") && HasState("_NET_WM_STATE_MAXIMIZED_HORZ");
+      },
+      10s));
   EXPECT_EQ(Run("position").substr(0, 4), "pos=");
   EXPECT_NE(Run("position").find(",true,false"), std::string::npos);
   ASSERT_EQ(Run("call", R"(["App_SetWindowRestore"])"), "done");
@@ -339,7 +352,9 @@ TEST_F(HostE2eTest, StatesUnderAWindowManager) {
   EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_FULLSCREEN"); }, 10s));
 
   ASSERT_EQ(Run("call", R"(["App_AddWindowStyleEx", 136])"), "done");  // topmost, tool window
-  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE") && HasState("_NET_WM_STATE_SKIP_TASKBAR"); }, 10s));
+  EXPECT_TRUE(WaitFor(
+      [&] { return HasState("_NET_WM_STATE_ABOVE") && HasState("_NET_WM_STATE_SKIP_TASKBAR"); },
+      10s));
   ASSERT_EQ(Run("call", R"(["App_RemoveWindowStyleEx", 8])"), "done");
   EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 10s));
 }

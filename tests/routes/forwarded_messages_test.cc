@@ -4,10 +4,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "bridge/app_function_table.h"
 #include "bridge/forwarder.h"
@@ -25,15 +24,22 @@ namespace {
 // as a page passes them more often than not.
 PageValue PageValueOfKind(char kind) {
   switch (kind) {
-    case 's': return PageValue::StringUtf8("text");
-    case 'i': return PageValue::Int(-7);
-    case 'u': return PageValue::Number(4000000000.0);
-    case 'd': return PageValue::Number(100);
+    case 's':
+      return PageValue::StringUtf8("text");
+    case 'i':
+      return PageValue::Int(-7);
+    case 'u':
+      return PageValue::Number(4000000000.0);
+    case 'd':
+      return PageValue::Number(100);
     case 'b':
-    case 'B': return PageValue::Bool(true);
+    case 'B':
+      return PageValue::Bool(true);
     case 'a':
-    case 'o': return PageValue::NewArray({PageValue::NewObject({{"command", PageValue::Int(1)}})});
-    default: return PageValue::Null();
+    case 'o':
+      return PageValue::NewArray({PageValue::NewObject({{"command", PageValue::Int(1)}})});
+    default:
+      return PageValue::Null();
   }
 }
 
