@@ -19,11 +19,27 @@ int ToLogical(int physical, int scale) {
 }  // namespace
 
 GtkTopLevelWindow::GtkTopLevelWindow(GtkWindow* window, const WindowHints& hints)
-    : window_(window), hints_(hints) {}
+    : window_(window), hints_(hints) {
+  destroy_handler_ = g_signal_connect(window_, "destroy", G_CALLBACK(OnWindowDestroyed), this);
+}
 
 GtkTopLevelWindow::~GtkTopLevelWindow() {
+  if (destroy_handler_ != 0) {
+    g_signal_handler_disconnect(window_, destroy_handler_);
+    ForgetWindow();
+  }
+}
+
+void GtkTopLevelWindow::OnWindowDestroyed(GtkWidget*, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  window->destroy_handler_ = 0;
+  window->ForgetWindow();
+}
+
+void GtkTopLevelWindow::ForgetWindow() {
   ReleasePointer();
   if (system_menu_ != nullptr) gtk_widget_destroy(system_menu_);
+  system_menu_ = nullptr;
 }
 
 void GtkTopLevelWindow::Show() { gtk_widget_show(GTK_WIDGET(window_)); }
@@ -268,8 +284,16 @@ void GtkTopLevelWindow::ShowSystemMenu(ScreenPoint at) {
   gdk_window_get_origin(gdk, &origin_x, &origin_y);
   const int scale = Scale();
   GdkRectangle point{ToLogical(at.x, scale) - origin_x, ToLogical(at.y, scale) - origin_y, 1, 1};
+  // The menu grabs the pointer for a press that opened it; the page's
+  // message has none, so it gets one made up.
+  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+  trigger->button.window = GDK_WINDOW(g_object_ref(gdk));
+  trigger->button.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(
+      trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk))));
   gtk_menu_popup_at_rect(GTK_MENU(system_menu_), gdk, &point, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, nullptr);
+                         GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
 }
 
 bool GtkTopLevelWindow::GrabPointer() {

@@ -58,8 +58,13 @@ class GtkTopLevelWindow : public Window {
   static gboolean OnGrabKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean PollGrab(gpointer self);
+  // The owner may destroy the GtkWindow before this object: what refers to
+  // it goes then.
+  static void OnWindowDestroyed(GtkWidget*, gpointer self);
+  void ForgetWindow();
 
   GtkWindow* window_;
+  gulong destroy_handler_ = 0;
   WindowHints hints_;
   GtkWidget* system_menu_ = nullptr;
   // The pointer grab: polled for the buttons, ended by a release, Escape or

@@ -186,6 +186,26 @@ class HostE2eTest : public ::testing::Test {
         10s);
   }
 
+  // A shown override-redirect window (a menu) whose top-left corner is within
+  // a few pixels of (x, y) (GTK may keep room for a shadow).
+  bool MenuAt(int x, int y) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+      return false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display_, children[i], &attributes)) continue;
+      found = attributes.override_redirect && attributes.map_state == IsViewable &&
+              attributes.x <= x && attributes.x >= x - 16 && attributes.y <= y &&
+              attributes.y >= y - 16;
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
   bool HasState(const char* state) {
     for (long atom : Property(main_window_, Intern("_NET_WM_STATE"), XA_ATOM)) {
       if (static_cast<Atom>(atom) == Intern(state)) return true;
@@ -217,6 +237,10 @@ TEST_F(HostE2eTest, PlacementPositionAndHintsWithoutWindowManager) {
   // Over the right edge of the 1024-pixel screen: moved left, size kept.
   ASSERT_EQ(Run("call", R"(["App_SetWindowPositionWithDpi", 500, 100, 800, 300])"), "done");
   EXPECT_TRUE(WaitForGeometry(224, 100, 800, 300));
+  // The system menu opens at the point given relative to the window.
+  ASSERT_EQ(Run("call", R"(["App_ShowSystemMenu", 10, 20])"), "done");
+  EXPECT_TRUE(WaitFor([&] { return MenuAt(234, 120); }, 10s)) << "no menu window at (234, 120)";
+
   // NaN does nothing.
   ASSERT_EQ(Run("call", R"(["App_SetWindowPositionWithoutDpi", "NaN", 2, 3, 4])"), "done");
   EXPECT_EQ(Run("position"), "pos=224,100,800,300,false,false");
