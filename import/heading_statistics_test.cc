@@ -339,12 +339,16 @@ TEST(HeadingStatisticsTest, SameResultsAsComparingEveryPairPlainly) {
 }
 
 TEST(HeadingStatisticsTest, StopLeavesWhatWasFilledAndStillChooses) {
-  std::vector<FileData> files = Files({"[2024/01/02]\n[2024/01/03]\n[2024/01/04]\n"});
+  const std::string text = "[2024/01/02]\n[2024/01/03]\n[2024/01/04]\n";
+  std::vector<FileData> at_once = Files({text});
+  EXPECT_EQ(AnalyzeHeadingStatistics(at_once, [] { return true; }), TextAppears{});
+  EXPECT_EQ(at_once[0].headings[0].leftText, "");
+  // Stopped after the markers: they stay, and the choice, asking the same
+  // stopped test, chooses nothing.
+  std::vector<FileData> later = Files({text});
   int asked = 0;
-  const TextAppears appears = AnalyzeHeadingStatistics(files, [&] { return ++asked > 2; });
-  EXPECT_EQ(files[0].headings[0].leftText, "[");
-  EXPECT_EQ(files[0].headings[2].leftText, "");
-  EXPECT_EQ(appears.heading.regexIndex, -1);  // the choice asks the stopped test too
+  EXPECT_EQ(AnalyzeHeadingStatistics(later, [&] { return ++asked > 1; }), TextAppears{});
+  EXPECT_EQ(later[0].headings[2].leftText, "[");
 }
 
 }  // namespace
