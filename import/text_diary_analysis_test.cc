@@ -52,6 +52,30 @@ HeadingMatch Candidate(std::int32_t line, std::int32_t landmark = 0, std::int32_
   return h;
 }
 
+// The report's exact text: members in order, no white space, every "/"
+// escaped, the fixed members of a text article.
+TEST(TextDiaryAnalysisTest, TheReportTextByteForByte) {
+  ScopedTempDir dir;
+  const std::string path = dir.WriteFile("x.txt", "[2024/01/02] a\n");
+  std::string escaped;
+  for (char c : path) escaped += c == '/' ? std::string("\\/") : std::string(1, c);
+  const std::string pattern =
+      R"("regexIndex":13,"regexCapture":"\/\/","leftCount":0,"rightCount":0,"leftText":"",)"
+      R"("rightText":"")";
+  const std::string expected =
+      R"({"type":"text","inf":{"ok":false,"reason":"","best":null},"appears":{)" + pattern +
+      R"(,"date":{)" + pattern +
+      R"(},"time":{"regexIndex":-1,"regexCapture":"","leftCount":0,"rightCount":0,)"
+      R"("leftText":"","rightText":""}},"attach":{"bestLeft":"","bestRight":""},)"
+      R"("entities":[{"filepath":")" +
+      escaped +
+      R"(","lines":["[2024\/01\/02] a",""],"articles":[{"dateText":"2024\/01\/02",)"
+      R"("timeText":"","date":{"usedBaseDate":false,"year":2024,"month":1,"day":2,)"
+      R"("hour":null,"minute":null,"second":null},"lineStart":0,"lineEnd":1,"landmark":0,)"
+      R"("text":"[] a\n","html":null,"svg":null,"images":[],"attaches":[],"inplaces":[]}]}]})";
+  EXPECT_EQ(WideToUtf8(Analyze({path}).text), expected);
+}
+
 TEST(TextDiaryAnalysisTest, EntriesRunFromHeadingToHeading) {
   AppearPattern heading;
   heading.regexIndex = 17;
