@@ -6,16 +6,22 @@
 #include <string>
 
 #include "common/exe_folder.h"
+#include "common/startup_tick.h"
 #include "common/text_file_loader.h"
 #include "host/app_handler.h"
 #include "host/command_line.h"
 #include "host/start_page.h"
+#include "platform/channel/desktop_service.h"
+#include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_message_boxes.h"
 #include "platform/gtk/gtk_run_loop.h"
 #include "platform/webkit/webkit_browser_host.h"
 
 int main(int argc, char** argv) {
   using namespace quorvane;
+  // The start tick was taken when the program was loaded; naming it here
+  // keeps it in the program for what counts from the start.
+  (void)StartupTick();
   // Exit codes: 0 after a normal run or after the start-page message, 1 when
   // the display or the web context cannot start.
   if (!gtk_init_check(&argc, &argv)) return 1;
@@ -36,10 +42,16 @@ int main(int argc, char** argv) {
   };
   AppHandler handler(environment, message_boxes, run_loop);
 
+  // The display's services for the pages, reached over their channels.
+  std::unique_ptr<GtkDesktop> desktop = GtkDesktop::Create();
+  std::unique_ptr<DesktopService> desktop_service;
+  if (desktop) desktop_service = std::make_unique<DesktopService>(*desktop);
+
   WebKitHostOptions options;
   options.exe_folder = folder;
   options.extension_folder = folder;
   options.data_folder = folder + "cef/";
+  options.page_requests = desktop_service.get();
   std::unique_ptr<WebKitBrowserHost> browsers =
       WebKitBrowserHost::Create(options, BrowserSettings{}, handler);
   if (!browsers) return 1;

@@ -9,6 +9,7 @@
 #include "bridge/page_bridge.h"
 #include "common/exe_folder.h"
 #include "host/document_trust.h"
+#include "platform/channel/remote_desktop.h"
 #include "platform/webkit/extension/page_extension.h"
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
@@ -23,8 +24,10 @@ void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extensio
     if (!folder.empty()) SetExeFolder(folder);
   };
   hooks.is_program_document = &IsProgramDocument;
-  hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink) {
-    InstallPageBridge(context, std::move(sink));
+  hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink,
+                     std::shared_ptr<PageChannel> channel) {
+    InstallPageBridge(context, std::move(sink),
+                      std::make_shared<RemoteDesktop>(std::move(channel)));
   };
   StartPageExtension(extension, const_cast<GVariant*>(user_data), std::move(hooks));
 }

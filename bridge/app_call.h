@@ -18,6 +18,7 @@ namespace quorvane {
 
 class AppCore;
 class AppV8Handler;
+class Desktop;
 class MessageSink;
 
 struct AppCall {
@@ -35,6 +36,7 @@ struct AppCall {
   AppV8Handler* handler = nullptr;
   AppCore* core = nullptr;
   MessageSink* sink = nullptr;  // null: this context sends nothing
+  Desktop* desktop = nullptr;   // null: no display to reach
   ScriptContext* script = nullptr;
 
   std::size_t size() const { return arguments.size(); }

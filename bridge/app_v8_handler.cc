@@ -20,7 +20,8 @@ PageValue BadCallValue(const AppFunctionEntry& entry) {
   return PageValue();
 }
 
-AppV8Handler::AppV8Handler(std::shared_ptr<MessageSink> sink) : sink_(std::move(sink)) {
+AppV8Handler::AppV8Handler(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop)
+    : sink_(std::move(sink)), desktop_(std::move(desktop)) {
   RegisterAnalysisKinds(core_);
   RegisterImportTaskKinds(core_.task_factories());
   RegisterExportTaskKinds(core_.task_factories());
@@ -49,6 +50,7 @@ PageValue AppV8Handler::Execute(const AppFunctionEntry& entry, ScriptContext& co
   call->handler = this;
   call->core = &core_;
   call->sink = sink_.get();
+  call->desktop = desktop_.get();
   call->script = &context;
   if (entry.route == Route::kForwarded) {
     ForwardCall(entry, *call);

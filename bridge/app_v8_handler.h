@@ -15,6 +15,7 @@
 #include "bridge/load_log_handover.h"
 #include "bridge/page_value.h"
 #include "core/app_core.h"
+#include "platform/desktop.h"
 #include "platform/message_sink.h"
 #include "platform/script_value.h"
 
@@ -24,8 +25,9 @@ namespace quorvane {
 
 class AppV8Handler : public ScriptFunctionTarget {
  public:
-  // `sink` may be null: forwarded calls then send nothing.
-  explicit AppV8Handler(std::shared_ptr<MessageSink> sink);
+  // `sink` may be null: forwarded calls then send nothing. `desktop` may be
+  // null: the input and clipboard functions then give their failure values.
+  explicit AppV8Handler(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop = nullptr);
   ~AppV8Handler() override;
 
   AppV8Handler(const AppV8Handler&) = delete;
@@ -44,6 +46,8 @@ class AppV8Handler : public ScriptFunctionTarget {
 
   AppCore& core() { return core_; }
   MessageSink* sink() const { return sink_.get(); }
+  // Shared, so that a task may keep the desktop for its worker thread.
+  const std::shared_ptr<Desktop>& desktop() const { return desktop_; }
   std::u16string& exe_folder_cache() { return exe_folder_cache_; }
   LoadLogHandover& load_log_handover() { return load_log_handover_; }
 
@@ -55,6 +59,7 @@ class AppV8Handler : public ScriptFunctionTarget {
   AppCore core_;
   LoadLogHandover load_log_handover_;
   std::shared_ptr<MessageSink> sink_;
+  std::shared_ptr<Desktop> desktop_;
 };
 
 // Registers every App_ name on `context`, all bound to `handler`

@@ -46,8 +46,9 @@ void InstallExtraRows(JSCContext* context, std::shared_ptr<AppV8Handler> handler
   DefineScriptFunctions(context, names, std::make_shared<ExtraRowTarget>(std::move(handler), rows));
 }
 
-void InstallPageBridge(JSCContext* context, std::shared_ptr<MessageSink> sink) {
-  InstallAppV8Handler(context, std::make_shared<AppV8Handler>(std::move(sink)));
+void InstallPageBridge(JSCContext* context, std::shared_ptr<MessageSink> sink,
+                       std::shared_ptr<Desktop> desktop) {
+  InstallAppV8Handler(context, std::make_shared<AppV8Handler>(std::move(sink), std::move(desktop)));
 }
 
 }  // namespace quorvane

@@ -8,13 +8,17 @@
 
 #include <memory>
 
+#include "platform/desktop.h"
 #include "platform/message_sink.h"
 
 typedef struct _JSCContext JSCContext;
 
 namespace quorvane {
 
-void InstallPageBridge(JSCContext* context, std::shared_ptr<MessageSink> sink);
+// `desktop` reaches the display through the UI process; null gives the
+// input and clipboard functions their failure values.
+void InstallPageBridge(JSCContext* context, std::shared_ptr<MessageSink> sink,
+                       std::shared_ptr<Desktop> desktop = nullptr);
 
 }  // namespace quorvane
 

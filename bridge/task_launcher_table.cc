@@ -2,6 +2,7 @@
 #include "bridge/app_function_table.h"
 #include "bridge/entry_launcher_handlers.h"
 #include "bridge/import_launcher_handlers.h"
+#include "bridge/job_launcher_handlers.h"
 #include "bridge/search_launcher_handlers.h"
 #include "bridge/text_analysis_handlers.h"
 
@@ -11,7 +12,7 @@ namespace {
 constexpr AppFunctionEntry kRows[] = {
     Launcher("App_BeginDeleteImport", "ssb", BadCall::kUndefined),
     Launcher("App_BeginDownloadJson", "ssiii", BadCall::kUndefined),
-    Launcher("App_BeginExport", "sssssLLbb", BadCall::kUndefined),
+    Launcher("App_BeginExport", "sssssLLbb", BadCall::kUndefined, &AppBeginExport),
     Launcher("App_BeginGetArticleCategory", "sDsssb", BadCall::kUndefined,
              &AppBeginGetArticleCategory),
     Launcher("App_BeginImportAnalysis", "ssiiiiiib", BadCall::kUndefined,

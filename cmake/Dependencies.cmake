@@ -25,7 +25,7 @@ if(VELMORA_GUI)
   pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xi xtst)
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xi xtst xcursor)
 endif()
 
 if(VELMORA_BENCH)

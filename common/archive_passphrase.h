@@ -11,9 +11,10 @@
 
 #include <string>
 
+#include "common/program_settings.h"
+
 namespace quorvane {
 
-inline constexpr char kSettingsFileName[] = "velmora.conf";
 inline constexpr char kArchivePassphraseKey[] = "archive_passphrase";
 inline constexpr char kArchivePassphraseEnvironment[] = "VELMORA_ARCHIVE_PASSPHRASE";
 

@@ -110,6 +110,34 @@ bool AtomicFileWriter::Commit() {
   return true;
 }
 
+bool AtomicFileWriter::CommitNew() {
+  if (!file_.valid()) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  if (!file_.Sync() || !file_.Close()) return false;
+  if (!PlaceWithoutReplacing()) return false;
+  temporary_.clear();
+  SetLastError(kErrorSuccess);
+  return true;
+}
+
+// renameat2 refuses an existing name atomically; file systems without it get
+// a hard link, which refuses one just as well, and lose the temporary name.
+bool AtomicFileWriter::PlaceWithoutReplacing() {
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+    if (::link(temporary_.c_str(), target_.c_str()) == 0) {
+      ::unlink(temporary_.c_str());
+      return true;
+    }
+  }
+  SetLastError(errno == EEXIST ? kErrorAlreadyExists : WinErrorFromErrno(errno));
+  return false;
+}
+
 void AtomicFileWriter::Discard() {
   file_.Close();
   if (!temporary_.empty()) {

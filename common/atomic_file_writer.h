@@ -27,9 +27,14 @@ class AtomicFileWriter {
   // Flushes to disk, gives the new file the old one's permission bits and
   // renames it over the target.
   bool Commit();
+  // Flushes to disk and puts the file in place only when nothing holds the
+  // target's name by then: a name taken meanwhile keeps its file and fails
+  // with 183 (the new file is discarded).
+  bool CommitNew();
 
  private:
   void Discard();
+  bool PlaceWithoutReplacing();
 
   std::string target_;
   std::string temporary_;

@@ -30,6 +30,7 @@ void Utf8TextWriter::Open(const std::string& path, bool append) {
   Close();
   bom_written_ = false;
   failed_ = false;
+  keep_existing_ = false;
   if (append) {
     const std::string plain = StripLongPathPrefix(path);
     appending_ = FileHandle(::open(plain.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
@@ -41,6 +42,11 @@ void Utf8TextWriter::Open(const std::string& path, bool append) {
   if (!writer->Open(path)) throw std::runtime_error(kOpenFailed);
   replacing_ = std::move(writer);
   WriteBom();
+}
+
+void Utf8TextWriter::OpenNew(const std::string& path) {
+  Open(path, /*append=*/false);
+  keep_existing_ = true;
 }
 
 void Utf8TextWriter::Write(std::string_view utf8) {
@@ -80,12 +86,19 @@ void Utf8TextWriter::Close() {
   }
   buffer_.clear();
   if (replacing_) {
-    ok = ok && replacing_->Commit();
+    ok = ok && (keep_existing_ ? replacing_->CommitNew() : replacing_->Commit());
     replacing_.reset();  // discards the temporary file unless committed
   } else {
     ok = appending_.Close() && ok;
   }
   if (!ok && !failed_before) throw std::runtime_error(kFlushFailed);
+}
+
+void Utf8TextWriter::Abandon() {
+  buffer_.clear();
+  replacing_.reset();
+  appending_.Close();
+  failed_ = false;
 }
 
 void Utf8TextWriter::RequireOpen() const {

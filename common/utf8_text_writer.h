@@ -25,12 +25,19 @@ class Utf8TextWriter {
   // Closes a file already open first. Without append the mark EF BB BF is
   // written at once; with append the file (created if missing) gets no mark.
   void Open(const std::string& path, bool append);
+  // Opens anew like Open(path, false), but Close puts the file in place only
+  // when no file has taken the name by then; otherwise Close throws and the
+  // last error is 183, the name keeping its file.
+  void OpenNew(const std::string& path);
   // Writes the bytes (the mark first when it is not written yet).
   void Write(std::string_view utf8);
   void WriteBom();
   void Flush();
   // Finishes the file: flushed, and put in place of the old one.
   void Close();
+  // Drops what was written: a file opened anew is removed and the old one
+  // stays; a file opened to append is closed with what reached it.
+  void Abandon();
 
  private:
   void RequireOpen() const;
@@ -41,6 +48,7 @@ class Utf8TextWriter {
   std::string buffer_;
   bool bom_written_ = false;
   bool failed_ = false;
+  bool keep_existing_ = false;
 };
 
 }  // namespace quorvane

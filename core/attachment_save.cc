@@ -35,7 +35,7 @@ AttachmentSaveOutcome SaveStoredFileToPath(TaskManagerAbstract& core, const std:
   reader.stop_requested = options.stop_requested;
   reader.begin_row = [&](sqlite3_stmt* row) {
     if (options.row_found) options.row_found(row);
-    return true;
+    return StoredFileRowAction::kRead;
   };
   reader.piece = [&](const std::uint8_t* data, std::size_t size, std::uint64_t,
                      std::uint64_t) {

@@ -62,7 +62,7 @@ int LoadImageTask::ReadAsBase64(TaskManagerAbstract* core, sqlite3* db, bool* fo
   reader.begin_row = [&](sqlite3_stmt* row) {
     *found = true;
     file_type_ = ColumnTypeText(row, 1);
-    return true;
+    return StoredFileRowAction::kRead;
   };
   // Each piece is encoded at its place in the blob, so the pieces together
   // are the base64 of the whole blob.

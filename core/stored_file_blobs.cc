@@ -63,7 +63,10 @@ StoredFileReadResult ReadStoredFileBlobs(sqlite3* db, const std::string& select_
       return result;
     }
     sqlite3_stmt* row = select.get();
-    if (reader.begin_row && !reader.begin_row(row)) {
+    const StoredFileRowAction action =
+        reader.begin_row ? reader.begin_row(row) : StoredFileRowAction::kRead;
+    if (action == StoredFileRowAction::kSkip) continue;
+    if (action == StoredFileRowAction::kStop) {
       result.code = SQLITE_ROW;
       result.stopped = true;
       return result;
@@ -79,6 +82,11 @@ StoredFileReadResult ReadStoredFileBlobs(sqlite3* db, const std::string& select_
       return result;
     }
     ++result.rows;
+    if (reader.end_row && !reader.end_row()) {
+      result.code = SQLITE_ROW;
+      result.stopped = true;
+      return result;
+    }
   }
 }
 

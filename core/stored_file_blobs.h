@@ -19,18 +19,27 @@ namespace quorvane {
 // Largest piece handed to the reader's callback.
 inline constexpr std::size_t kStoredFilePieceSize = 10000;
 
+// What to do with a row that was found.
+enum class StoredFileRowAction {
+  kRead,  // stream its blob
+  kSkip,  // pass over its blob and step on
+  kStop,  // end the reading
+};
+
 struct StoredFileReader {
   // Asked before every step; true stops the stepping. Null: never.
   std::function<bool()> stop_requested;
   // A row was found, before its blob is opened; it may read the row's other
-  // columns. False stops. Null: nothing to do.
-  std::function<bool(sqlite3_stmt* row)> begin_row;
+  // columns. Null: every row is read.
+  std::function<StoredFileRowAction(sqlite3_stmt* row)> begin_row;
   // The bytes [offset, offset + size) of a blob of `blob_size` bytes. The
   // byte before `data` holds the blob's previous byte when offset > 0 (for
   // encoders that carry state across pieces). False stops.
   std::function<bool(const std::uint8_t* data, std::size_t size, std::uint64_t offset,
                      std::uint64_t blob_size)>
       piece;
+  // The row's blob was handed out to its end. False stops. Null: nothing.
+  std::function<bool()> end_row;
 };
 
 struct StoredFileReadResult {
@@ -38,7 +47,7 @@ struct StoredFileReadResult {
   // reading (a failed compile, bind, step, blob open or read), or SQLITE_ROW
   // when a callback stopped it.
   int code = 0;
-  // Rows whose blob was read to its end.
+  // Rows whose blob was read to its end (skipped rows not counted).
   std::int64_t rows = 0;
   // A callback (or stop_requested) ended the reading early.
   bool stopped = false;

@@ -45,12 +45,13 @@ std::unique_ptr<WebKitBrowserHost> WebKitBrowserHost::Create(const WebKitHostOpt
   webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&init));
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
 
-  return std::unique_ptr<WebKitBrowserHost>(new WebKitBrowserHost(client, context, NewSettings(settings)));
+  return std::unique_ptr<WebKitBrowserHost>(
+      new WebKitBrowserHost(client, context, NewSettings(settings), options.page_requests));
 }
 
 WebKitBrowserHost::WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context,
-                                     WebKitSettings* settings)
-    : client_(client), context_(context), settings_(settings) {}
+                                     WebKitSettings* settings, PageRequestHandler* page_requests)
+    : client_(client), context_(context), settings_(settings), page_requests_(page_requests) {}
 
 WebKitBrowserHost::~WebKitBrowserHost() {
   views_.clear();

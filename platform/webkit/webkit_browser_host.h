@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/browser_view.h"
+#include "platform/page_channel.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
@@ -21,6 +22,9 @@ struct WebKitHostOptions {
   std::string exe_folder;        // handed to the extension; ends in "/"
   std::string extension_folder;  // where libvelmora-page.so is
   std::string data_folder;       // the web context's data and cache
+  // Answers the pages' requests on their private channels (the desktop);
+  // null: pages get no channel and their desktop calls fail at once.
+  PageRequestHandler* page_requests = nullptr;
 };
 
 class WebKitBrowserHost {
@@ -38,16 +42,19 @@ class WebKitBrowserHost {
 
   // Used by the views.
   BrowserClient& client() { return client_; }
+  PageRequestHandler* page_requests() const { return page_requests_; }
   WebKitSettings* settings() { return settings_; }
   WebKitBrowserView* CreatePopupView(WebKitBrowserView& creator);
   void ForgetView(WebKitBrowserView* view);
 
  private:
-  WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context, WebKitSettings* settings);
+  WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context, WebKitSettings* settings,
+                    PageRequestHandler* page_requests);
 
   BrowserClient& client_;
   WebKitWebContext* context_;
   WebKitSettings* settings_;
+  PageRequestHandler* page_requests_;
   int next_view_id_ = 1;
   std::map<WebKitBrowserView*, std::unique_ptr<WebKitBrowserView>> views_;
 };

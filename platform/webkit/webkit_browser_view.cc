@@ -1,9 +1,12 @@
 #include "platform/webkit/webkit_browser_view.h"
 
+#include <gio/gunixfdlist.h>
+
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/channel/page_channel_server.h"
 #include "platform/webkit/codec/message_codec.h"
 #include "platform/webkit/page_messages.h"
 #include "platform/webkit/webkit_browser_host.h"
@@ -16,6 +19,25 @@ WebKitUserMessage* NewPageStateMessage(const PageState& state) {
 }
 
 }  // namespace
+
+class WebKitBrowserView::TrustedPageRequests : public PageRequestHandler {
+ public:
+  TrustedPageRequests(WebKitBrowserView& view, PageRequestHandler& handler) : view_(view), handler_(handler) {}
+
+  void OnPageRequest(const std::string& name, const ValueTree& arguments, Reply reply) override {
+    // A page that showed a document not of the program's own stays
+    // untrusted, and reaches nothing of the display.
+    if (view_.closed_ || !view_.host_.client().GetPageState(view_).trusted) {
+      reply(nullptr);
+      return;
+    }
+    handler_.OnPageRequest(name, arguments, std::move(reply));
+  }
+
+ private:
+  WebKitBrowserView& view_;
+  PageRequestHandler& handler_;
+};
 
 WebKitBrowserView::WebKitBrowserView(WebKitBrowserHost& host, int id, WebKitWebView* web_view,
                                      bool is_popup)
@@ -47,6 +69,7 @@ WebKitBrowserView::WebKitBrowserView(WebKitBrowserHost& host, int id, WebKitWebV
 }
 
 WebKitBrowserView::~WebKitBrowserView() {
+  channel_server_.reset();
   if (!closed_) {
     closed_ = true;
     g_signal_handlers_disconnect_by_data(gtk_window_, this);
@@ -154,7 +177,7 @@ gboolean WebKitBrowserView::OnUserMessage(WebKitWebView*, WebKitUserMessage* mes
   const char* name = webkit_user_message_get_name(message);
   if (name == nullptr) return TRUE;
   if (std::strcmp(name, kPageCreatedMessage) == 0) {
-    webkit_user_message_send_reply(message, NewPageStateMessage(view->host_.client().GetPageState(*view)));
+    webkit_user_message_send_reply(message, view->NewPageStateReply());
     return TRUE;
   }
   if (std::strchr(name, ':') != nullptr) return TRUE;
@@ -165,6 +188,24 @@ gboolean WebKitBrowserView::OnUserMessage(WebKitWebView*, WebKitUserMessage* mes
   }
   view->host_.client().OnPageMessage(*view, name, arguments);
   return TRUE;
+}
+
+WebKitUserMessage* WebKitBrowserView::NewPageStateReply() {
+  const PageState state = host_.client().GetPageState(*this);
+  GVariant* parameters = g_variant_new("(bb)", state.trusted, state.online);
+  PageRequestHandler* handler = host_.page_requests();
+  int server_end = -1;
+  int page_end = -1;
+  if (handler == nullptr || !PageChannelServer::MakeSocketPair(&server_end, &page_end)) {
+    return webkit_user_message_new(kPageStateMessage, parameters);
+  }
+  // A page made anew (its web process restarted) gets a fresh channel.
+  if (!page_requests_) page_requests_ = std::make_unique<TrustedPageRequests>(*this, *handler);
+  channel_server_ = std::make_unique<PageChannelServer>(server_end, *page_requests_);
+  GUnixFDList* fds = g_unix_fd_list_new_from_array(&page_end, 1);  // takes page_end
+  WebKitUserMessage* reply = webkit_user_message_new_with_fd_list(kPageStateMessage, parameters, fds);
+  g_object_unref(fds);
+  return reply;
 }
 
 void WebKitBrowserView::OnScriptClose(WebKitWebView*, gpointer self) {
@@ -180,6 +221,7 @@ void WebKitBrowserView::OnDestroy(GtkWidget*, gpointer self) {
   auto* view = static_cast<WebKitBrowserView*>(self);
   if (view->closed_) return;
   view->closed_ = true;
+  view->channel_server_.reset();
   g_signal_handlers_disconnect_by_data(view->web_view_, view);
   view->host_.client().OnBeforeClose(*view);
   view->host_.ForgetView(view);

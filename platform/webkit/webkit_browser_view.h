@@ -12,6 +12,7 @@
 
 namespace quorvane {
 
+class PageChannelServer;
 class WebKitBrowserHost;
 
 class WebKitBrowserView : public BrowserView {
@@ -46,6 +47,14 @@ class WebKitBrowserView : public BrowserView {
   static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
   static void OnDestroy(GtkWidget*, gpointer self);
 
+  // Answers the page's channel requests only while the page is trusted.
+  class TrustedPageRequests;
+
+  // The answer to the page's creation: its state, and the page's end of a
+  // new private channel in the message's file list (no channel when nothing
+  // answers page requests).
+  WebKitUserMessage* NewPageStateReply();
+
   WebKitBrowserHost& host_;
   const int id_;
   GtkWidget* gtk_window_;
@@ -53,6 +62,8 @@ class WebKitBrowserView : public BrowserView {
   std::unique_ptr<GtkTopLevelWindow> window_;
   bool load_failed_ = false;
   bool closed_ = false;
+  std::unique_ptr<TrustedPageRequests> page_requests_;
+  std::unique_ptr<PageChannelServer> channel_server_;
 };
 
 }  // namespace quorvane

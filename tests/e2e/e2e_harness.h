@@ -94,6 +94,7 @@ class RunningProgram {
   ~RunningProgram();
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool HasExited();
   // Waits for the exit; kills the program and its children at the deadline.
   RunResult Wait(std::chrono::milliseconds timeout);

@@ -1,5 +1,6 @@
 #include "platform/webkit/extension/page_extension.h"
 
+#include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/channel/socket_page_channel.h"
 #include "platform/webkit/codec/message_codec.h"
 #include "platform/webkit/page_messages.h"
 
@@ -38,6 +40,8 @@ struct PageData {
   bool trusted = false;
   bool online = false;
   WebKitFrame* main_frame = nullptr;  // known once its first document appeared
+  // Made with the page; its socket comes with the UI process's first answer.
+  std::shared_ptr<SocketPageChannel> channel = std::make_shared<SocketPageChannel>();
 };
 
 PageData* DataOf(WebKitWebPage* page) {
@@ -114,7 +118,7 @@ void MaybeInstall(WebKitWebPage* page, WebKitFrame* frame) {
   if (context == nullptr) return;
   if (g_object_get_data(G_OBJECT(context), kInstalledKey) == nullptr) {
     g_object_set_data(G_OBJECT(context), kInstalledKey, GINT_TO_POINTER(1));
-    g_extension->hooks.install(context, std::make_shared<WebPageMessageSink>(page));
+    g_extension->hooks.install(context, std::make_shared<WebPageMessageSink>(page), data->channel);
   }
   g_object_unref(context);
 }
@@ -156,6 +160,11 @@ void OnPageStateReply(GObject* source, GAsyncResult* result, gpointer) {
   if (reply == nullptr) return;
   const char* name = webkit_user_message_get_name(reply);
   if (name != nullptr && std::strcmp(name, kPageStateMessage) == 0) {
+    GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+    PageData* data = DataOf(page);
+    if (fds != nullptr && g_unix_fd_list_get_length(fds) == 1 && data != nullptr) {
+      data->channel->Attach(g_unix_fd_list_get(fds, 0, nullptr));  // a duplicate, ours to keep
+    }
     ApplyPageState(page, webkit_user_message_get_parameters(reply));
   }
   g_object_unref(reply);

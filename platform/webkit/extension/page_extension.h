@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/message_sink.h"
+#include "platform/page_channel.h"
 
 typedef struct _WebKitWebExtension WebKitWebExtension;
 typedef struct _GVariant GVariant;
@@ -29,8 +30,11 @@ struct PageExtensionHooks {
   std::function<bool(std::string_view url, std::string_view origin,
                      std::span<const std::string> ancestor_origins, const std::string& folder)>
       is_program_document;
-  // Installs the page functions on a document's script context.
-  std::function<void(JSCContext* context, std::shared_ptr<MessageSink> sink)> install;
+  // Installs the page functions on a document's script context. `channel`
+  // is the page's private channel to the UI process (requests fail until
+  // the UI process has handed it over).
+  std::function<void(JSCContext* context, std::shared_ptr<MessageSink> sink, std::shared_ptr<PageChannel> channel)>
+      install;
 };
 
 void StartPageExtension(WebKitWebExtension* extension, GVariant* user_data, PageExtensionHooks hooks);
