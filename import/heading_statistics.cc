@@ -144,7 +144,6 @@ DecodedLine Decode(std::string_view line) {
 // A candidate with what the comparison needs of it.
 struct Member {
   std::size_t file;
-  std::size_t index;  // in the file's headings
   HeadingMatch* match;
   const DecodedLine* line;
   std::size_t startChar;  // character index where the match starts
@@ -408,7 +407,7 @@ TextAppears AnalyzeHeadingStatistics(std::vector<FileData>& files,
                         : std::string_view());
       }
       const DecodedLine& line = it->second;
-      Member member{f, i, &h, &line, line.IndexAt(h.start), line.IndexAt(h.end)};
+      Member member{f, &h, &line, line.IndexAt(h.start), line.IndexAt(h.end)};
       auto [form, new_form] = forms.try_emplace(FormKey(h));
       if (new_form) form_keys.push_back(form->first);
       form->second.push_back(member);
