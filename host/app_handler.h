@@ -115,6 +115,20 @@ class AppHandler : public BrowserClient {
   // Runs the activation step, when one is set.
   void Activate(BrowserView& window, bool active, BrowserView* other);
 
+  // True while a message box or the password dialog is open: the main
+  // window then keeps the tray icon's clicks and its own size commands from
+  // the page.
+  bool modal_box_open() const { return modal_box_open_; }
+  void set_modal_box_open(bool open) { modal_box_open_ = open; }
+  // Set when the password dialog opens, cleared only by the right password.
+  bool password_lock() const { return password_lock_; }
+  void set_password_lock(bool locked) { password_lock_ = locked; }
+  bool tray_icon_exists() const { return tray_icon_exists_; }
+  void set_tray_icon_exists(bool exists) { tray_icon_exists_ = exists; }
+  // True while the tray icon's menu is shown.
+  bool tray_menu_open() const { return tray_menu_open_; }
+  void set_tray_menu_open(bool open) { tray_menu_open_ = open; }
+
  private:
   bool IsTrusted(const BrowserView& view) const;
   void PushPageState(BrowserView& view);
@@ -142,6 +156,11 @@ class AppHandler : public BrowserClient {
   // an untrusted page, or one whose main frame left the program's documents,
   // is not in the set and never comes back.
   std::map<int, bool> trusted_views_;
+
+  bool modal_box_open_ = false;
+  bool password_lock_ = false;
+  bool tray_icon_exists_ = false;
+  bool tray_menu_open_ = false;
 
   bool first_browser_pending_ = true;
   bool startup_script_pending_ = false;

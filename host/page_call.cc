@@ -50,6 +50,23 @@ PageCall& PageCall::String(std::string_view utf8) {
 
 PageCall& PageCall::String(std::u16string_view text) { return String(WideToUtf8(text)); }
 
+PageCall& PageCall::Value(const ValueTree& value) {
+  if (value.is_boolean()) return Bool(value.get<bool>());
+  if (value.is_number_integer()) return Int(value.get<int64_t>());
+  if (value.is_number_unsigned()) return Int(static_cast<int64_t>(value.get<uint64_t>()));
+  if (value.is_number_float()) return Double(value.get<double>());
+  if (value.is_string()) return String(value.get_ref<const std::string&>());
+  Separate();
+  text_ += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return *this;
+}
+
+std::string PageCall::ScriptOf(std::string_view function, const ValueTree& arguments) {
+  PageCall call(function);
+  for (const ValueTree& argument : arguments) call.Value(argument);
+  return call.Script();
+}
+
 std::string PageCall::Script() const { return text_ + ");"; }
 
 }  // namespace quorvane

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/value_tree.h"
+
 namespace quorvane {
 
 class PageCall {
@@ -23,6 +25,13 @@ class PageCall {
   // UTF-8; invalid sequences become U+FFFD.
   PageCall& String(std::string_view utf8);
   PageCall& String(std::u16string_view text);
+  // Booleans, numbers and strings as above; arrays and objects as JSON
+  // literals (strings in them likewise).
+  PageCall& Value(const ValueTree& value);
+
+  // "function(arguments...);" with each element of the array `arguments`
+  // written by Value().
+  static std::string ScriptOf(std::string_view function, const ValueTree& arguments);
 
   // "function(arg, arg);"
   std::string Script() const;

@@ -12,6 +12,9 @@ class Window;
 // IDCANCEL (2), IDYES (6), IDNO (7) and so on.
 inline constexpr unsigned kMessageBoxOk = 0x0;
 inline constexpr int kMessageBoxResultOk = 1;
+// The box was ended by the program (it is closing), not by the user: there
+// is nothing to answer.
+inline constexpr int kMessageBoxEnded = -2;
 
 class MessageBoxes {
  public:
@@ -20,6 +23,9 @@ class MessageBoxes {
   // Blocks until the user answers. `owner` may be null.
   virtual int Show(Window* owner, const std::string& text, const std::string& caption,
                    unsigned type) = 0;
+
+  // Ends every open box with kMessageBoxEnded.
+  virtual void EndAll() {}
 };
 
 }  // namespace quorvane

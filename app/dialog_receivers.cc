@@ -1,0 +1,135 @@
+#include "app/dialog_receivers.h"
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "common/text_conversion.h"
+#include "host/app_handler.h"
+#include "host/host_messages.h"
+#include "host/page_call.h"
+#include "platform/gtk/gio_shell_opener.h"
+#include "platform/gtk/gtk_dialogs.h"
+#include "platform/gtk/gtk_message_boxes.h"
+#include "windows/file_picker_commands.h"
+#include "windows/message_box_commands.h"
+#include "windows/shell_open_commands.h"
+
+namespace quorvane {
+namespace {
+
+// The flags and the main window, kept by the application handler.
+class HandlerDialogHost : public MessageBoxHost {
+ public:
+  explicit HandlerDialogHost(AppHandler& handler) : handler_(handler) {}
+
+  Window* MainWindow() override {
+    BrowserView* main = handler_.GetMainBrowser();
+    return main == nullptr ? nullptr : &main->GetWindow();
+  }
+  void SetWatchdogArmed(bool armed) override { handler_.set_watchdog_armed(armed); }
+  void SetModalBoxOpen(bool open) override { handler_.set_modal_box_open(open); }
+  void SetPasswordLock(bool locked) override { handler_.set_password_lock(locked); }
+  bool TrayIconExists() const override { return handler_.tray_icon_exists(); }
+  void SetTrayIconExists(bool exists) override { handler_.set_tray_icon_exists(exists); }
+  void SetTrayMenuOpen(bool open) override { handler_.set_tray_menu_open(open); }
+  void AnswerMainPage(const PageAnswer& answer) override {
+    handler_.RunInMainFrame(PageCall::ScriptOf(answer.function, answer.arguments));
+  }
+
+ private:
+  AppHandler& handler_;
+};
+
+// Everything the rows share; lives as long as the program.
+struct DialogReceivers {
+  explicit DialogReceivers(AppHandler& handler)
+      : host(handler),
+        counts(host),
+        boxes(counts, message_boxes, dialogs),
+        pickers(counts, dialogs),
+        shell(opener) {}
+
+  HandlerDialogHost host;
+  ModalCounts counts;
+  GtkMessageBoxes message_boxes;
+  GtkDialogs dialogs;
+  GioShellOpener opener;
+  MessageBoxCommands boxes;
+  FilePickerCommands pickers;
+  ShellOpenCommands shell;
+};
+
+// The sender may close while its box runs its loop: the answer goes to it
+// only if it is still there.
+AnswerToSender AnswerTo(const PageMessage& message) {
+  AppHandler* handler = &message.handler;
+  const int view_id = message.sender.Id();
+  return [handler, view_id](const PageAnswer& answer) {
+    for (BrowserView* view : handler->browsers()) {
+      if (view->Id() == view_id) {
+        view->RunScript(PageCall::ScriptOf(answer.function, answer.arguments));
+        return;
+      }
+    }
+  };
+}
+
+const std::string& Text(const PageMessage& message, std::size_t index) {
+  return message.arguments[index].get_ref<const std::string&>();
+}
+int Int(const PageMessage& message, std::size_t index) { return message.arguments[index].get<int>(); }
+bool Bool(const PageMessage& message, std::size_t index) { return message.arguments[index].get<bool>(); }
+
+}  // namespace
+
+void WireDialogReceivers(AppHandler& handler) {
+  static DialogReceivers* const receivers = new DialogReceivers(handler);
+  DialogReceivers& r = *receivers;
+  MessageDispatcher& table = handler.message_dispatcher();
+
+  table.Register("Msg", [&r](const PageMessage& m) {
+    r.boxes.Msg(&m.sender.GetWindow(), Text(m, 0), Text(m, 1));
+    return true;
+  });
+  table.Register("MessageBox", [&r](const PageMessage& m) {
+    r.boxes.MessageBox(&m.sender.GetWindow(), Text(m, 0), Text(m, 1), Int(m, 2), Text(m, 3),
+                       AnswerTo(m));
+    return true;
+  });
+  table.Register("MessageBoxPassword", [&r](const PageMessage& m) {
+    r.boxes.MessageBox(nullptr, Text(m, 0), Text(m, 1), Int(m, 2), Text(m, 3), AnswerTo(m));
+    return true;
+  });
+  table.Register("ShowPasswordDialog", [&r](const PageMessage& m) {
+    r.boxes.ShowPasswordDialog(Utf8ToWide(Text(m, 0)),
+                               {Text(m, 1), Text(m, 2), Text(m, 3), Text(m, 4)}, AnswerTo(m));
+    return true;
+  });
+  table.Register("FileSelect", [&r](const PageMessage& m) {
+    r.pickers.FileSelect({Bool(m, 0), Text(m, 1), Text(m, 2), Text(m, 3), Text(m, 4), Int(m, 5),
+                          Text(m, 6)},
+                         AnswerTo(m));
+    return true;
+  });
+  table.Register("FolderSelect", [&r](const PageMessage& m) {
+    r.pickers.FolderSelect(Text(m, 0), Text(m, 1), AnswerTo(m));
+    return true;
+  });
+  table.Register("OpenURL", [&r](const PageMessage& m) {
+    r.shell.OpenURL(Text(m, 0));
+    return true;
+  });
+  table.Register("BrowseFile", [&r](const PageMessage& m) {
+    r.shell.BrowseFile(Text(m, 0));
+    return true;
+  });
+  // Open boxes end unanswered before the program closes.
+  table.Register("Close", [&r](const PageMessage& m) {
+    r.boxes.EndAll();
+    return receivers::Close(m);
+  });
+}
+
+}  // namespace quorvane
