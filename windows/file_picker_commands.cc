@@ -46,9 +46,8 @@ std::string CaseInsensitiveGlob(std::string_view pattern) {
       glob += ']';
     } else if (c == '[' || c == ']' || c == '\\') {
       // Plain characters in a Windows pattern, special in a glob.
-      glob += '[';
+      glob += '\\';
       glob += c;
-      glob += ']';
     } else {
       glob += c;
     }
