@@ -187,6 +187,12 @@ PageState AppHandler::GetPageState(BrowserView& view) {
   return PageState{IsTrusted(view), online_allowed_, IsMainBrowser(view)};
 }
 
+bool AppHandler::OnContextMenu(BrowserView& view, int x, int y) {
+  if (!context_menu_step_) return false;
+  context_menu_step_(view, x, y);
+  return true;
+}
+
 void AppHandler::OnForeignDocument(BrowserView& view) {
   if (trusted_views_.erase(view.Id()) != 0) PushPageState(view);
 }

@@ -73,6 +73,7 @@ class AppHandler : public BrowserClient {
   void OnPageMessage(BrowserView& view, const std::string& name, const ValueTree& arguments) override;
   PageState GetPageState(BrowserView& view) override;
   void OnForeignDocument(BrowserView& view) override;
+  bool OnContextMenu(BrowserView& view, int x, int y) override;
 
   BrowserView* GetMainBrowser() const;
   bool IsMainBrowser(const BrowserView& view) const;
@@ -129,6 +130,11 @@ class AppHandler : public BrowserClient {
   bool tray_menu_open() const { return tray_menu_open_; }
   void set_tray_menu_open(bool open) { tray_menu_open_ = open; }
 
+  // Shows the page's context menu for a right click at (x, y) in the view;
+  // without one the browser's own menu shows.
+  using ContextMenuStep = std::function<void(BrowserView& view, int x, int y)>;
+  void set_context_menu_step(ContextMenuStep step) { context_menu_step_ = std::move(step); }
+
  private:
   bool IsTrusted(const BrowserView& view) const;
   void PushPageState(BrowserView& view);
@@ -161,6 +167,7 @@ class AppHandler : public BrowserClient {
   bool password_lock_ = false;
   bool tray_icon_exists_ = false;
   bool tray_menu_open_ = false;
+  ContextMenuStep context_menu_step_;
 
   bool first_browser_pending_ = true;
   bool startup_script_pending_ = false;

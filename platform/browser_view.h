@@ -80,6 +80,10 @@ class BrowserClient {
   // The web process found a document that is not the program's in the
   // view's top-level frame.
   virtual void OnForeignDocument(BrowserView& view) = 0;
+  // The user asked for the context menu at (x, y) in the view's coordinates;
+  // true: the host shows its own (or none), the browser's built-in one is
+  // not shown.
+  virtual bool OnContextMenu(BrowserView&, int /*x*/, int /*y*/) { return false; }
 };
 
 }  // namespace quorvane

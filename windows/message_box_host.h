@@ -36,11 +36,13 @@ class MessageBoxHost {
   virtual void SetWatchdogArmed(bool armed) = 0;
   // True while a message box or the password dialog is open.
   virtual void SetModalBoxOpen(bool open) = 0;
+  virtual bool ModalBoxOpen() const = 0;
   // True from the password dialog's start until the right password is given.
   virtual void SetPasswordLock(bool locked) = 0;
   virtual bool TrayIconExists() const = 0;
   virtual void SetTrayIconExists(bool exists) = 0;
   virtual void SetTrayMenuOpen(bool open) = 0;
+  virtual bool TrayMenuOpen() const = 0;
   // Runs an answer in the main browser's page, if there is one.
   virtual void AnswerMainPage(const PageAnswer& answer) = 0;
 };

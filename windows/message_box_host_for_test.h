@@ -26,6 +26,8 @@ class RecordingMessageBoxHost : public MessageBoxHost {
     password_lock = locked;
     changes.push_back(locked ? "locked" : "unlocked");
   }
+  bool ModalBoxOpen() const override { return modal_box_open; }
+  bool TrayMenuOpen() const override { return tray_menu_open; }
   bool TrayIconExists() const override { return tray_icon_exists; }
   void SetTrayIconExists(bool exists) override { tray_icon_exists = exists; }
   void SetTrayMenuOpen(bool open) override {

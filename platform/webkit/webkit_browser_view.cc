@@ -67,6 +67,7 @@ WebKitBrowserView::WebKitBrowserView(WebKitBrowserHost& host, int id, WebKitWebV
   g_signal_connect(web_view_, "notify::title", G_CALLBACK(OnTitle), this);
   g_signal_connect(web_view_, "user-message-received", G_CALLBACK(OnUserMessage), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(OnScriptClose), this);
+  g_signal_connect(web_view_, "context-menu", G_CALLBACK(OnContextMenu), this);
   g_signal_connect(gtk_window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
   g_signal_connect(gtk_window_, "destroy", G_CALLBACK(OnDestroy), this);
 }
@@ -256,6 +257,16 @@ WebKitUserMessage* WebKitBrowserView::NewPageStateReply() {
 
 void WebKitBrowserView::OnScriptClose(WebKitWebView*, gpointer self) {
   static_cast<WebKitBrowserView*>(self)->Close();
+}
+
+gboolean WebKitBrowserView::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent* event,
+                                          WebKitHitTestResult*, gpointer self) {
+  auto* view = static_cast<WebKitBrowserView*>(self);
+  gdouble x = 0, y = 0;
+  // A menu asked for from the keyboard has no pointer position: (0, 0).
+  if (event != nullptr) gdk_event_get_coords(event, &x, &y);
+  return view->host_.client().OnContextMenu(*view, static_cast<int>(x), static_cast<int>(y)) ? TRUE
+                                                                                             : FALSE;
 }
 
 gboolean WebKitBrowserView::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {

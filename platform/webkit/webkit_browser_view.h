@@ -45,6 +45,8 @@ class WebKitBrowserView : public BrowserView {
   static void OnTitle(WebKitWebView*, GParamSpec*, gpointer self);
   static gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
   static void OnScriptClose(WebKitWebView*, gpointer self);
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent* event,
+                                WebKitHitTestResult*, gpointer self);
   static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
   static void OnDestroy(GtkWidget*, gpointer self);
 
