@@ -123,8 +123,12 @@ int GtkDialogs::RunPasswordDialog(Window* owner, const PasswordDialogTexts& text
 std::optional<std::vector<std::string>> GtkDialogs::RunFileChooser(
     Window* owner, const FileChooserRequest& request) {
   const bool save = request.kind == FileChooserKind::kSave;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      request.title.empty() ? nullptr : request.title.c_str(), GtkWindowOf(owner),
+  // The titles Windows gives its own choosers when the page names none.
+  const char* title = !request.title.empty() ? request.title.c_str()
+                      : save                 ? "Save As"
+                      : request.kind == FileChooserKind::kFolder ? "Select Folder"
+                                                                 : "Open";
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title, GtkWindowOf(owner),
       ActionOf(request.kind), "_Cancel", GTK_RESPONSE_CANCEL,
       save ? "_Save" : request.kind == FileChooserKind::kFolder ? "_Select" : "_Open",
       GTK_RESPONSE_ACCEPT, nullptr);

@@ -1,0 +1,489 @@
+// Message boxes, the password dialog, the choosers, the context menu, the
+// tray icon and shell opening of the real program under Xvfb, answered with
+// XTest keys and clicks.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/e2e_harness.h"
+
+// After gtest, whose names X11's macros (None, Bool) would replace.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace velmora_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, count);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// A helper program (openbox, trayer) on the test's display.
+class Helper {
+ public:
+  Helper(const std::string& display_name, std::vector<std::string> arguments) {
+    std::vector<std::string> environment = {"DISPLAY=" + display_name};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.push_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+  ~Helper() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class DialogsE2eTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    if (program_) program_->Wait(0ms);
+  }
+
+  void Start(bool with_window_manager = false) {
+    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+    display_ = XOpenDisplay(xvfb_.display_name().c_str());
+    ASSERT_NE(display_, nullptr);
+    if (with_window_manager) {
+      window_manager_ =
+          std::make_unique<Helper>(xvfb_.display_name(), std::vector<std::string>{"openbox", "--sm-disable"});
+      ASSERT_TRUE(window_manager_->started());
+      ASSERT_TRUE(WaitFor([&] { return !Property(DefaultRootWindow(display_),
+                                                  Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW)
+                                             .empty(); },
+                          20s))
+          << "openbox did not start";
+    }
+    folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/dialogs/startup.js")}});
+    folder_.WriteFile("velmora-tray.png",
+                      ReadAll(std::string(std::getenv("VELMORA_BINARY_DIR")) + "/program/velmora-tray.png"));
+    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
+    ASSERT_TRUE(program_->started());
+    ASSERT_EQ(Report(0, 60s), "ready");
+  }
+
+  Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
+
+  std::vector<long> Property(Window window, Atom name, Atom type) {
+    std::vector<long> items;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, name, 0, 1024, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      if (format == 32)
+        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+      XFree(data);
+    }
+    return items;
+  }
+
+  std::string Title(Window window) {
+    std::string title;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, 65536, False,
+                           Intern("UTF8_STRING"), &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+      title.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+    }
+    return title;
+  }
+
+  // The shown client window whose title starts with `prefix`, also inside a
+  // window manager's frame.
+  std::optional<Window> FindWindow(const std::string& prefix) {
+    std::vector<Window> pending = {DefaultRootWindow(display_)};
+    while (!pending.empty()) {
+      Window window = pending.back();
+      pending.pop_back();
+      if (Title(window).rfind(prefix, 0) == 0) return window;
+      Window root = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
+        pending.insert(pending.end(), children, children + count);
+        if (children != nullptr) XFree(children);
+      }
+    }
+    return std::nullopt;
+  }
+
+  bool Viewable(Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  // The dialog titled `title` once it shows.
+  Window WaitForDialog(const std::string& title) {
+    Window found = 0;
+    WaitFor(
+        [&] {
+          std::optional<Window> window = FindWindow(title);
+          if (window && Viewable(*window)) found = *window;
+          return found != 0;
+        },
+        20s);
+    // Let it take its first input before keys arrive.
+    std::this_thread::sleep_for(300ms);
+    return found;
+  }
+
+  bool Gone(const std::string& title) {
+    return WaitFor([&] {
+      std::optional<Window> window = FindWindow(title);
+      return !window || !Viewable(*window);
+    }, 10s);
+  }
+
+  void Key(Window window, const char* keysym, bool shift = false) {
+    if (window != 0) {
+      XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    }
+    const KeyCode shift_code = XKeysymToKeycode(display_, XStringToKeysym("Shift_L"));
+    if (shift) XTestFakeKeyEvent(display_, shift_code, True, 0);
+    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(display_, code, True, 0);
+    XTestFakeKeyEvent(display_, code, False, 0);
+    if (shift) XTestFakeKeyEvent(display_, shift_code, False, 0);
+    XSync(display_, False);
+    std::this_thread::sleep_for(20ms);
+  }
+
+  // Types ASCII letters, digits and the few signs paths use.
+  void Type(Window window, const std::string& text) {
+    for (char c : text) {
+      const std::string letter(1, c);
+      if (c == '/') Key(window, "slash");
+      else if (c == '.') Key(window, "period");
+      else if (c == '-') Key(window, "minus");
+      else if (c == '_') Key(window, "underscore", true);
+      else if (c >= 'A' && c <= 'Z') Key(window, letter.c_str(), true);
+      else Key(window, letter.c_str());
+    }
+  }
+
+  void Click(int x, int y, unsigned button, int count = 1) {
+    XTestFakeMotionEvent(display_, -1, x, y, 0);
+    XSync(display_, False);
+    std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < count; ++i) {
+      XTestFakeButtonEvent(display_, button, True, 0);
+      XTestFakeButtonEvent(display_, button, False, 0);
+      XSync(display_, False);
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  // The page's report for `step`, or what the title was at the deadline.
+  std::string Report(int step, std::chrono::milliseconds timeout) {
+    const std::string prefix = "e2e:dlg:" + std::to_string(step) + ":";
+    std::string last;
+    WaitFor(
+        [&] {
+          if (std::optional<Window> window = FindWindow("e2e:dlg:")) {
+            main_window_ = *window;
+            last = Title(*window);
+          }
+          return last.rfind(prefix, 0) == 0 || program_->HasExited();
+        },
+        timeout);
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
+                                      : "<no report; title " + last + ">";
+  }
+
+  std::string Run(const std::string& command, const std::string& arguments = "[]") {
+    ++step_;
+    folder_.WriteFile("command.txt", std::to_string(step_) + ":" + command + ":" + arguments);
+    return Report(step_, 20s);
+  }
+
+  // The answers so far, once they equal `expected` (a JSON list), or the
+  // title at the deadline.
+  std::string Answers(const std::string& expected) {
+    std::string last;
+    WaitFor(
+        [&] {
+          last = Title(main_window_);
+          return last == "e2e:dlg:answers:" + expected;
+        },
+        20s);
+    const std::string prefix = "e2e:dlg:answers:";
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size()) : "<title " + last + ">";
+  }
+
+  XvfbServer xvfb_;
+  Display* display_ = nullptr;
+  std::unique_ptr<Helper> window_manager_;
+  ProgramFolder folder_;
+  std::unique_ptr<RunningProgram> program_;
+  Window main_window_ = 0;
+  int step_ = 0;
+};
+
+TEST_F(DialogsE2eTest, MessageBoxYesNoAnswersSixAndSevenAndCannotBeEscaped) {
+  Start();
+  ASSERT_EQ(Run("call", R"(["App_MessageBox", "Go on?", "e2e box", 4, "tag \"q\""])"), "done");
+  Window box = WaitForDialog("e2e box");
+  ASSERT_NE(box, 0u) << "no box";
+  // Yes/No has no Cancel: Escape leaves it open.
+  Key(box, "Escape");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Viewable(box)) << "Escape closed a box without Cancel";
+  Key(box, "Return");
+  EXPECT_EQ(Answers(R"([["onAppMessageBox",6,"tag \"q\""]])"), R"([["onAppMessageBox",6,"tag \"q\""]])");
+  ASSERT_TRUE(Gone("e2e box"));
+
+  ASSERT_EQ(Run("call", R"(["App_MessageBox", "Go on?", "e2e box", 4, "second"])"), "done");
+  box = WaitForDialog("e2e box");
+  ASSERT_NE(box, 0u);
+  Key(box, "Tab");
+  Key(box, "Return");
+  EXPECT_EQ(Answers(R"([["onAppMessageBox",6,"tag \"q\""],["onAppMessageBox",7,"second"]])"),
+            R"([["onAppMessageBox",6,"tag \"q\""],["onAppMessageBox",7,"second"]])");
+}
+
+TEST_F(DialogsE2eTest, PasswordDialogRightWrongAndEscape) {
+  Start();
+  struct Case {
+    const char* typed;
+    const char* key;
+    int result;
+  };
+  const Case cases[] = {{"secret", "Return", 3}, {"nope", "Return", 1}, {"secret", "Escape", 2}};
+  std::string expected = "[";
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("password", R"(["secret"])"), "done");
+    Window dialog = WaitForDialog("e2e password");
+    ASSERT_NE(dialog, 0u) << "no password dialog";
+    Type(dialog, c.typed);
+    Key(dialog, c.key);
+    expected += std::string(expected.size() > 1 ? "," : "") + "[\"onAppPasswordConfirm\"," +
+                std::to_string(c.result) + "]";
+    EXPECT_EQ(Answers(expected + "]"), expected + "]") << c.typed << " " << c.key;
+    ASSERT_TRUE(Gone("e2e password"));
+  }
+}
+
+TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
+  Start();
+  const std::string base = folder_.path() + "files";
+  folder_.WriteFile("files/notes.txt", "words");
+  mkdir((base + "/inner").c_str(), 0700);
+  std::string expected = "[";
+  auto add = [&](const std::string& answer) {
+    expected += std::string(expected.size() > 1 ? "," : "") + answer;
+    return expected + "]";
+  };
+
+  // Open: the location typed from "/".
+  ASSERT_EQ(Run("call", R"(["App_FileSelect", false, "Text|*.txt|All|*.*", "txt", "", ")" + base +
+                            R"(", 0, "open"])"),
+            "done");
+  Window chooser = WaitForDialog("Open");
+  ASSERT_NE(chooser, 0u) << "no open chooser";
+  Type(chooser, base + "/notes.txt");
+  Key(chooser, "Return");
+  std::string want = add(R"(["onAppFileSelect",false,[")" + base + R"(/notes.txt"],"open"])");
+  EXPECT_EQ(Answers(want), want);
+  ASSERT_TRUE(Gone("Open"));
+
+  // Save: a name without extension gets the default one.
+  ASSERT_EQ(Run("call", R"(["App_FileSelect", true, "", "txt", "draft", ")" + base +
+                            R"(", 2, "save"])"),
+            "done");
+  chooser = WaitForDialog("Save As");
+  ASSERT_NE(chooser, 0u) << "no save chooser";
+  Key(chooser, "a", false);  // replaces the selected initial name
+  Key(chooser, "BackSpace");
+  Type(chooser, base + "/saved");
+  Key(chooser, "Return");
+  want = add(R"(["onAppFileSelect",true,[")" + base + R"(/saved.txt"],"save"])");
+  EXPECT_EQ(Answers(want), want);
+  ASSERT_TRUE(Gone("Save As"));
+
+  // Folder.
+  ASSERT_EQ(Run("call", R"(["App_FolderSelect", "Pick a folder", "folder"])"), "done");
+  chooser = WaitForDialog("Pick a folder");
+  ASSERT_NE(chooser, 0u) << "no folder chooser";
+  Type(chooser, base + "/inner");
+  Key(chooser, "Return");
+  want = add(R"(["onAppFolderSelect",")" + base + R"(/inner","folder"])");
+  EXPECT_EQ(Answers(want), want);
+  ASSERT_TRUE(Gone("Pick a folder"));
+
+  // Cancelled choosers answer nothing: the next answer follows directly.
+  ASSERT_EQ(Run("call", R"(["App_FileSelect", false, "", "", "", "/", 0, "cancelled"])"), "done");
+  chooser = WaitForDialog("Open");
+  ASSERT_NE(chooser, 0u);
+  Key(chooser, "Escape");
+  ASSERT_TRUE(Gone("Open"));
+  ASSERT_EQ(Run("call", R"(["App_FolderSelect", "Pick again", "cancelled"])"), "done");
+  chooser = WaitForDialog("Pick again");
+  ASSERT_NE(chooser, 0u);
+  Key(chooser, "Escape");
+  ASSERT_TRUE(Gone("Pick again"));
+  ASSERT_EQ(Run("call", R"(["App_MessageBox", "after", "e2e box", 0, "after"])"), "done");
+  Window box = WaitForDialog("e2e box");
+  Key(box, "Return");
+  want = add(R"(["onAppMessageBox",1,"after"])");
+  EXPECT_EQ(Answers(want), want);
+}
+
+TEST_F(DialogsE2eTest, RightClickDownReturnGivesTheMenuCallbacksInOrder) {
+  Start();
+  ASSERT_EQ(Run("call", R"(["App_SetShortcutMenu", [{"label": "First", "command": "one", "tag": "t\"1"},
+                                                    {"separator": true},
+                                                    {"label": "Second", "command": "two"}]])"),
+            "done");
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, main_window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  Click(x + 50, y + 40, 3);
+  std::this_thread::sleep_for(500ms);
+  Key(0, "Down");
+  Key(0, "Return");
+  const std::string want =
+      R"([["onAppBeforeShortcutMenu"],["onAppShortcutMenu","one",50,40,"t\"1"],["onAppExitMenu"]])";
+  EXPECT_EQ(Answers(want), want);
+}
+
+TEST_F(DialogsE2eTest, WithoutATrayHidingTheWindowKeepsItReachable) {
+  Start(/*with_window_manager=*/true);
+  ASSERT_EQ(Run("call", R"(["App_AddSystemTray", "e2e tray"])"), "done");
+  ASSERT_EQ(Run("call", R"(["App_SetWindowVisible", false])"), "done");
+  std::this_thread::sleep_for(1s);
+  const std::vector<long> state = Property(main_window_, Intern("WM_STATE"), Intern("WM_STATE"));
+  ASSERT_FALSE(state.empty()) << "the window was withdrawn";
+  EXPECT_NE(state[0], 0) << "the window was withdrawn";
+  for (long atom : Property(main_window_, Intern("_NET_WM_STATE"), XA_ATOM)) {
+    EXPECT_NE(static_cast<Atom>(atom), Intern("_NET_WM_STATE_SKIP_TASKBAR"));
+  }
+}
+
+TEST_F(DialogsE2eTest, WithTrayerTheIconEmbedsAndADoubleClickReachesThePage) {
+  ASSERT_TRUE(xvfb_.ok());
+  Helper trayer(xvfb_.display_name(), {"trayer", "--edge", "top", "--align", "left", "--widthtype",
+                                       "pixel", "--width", "64", "--heighttype", "pixel",
+                                       "--height", "32", "--SetDockType", "false"});
+  ASSERT_TRUE(trayer.started());
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(display_, Intern("_NET_SYSTEM_TRAY_S0")) != 0; }, 20s))
+      << "trayer took no tray selection";
+  ASSERT_EQ(Run("call", R"(["App_AddSystemTray", "e2e tray"])"), "done");
+  // Embedded: the main window leaves the taskbar.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (long atom : Property(main_window_, Intern("_NET_WM_STATE"), XA_ATOM)) {
+          if (static_cast<Atom>(atom) == Intern("_NET_WM_STATE_SKIP_TASKBAR")) return true;
+        }
+        return false;
+      },
+      20s))
+      << "the icon did not embed";
+  std::this_thread::sleep_for(500ms);
+  // trayer sits at the top left; the one icon is near its left end.
+  Click(12, 16, 1, 2);
+  EXPECT_EQ(Answers(R"([["onAppSystemTrayLButtonDoubleClick"]])"),
+            R"([["onAppSystemTrayLButtonDoubleClick"]])");
+}
+
+TEST_F(DialogsE2eTest, OpenUrlAndBrowseFileReachTheHandlerRefusedOnesLaunchNothing) {
+  // A private desktop whose only program records what it was given.
+  const std::string desktop = folder_.path() + "desktop";
+  const std::string data = desktop + "/data";
+  const std::string system = desktop + "/system";
+  folder_.WriteFile("desktop/data/applications/.keep", "");
+  folder_.WriteFile("desktop/system/.keep", "");
+  for (const char* shared : {"mime", "glib-2.0", "icons", "fonts", "themes"}) {
+    ASSERT_EQ(symlink((std::string("/usr/share/") + shared).c_str(), (system + "/" + shared).c_str()), 0);
+  }
+  const std::string log = desktop + "/opened.log";
+  folder_.WriteFile("desktop/record", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
+  chmod((desktop + "/record").c_str(), 0700);
+  folder_.WriteFile("desktop/data/applications/velmora-recorder.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + desktop +
+                        "/record %u\nMimeType=x-scheme-handler/https;text/plain;application/x-shellscript;\n");
+  folder_.WriteFile("desktop/data/applications/mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/https=velmora-recorder.desktop\n"
+                    "x-scheme-handler/file=velmora-recorder.desktop\n"
+                    "text/plain=velmora-recorder.desktop\n"
+                    "application/x-shellscript=velmora-recorder.desktop\n");
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", data.c_str(), 1);
+  setenv("XDG_DATA_DIRS", system.c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", system.c_str(), 1);
+  folder_.WriteFile("docs/notes.txt", "words");
+  folder_.WriteFile("docs/run.sh", "#!/bin/sh\necho hi\n");
+  folder_.WriteFile("docs/tool.txt", "#!/bin/sh\necho hi\n");
+  chmod((folder_.path() + "docs/tool.txt").c_str(), 0755);
+  Start();
+
+  const std::vector<std::string> calls = {
+       R"(["App_OpenURL", "file:///etc/passwd"])", R"x(["App_OpenURL", "javascript:alert(1)"])x",
+        R"(["App_BrowseFile", ")" + folder_.path() + R"(docs/run.sh"])",
+        R"(["App_BrowseFile", ")" + folder_.path() + R"(docs/tool.txt"])",
+        R"(["App_BrowseFile", ""])", R"(["App_OpenURL", "https://example.org/a?b=c"])",
+        R"(["App_BrowseFile", ")" + folder_.path() + R"(docs/notes.txt"])"};
+  for (const std::string& call : calls) {
+    ASSERT_EQ(Run("call", call), "done") << call;
+  }
+  std::string opened;
+  WaitFor(
+      [&] {
+        opened = ReadAll(log);
+        return std::count(opened.begin(), opened.end(), '\n') >= 2;
+      },
+      20s);
+  std::this_thread::sleep_for(1s);
+  opened = ReadAll(log);
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 2) << opened;
+  EXPECT_NE(opened.find("https://example.org/a?b=c\n"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("notes.txt\n"), std::string::npos) << opened;
+}
+
+}  // namespace
+}  // namespace velmora_e2e
