@@ -58,13 +58,18 @@ std::optional<int> GtkPopupMenus::RunAtPointer(const std::vector<MenuEntry>& ent
   MenuRun run;
   GtkWidget* menu = BuildMenu(entries, run);
   g_object_ref_sink(menu);
-  if (GtkWindow* parent = GtkWindowOf(owner)) {
-    gtk_menu_set_screen(GTK_MENU(menu), gtk_window_get_screen(parent));
-  }
+  GtkWindow* parent = GtkWindowOf(owner);
+  if (parent != nullptr) gtk_menu_set_screen(GTK_MENU(menu), gtk_window_get_screen(parent));
   g_signal_connect(menu, "deactivate", G_CALLBACK(OnDeactivate), &run);
-  GdkEvent* trigger = gtk_get_current_event();
-  gtk_menu_popup_at_pointer(GTK_MENU(menu), trigger);
-  if (trigger != nullptr) gdk_event_free(trigger);
+  // The browser asks for its menu after the click's events are handled, so
+  // there is no event to place the menu by: it goes where the pointer is.
+  GdkScreen* screen = parent != nullptr ? gtk_window_get_screen(parent) : gdk_screen_get_default();
+  GdkWindow* root = gdk_screen_get_root_window(screen);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_screen_get_display(screen)));
+  GdkRectangle at = {0, 0, 1, 1};
+  gdk_window_get_device_position(root, pointer, &at.x, &at.y, nullptr);
+  gtk_menu_popup_at_rect(GTK_MENU(menu), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                         nullptr);
   // Without a pointer grab the menu does not show and would never close.
   if (gtk_widget_get_visible(menu)) {
     run.loop = g_main_loop_new(nullptr, FALSE);

@@ -152,6 +152,36 @@ class DialogsE2eTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // A window embedded in another program's window (it carries _XEMBED_INFO
+  // and is no top-level window).
+  std::optional<Window> EmbeddedWindow() {
+    std::vector<std::pair<Window, int>> pending = {{DefaultRootWindow(display_), 0}};
+    while (!pending.empty()) {
+      auto [window, depth] = pending.back();
+      pending.pop_back();
+      if (depth >= 2) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, Intern("_XEMBED_INFO"), 0, 2, False, AnyPropertyType,
+                               &type, &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+          XFree(data);
+          if (count > 0 && Viewable(window)) return window;
+        }
+      }
+      Window root = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) pending.push_back({children[i], depth + 1});
+        if (children != nullptr) XFree(children);
+      }
+    }
+    return std::nullopt;
+  }
+
   bool Viewable(Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
@@ -405,12 +435,11 @@ TEST_F(DialogsE2eTest, WithoutATrayHidingTheWindowKeepsItReachable) {
 }
 
 TEST_F(DialogsE2eTest, WithTrayerTheIconEmbedsAndADoubleClickReachesThePage) {
-  ASSERT_TRUE(xvfb_.ok());
+  Start(/*with_window_manager=*/true);
   Helper trayer(xvfb_.display_name(), {"trayer", "--edge", "top", "--align", "left", "--widthtype",
                                        "pixel", "--width", "64", "--heighttype", "pixel",
-                                       "--height", "32", "--SetDockType", "false"});
+                                       "--height", "32"});
   ASSERT_TRUE(trayer.started());
-  Start();
   ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(display_, Intern("_NET_SYSTEM_TRAY_S0")) != 0; }, 20s))
       << "trayer took no tray selection";
   ASSERT_EQ(Run("call", R"(["App_AddSystemTray", "e2e tray"])"), "done");
@@ -424,9 +453,17 @@ TEST_F(DialogsE2eTest, WithTrayerTheIconEmbedsAndADoubleClickReachesThePage) {
       },
       20s))
       << "the icon did not embed";
+  // The icon: the embedded window (it carries _XEMBED_INFO) inside the tray.
+  std::optional<Window> icon;
+  ASSERT_TRUE(WaitFor([&] { return (icon = EmbeddedWindow()).has_value(); }, 20s)) << "no icon window";
   std::this_thread::sleep_for(500ms);
-  // trayer sits at the top left; the one icon is near its left end.
-  Click(12, 16, 1, 2);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, *icon, &attributes);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, *icon, DefaultRootWindow(display_), attributes.width / 2,
+                        attributes.height / 2, &x, &y, &child);
+  Click(x, y, 1, 2);
   EXPECT_EQ(Answers(R"([["onAppSystemTrayLButtonDoubleClick"]])"),
             R"([["onAppSystemTrayLButtonDoubleClick"]])");
 }
