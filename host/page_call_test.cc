@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace quorvane {
 namespace {
@@ -46,6 +47,23 @@ TEST(PageCallTest, NumbersIgnoreTheLocaleAndStayScript) {
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(PageCall("f").Double(-std::numeric_limits<double>::infinity()).Double(std::nan("")).Script(),
             "f(-Infinity, NaN);");
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST(PageCallTest, ValuesOfATreeAreWrittenByTheirKind) {
+  const ValueTree arguments = ValueTree::parse(
+      R"([true, -5, 4294967296, 1.5, "say \"hi\"\n", ["/a'b", "c\\d"], {"k": null}])");
+  EXPECT_EQ(PageCall::ScriptOf("onAppX", arguments),
+            R"(onAppX(true, -5, 4294967296, 1.500000, "say \"hi\"\n", ["/a'b","c\\d"], {"k":null});)");
+  EXPECT_EQ(PageCall::ScriptOf("onAppExitMenu", ValueTree::array()), "onAppExitMenu();");
+  // Text that is no UTF-8 cannot break the literal either.
+  EXPECT_EQ(PageCall::ScriptOf("f", ValueTree::array({ValueTree::array({std::string("\xff")})})),
+            "f([\"\xEF\xBF\xBD\"]);");
 }
 
 }  // namespace

@@ -316,6 +316,42 @@ TEST_F(DialogsE2eTest, MessageBoxYesNoAnswersSixAndSevenAndCannotBeEscaped) {
             R"([["onAppMessageBox",6,"tag \"q\""],["onAppMessageBox",7,"second"]])");
 }
 
+TEST_F(DialogsE2eTest, EveryButtonSetAnswersWithTheWindowsNumbers) {
+  Start();
+  struct Case {
+    int type;
+    const char* key;  // Escape: the close key; Return: the default button
+    int result;
+  };
+  const Case cases[] = {
+      {0x00, "Escape", 1},         // OK alone: closing is OK
+      {0x01, "Escape", 2},         // OK, Cancel
+      {0x02, "Return", 3},         // Abort, Retry, Ignore (Escape ignored)
+      {0x03 | 0x200, "Return", 2}, // Yes, No, Cancel with the third button default
+      {0x05 | 0x100, "Return", 2}, // Retry, Cancel with the second default
+      {0x06 | 0x100, "Return", 10},// Cancel, Try Again, Continue
+      {0x06 | 0x200 | 0x30, "Return", 11},
+      {0x06, "Escape", 2},
+  };
+  std::string expected = "[";
+  for (const Case& c : cases) {
+    const std::string tag = std::to_string(c.type);
+    ASSERT_EQ(Run("call", R"(["App_MessageBox", "text", "e2e set", )" + tag + R"(, ")" + tag + R"("])"),
+              "done");
+    Window box = WaitForDialog("e2e set");
+    ASSERT_NE(box, 0u) << "no box for " << tag;
+    if (c.type == 0x02) {
+      Key(box, "Escape");
+      std::this_thread::sleep_for(300ms);
+    }
+    Key(box, c.key);
+    expected += std::string(expected.size() > 1 ? "," : "") + "[\"onAppMessageBox\"," +
+                std::to_string(c.result) + ",\"" + tag + "\"]";
+    EXPECT_EQ(Answers(expected + "]"), expected + "]") << tag;
+    ASSERT_TRUE(Gone("e2e set"));
+  }
+}
+
 TEST_F(DialogsE2eTest, PasswordDialogRightWrongAndEscape) {
   Start();
   struct Case {
