@@ -39,7 +39,7 @@ constexpr AppFunctionEntry kRows[] = {
     Launcher("App_BeginSearchWord", "Dssssbsb", BadCall::kUndefined, &AppBeginSearchWord),
     Launcher("App_BeginSearchWordGraph", "ssDiiissb", BadCall::kUndefined,
              &AppBeginSearchWordGraph),
-    Launcher("App_BeginUserProfile", "sas", BadCall::kUndefined),
+    Launcher("App_BeginUserProfile", "sas", BadCall::kUndefined, &AppBeginUserProfile),
     Launcher("App_BeginWriteArticle", "sosaaaasb", BadCall::kFalse, &AppBeginWriteArticle),
 };
 
