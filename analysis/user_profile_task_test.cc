@@ -295,7 +295,8 @@ TEST_F(UserProfileTaskTest, EmbeddedFiles) {
     std::string html;
     int elements;
     int distinct;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {g1 + g1 + R"(<div data-embed-file-guid="G2">x</div>)", 3, 2},
       {R"(<DIV Data-Embed-File-Guid = "G1" >)", 1, 1},
       // A single-quoted value ends at the next single quote: the next
@@ -305,6 +306,11 @@ TEST_F(UserProfileTaskTest, EmbeddedFiles) {
       {R"(<divdata-embed-file-guid="G1"><div data-embed-file-guid="G1")", 0, 0},
       {R"(<div a="<" data-embed-file-guid="G1">)", 0, 0},
   };
+  // Long elements and values are scanned without recursion.
+  const std::string long_value(1 << 20, 'x');
+  cases.push_back({"<div " + std::string(1 << 20, ' ') + "data-embed-file-guid=\"" + long_value +
+                       "\" " + long_value + ">",
+                   1, 1});
   for (const Case& c : cases) {
     const Json profile = Profile(Diary({{"2024-01-01 00:00:00", "t", c.html}}));
     EXPECT_EQ(profile["embedCount"], c.elements) << c.html;
