@@ -1,6 +1,7 @@
 #include "analysis/user_profile_task.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/profile_content_statistics.h"
+#include "analysis/profile_date_statistics.h"
 #include "analysis/testing/word_diary.h"
 #include "core/task_result.h"
 
@@ -397,6 +400,35 @@ TEST_F(UserProfileTaskTest, FrequentNounCompounds) {
                   {{"word", "大学"}, {"count", 2}}}));
   EXPECT_EQ(Profile(Diary({{"2024-01-01 00:00:00", std::nullopt}}))["highFrequencyWords"],
             Json::array());
+}
+
+// Each statistic asks the stop test first and gives its empty value; those
+// that read rows stop after the row during which it turned true.
+TEST_F(UserProfileTaskTest, StatisticsStopWhenCancelled) {
+  const DataSource diary = Diary({{"2024-01-01 10:00:00", "a #x 😀"},
+                                  {"2024-02-01 11:00:00", "b #x 😀"},
+                                  {"2024-03-01 12:00:00", "c #x 😀"}});
+  sqlite3* db = diaries_.core().GetDatabase(diary.file);
+  ASSERT_NE(db, nullptr);
+  const ProfileScope stopped{db, [] { return true; }};
+  EXPECT_EQ(FirstDate(stopped), "");
+  EXPECT_EQ(CountArticles(stopped), 0);
+  EXPECT_EQ(LongestBlank(stopped, kNow), 0);
+  EXPECT_TRUE(CountByMonth(stopped).empty());
+  EXPECT_EQ(CountLines(stopped).fewest, 0u);  // "lineMin" 0, not -1
+  EXPECT_EQ(CountCharacterClasses(stopped).all, 0u);
+  EXPECT_EQ(CountTags(stopped).total, 0u);
+  EXPECT_EQ(CountEmoji(stopped, {u"😀"}).total, 0u);
+
+  // Asked once at the start, then after each row: true from the second row.
+  int asked = 0;
+  const ProfileScope after_one_row{db, [&asked] { return ++asked > 2; }};
+  const std::vector<std::uint64_t> months = CountByMonth(after_one_row);
+  EXPECT_EQ(months, (std::vector<std::uint64_t>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  asked = 0;
+  EXPECT_EQ(CountTags(after_one_row).total, 2u);
+  asked = 0;
+  EXPECT_EQ(CountLines(after_one_row).total, 2u);
 }
 
 }  // namespace
