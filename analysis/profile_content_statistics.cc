@@ -16,6 +16,7 @@
 #include "common/case_fold.h"
 #include "common/japanese_char_class.h"
 #include "common/text_conversion.h"
+#include "common/utf8_decoder.h"
 #include "core/sql_statement.h"
 
 namespace quorvane {
@@ -146,7 +147,12 @@ CharacterClasses CountCharacterClasses(const ProfileScope& scope) {
   CharacterClasses result;
   if (scope.cancelled()) return result;
   ForEachText(scope, kSelectText, [&](std::string_view text) {
-    for (const char32_t c : Utf8ToUtf32(text)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+      // A malformed sequence reads as one U+FFFD, of no class.
+      const Utf8Sequence sequence = DecodeUtf8Sequence(bytes + at, text.size() - at);
+      at += sequence.length;
+      const char32_t c = sequence.valid ? sequence.code_point : U'\uFFFD';
       if (c == U'\u200D' || c == U'\uFE0F') continue;
       CountUp(result.all);
       if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) {
