@@ -19,7 +19,8 @@ constexpr AppFunctionEntry kRows[] = {
              &AppBeginImportAnalysis),
     // Arguments 10 and 11 (the dominant pattern and the text patterns) are read
     // key by key whatever they are.
-    Launcher("App_BeginImportExecute", "sssssiiis**bssb", BadCall::kUndefined),
+    Launcher("App_BeginImportExecute", "sssssiiis**bssb", BadCall::kUndefined,
+             &AppBeginImportExecute),
     Launcher("App_BeginInputEmulate", "a", BadCall::kUndefined),
     Launcher("App_BeginLoadImage", "sssbsb", BadCall::kUndefined, &AppBeginLoadImage),
     Launcher("App_BeginLoadLog", "iiissssb", BadCall::kUndefined, &AppBeginLoadLog),
