@@ -29,7 +29,7 @@ struct ProfileScope {
 bool ForEachProfileRow(const ProfileScope& scope, const std::string& sql,
                        const std::function<void(sqlite3_stmt*)>& row);
 
-// Column `column` of the first row of `sql` as text (empty for NULL or no
+// Column 0 of the first row of `sql` as text (empty for NULL or no
 // row) or as an int (0 then).
 std::string FirstProfileText(const ProfileScope& scope, const std::string& sql);
 std::int32_t FirstProfileInt(const ProfileScope& scope, const std::string& sql);
