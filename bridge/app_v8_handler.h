@@ -50,6 +50,10 @@ class AppV8Handler : public ScriptFunctionTarget {
   const std::shared_ptr<Desktop>& desktop() const { return desktop_; }
   std::u16string& exe_folder_cache() { return exe_folder_cache_; }
   LoadLogHandover& load_log_handover() { return load_log_handover_; }
+  // The clock of App_GetTickTime; null (the default) is the system's
+  // monotonic clock.
+  const Clock* tick_clock() const { return tick_clock_; }
+  void SetTickClock(const Clock* clock) { tick_clock_ = clock; }
 
  private:
   // Destroyed in the reverse order: the hand-over (which holds values taken
@@ -60,6 +64,7 @@ class AppV8Handler : public ScriptFunctionTarget {
   LoadLogHandover load_log_handover_;
   std::shared_ptr<MessageSink> sink_;
   std::shared_ptr<Desktop> desktop_;
+  const Clock* tick_clock_ = nullptr;
 };
 
 // Registers every App_ name on `context`, all bound to `handler`
