@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bridge/page_bridge.h"
+#include "bridge/testing/script_install.h"
 #include "common/disk_access_switch.h"
 #include "common/file_system.h"
 #include "common/scoped_temp_dir.h"

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bridge/app_v8_handler.h"
+#include "bridge/testing/script_install.h"
 #include "common/exe_folder.h"
 #include "common/scoped_temp_dir.h"
 #include "common/shell_command_for_test.h"
