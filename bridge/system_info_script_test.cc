@@ -243,6 +243,33 @@ TEST_F(SystemInfoScriptTest, DesktopRowsOnAFakeDesktop) {
   EXPECT_EQ(Json("App_GetIconBase64('other')"), "null");
 }
 
+TEST_F(SystemInfoScriptTest, BadCallsAnswerTheirDefaults) {
+  desktop_->SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 560}, 1.0, true}});
+  const char* undefined_calls[] = {
+      "App_GetBase64StringMD5()",          "App_GetBase64StringMD5(1)",
+      "App_GetCipher()",                   "App_GetCipher(null)",
+      "App_GetErrorText()",                "App_GetErrorText(1.5)",
+      "App_GetNearestMonitorRect()",       "App_GetNearestMonitorRect(0, 0, 1, 1, true, 1)",
+      "App_GetNearestMonitorRect(0, 0, '1', 1, true)",
+      "App_GetVersion(1)",                 "App_MessageBeep()",
+      "App_MessageBeep(1, 2)",             "App_PlaySound(1)",
+      "App_PlaySound('a', 'b')",
+  };
+  for (const char* call : undefined_calls) EXPECT_EQ(Eval(std::string(call) + " === undefined"), "true") << call;
+  const char* false_calls[] = {
+      "App_IsWindowsVersionGreaterEqual()", "App_IsWindowsVersionGreaterEqual(10, 0, '1')",
+      "App_IsWindowsVersionGreaterEqual(10, 0, 1, 1)",
+  };
+  for (const char* call : false_calls) EXPECT_EQ(Json(call), "false") << call;
+  // Functions that ignore their arguments answer whatever they are given.
+  EXPECT_EQ(Eval("typeof App_CreateGUID({}, [])"), "string");
+  EXPECT_EQ(Eval("Array.isArray(App_GetFonts(1))"), "true");
+  EXPECT_EQ(Eval("typeof App_GetMemory('x')"), "number");
+  EXPECT_EQ(Json("App_IsDebug(true)"), "false");
+  EXPECT_TRUE(desktop_->TakeEvents().empty());
+  EXPECT_TRUE(desktop_->TakeSounds().empty());
+}
+
 TEST_F(NoDesktopScriptTest, DesktopRowsGiveFailureValues) {
   EXPECT_EQ(Eval("App_GetNearestMonitorRect(0, 0, 10, 10, true) === undefined"), "true");
   EXPECT_EQ(Json("App_IsFullscreenGameRunning()"), "false");
