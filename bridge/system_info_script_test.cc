@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -64,6 +63,20 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// 8-4-4-4-12 lower-case hexadecimal digits, version 4, RFC 4122 variant.
+bool IsVersionFourGuid(const std::string& text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return text[14] == '4' && std::string("89ab").find(text[19]) != std::string::npos;
+}
+
 class SystemInfoScriptTest : public ::testing::Test {
  protected:
   explicit SystemInfoScriptTest(bool with_desktop = true) {
@@ -101,11 +114,10 @@ TEST_F(SystemInfoScriptTest, Md5OfBase64AgreesWithOpenSsl) {
 }
 
 TEST_F(SystemInfoScriptTest, GuidsAreFreshVersionFourTexts) {
-  const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   std::set<std::string> seen;
   for (int i = 0; i < 50; ++i) {
     const std::string guid = nlohmann::json::parse(Json("App_CreateGUID('ignored', 1)")).get<std::string>();
-    EXPECT_TRUE(std::regex_match(guid, form)) << guid;
+    EXPECT_TRUE(IsVersionFourGuid(guid)) << guid;
     seen.insert(guid);
   }
   EXPECT_EQ(seen.size(), 50u);
