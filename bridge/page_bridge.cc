@@ -30,12 +30,14 @@ class ExtraRowTarget : public ScriptFunctionTarget {
 PageFunctions PageFunctionsOf(std::shared_ptr<AppV8Handler> handler) {
   PageFunctions functions;
   if (!handler) return functions;
-  for (const AppFunctionEntry* entry : AppRegistrationList()) functions.names.push_back(entry->name);
+  for (const AppFunctionEntry* entry : AppRegistrationList())
+    functions.names.push_back(entry->name);
   functions.target = std::move(handler);
   return functions;
 }
 
-PageFunctions ExtraRowFunctions(std::shared_ptr<AppV8Handler> handler, std::span<const AppFunctionEntry> rows) {
+PageFunctions ExtraRowFunctions(std::shared_ptr<AppV8Handler> handler,
+                                std::span<const AppFunctionEntry> rows) {
   PageFunctions functions;
   if (!handler) return functions;
   for (const AppFunctionEntry& row : rows) functions.names.push_back(row.name);
@@ -43,7 +45,8 @@ PageFunctions ExtraRowFunctions(std::shared_ptr<AppV8Handler> handler, std::span
   return functions;
 }
 
-PageFunctions NewPageFunctions(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop) {
+PageFunctions NewPageFunctions(std::shared_ptr<MessageSink> sink,
+                               std::shared_ptr<Desktop> desktop) {
   return PageFunctionsOf(std::make_shared<AppV8Handler>(std::move(sink), std::move(desktop)));
 }
 

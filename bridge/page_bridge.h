@@ -29,7 +29,8 @@ struct PageFunctions {
 
 // Every App_ function of a new page. `desktop` reaches the display through
 // the UI process; null gives the desktop functions their failure values.
-PageFunctions NewPageFunctions(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop = nullptr);
+PageFunctions NewPageFunctions(std::shared_ptr<MessageSink> sink,
+                               std::shared_ptr<Desktop> desktop = nullptr);
 
 // Every App_ function, bound to a handler the caller keeps a hold of.
 PageFunctions PageFunctionsOf(std::shared_ptr<AppV8Handler> handler);
@@ -37,7 +38,8 @@ PageFunctions PageFunctionsOf(std::shared_ptr<AppV8Handler> handler);
 // Further rows bound to the same handler: tests add rows of their own this
 // way (to drive tasks from script, for instance). `rows` must outlive the
 // functions.
-PageFunctions ExtraRowFunctions(std::shared_ptr<AppV8Handler> handler, std::span<const AppFunctionEntry> rows);
+PageFunctions ExtraRowFunctions(std::shared_ptr<AppV8Handler> handler,
+                                std::span<const AppFunctionEntry> rows);
 
 }  // namespace quorvane
 

@@ -9,7 +9,7 @@
 namespace quorvane {
 namespace {
 
-constexpr std::size_t kDirectorySize = 22;  // ICONDIR and one ICONDIRENTRY
+constexpr std::size_t kDirectorySize = 22;   // ICONDIR and one ICONDIRENTRY
 constexpr std::size_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 
 std::size_t Align4(std::size_t bytes) { return (bytes + 3) / 4 * 4; }
@@ -46,10 +46,10 @@ bool BuildIcoImage(const IconPixels& icon, std::vector<std::uint8_t>* image) {
 
   std::vector<std::uint8_t> out;
   out.reserve(kDirectorySize + kInfoHeaderSize + image_bytes);
-  Put16(out, 0);  // reserved
-  Put16(out, 1);  // icon
-  Put16(out, 1);  // one image
-  out.push_back(static_cast<std::uint8_t>(width));   // 256 is written as 0
+  Put16(out, 0);                                    // reserved
+  Put16(out, 1);                                    // icon
+  Put16(out, 1);                                    // one image
+  out.push_back(static_cast<std::uint8_t>(width));  // 256 is written as 0
   out.push_back(static_cast<std::uint8_t>(height));
   out.push_back(0);  // no palette at 32 bits
   out.push_back(0);

@@ -22,7 +22,8 @@ IconPixels Gradient(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const auto alpha = static_cast<std::uint8_t>(x == 0 && y == 0 ? 0 : 255);
-      icon.rgba.insert(icon.rgba.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, alpha});
+      icon.rgba.insert(icon.rgba.end(),
+                       {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, alpha});
     }
   }
   return icon;
@@ -75,7 +76,8 @@ TEST(IconImageTest, DataUrlsAndRefusedPictures) {
 
 TEST(IconImageTest, LoadIconTakesTheBytesAsTheyAre) {
   ScopedTempDir dir;
-  EXPECT_EQ(LoadIconAsDataUrl(dir.WriteFile("x.ico", "abc")), std::string(kIconDataUrlPrefix) + "YWJj");
+  EXPECT_EQ(LoadIconAsDataUrl(dir.WriteFile("x.ico", "abc")),
+            std::string(kIconDataUrlPrefix) + "YWJj");
   EXPECT_EQ(LoadIconAsDataUrl(dir / "missing.ico"), kIconDataUrlPrefix);
   EXPECT_EQ(LoadIconAsDataUrl(dir.path()), kIconDataUrlPrefix);  // a folder
 }

@@ -13,7 +13,9 @@ constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
 // 9999-12-31, the last script day; FILETIME starts in 1601.
 constexpr double kLastScriptDay = 2958465;
 
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t FoldAscii(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ bool IsItemDeletedWithFolder(const RecycleBinItem& folder, const RecycleBinItem&
 }
 
 bool VariantDateToFileTime(double date, std::uint64_t* file_time) {
-  if (!std::isfinite(date) || date <= -kScriptEpochDays - 1 || date >= kLastScriptDay + 1) return false;
+  if (!std::isfinite(date) || date <= -kScriptEpochDays - 1 || date >= kLastScriptDay + 1)
+    return false;
   const double whole_days = std::trunc(date);
   // The time of day counts forward from the day's start on both sides of 0.
   std::int64_t seconds = std::llround(std::fabs(date - whole_days) * kSecondsPerDay);
@@ -44,7 +47,8 @@ bool VariantDateToFileTime(double date, std::uint64_t* file_time) {
     ++days;
   }
   if (days < 0 || days > static_cast<std::int64_t>(kLastScriptDay) + kScriptEpochDays) return false;
-  *file_time = static_cast<std::uint64_t>((days * kSecondsPerDay + seconds) * kFileTimeUnitsPerSecond);
+  *file_time =
+      static_cast<std::uint64_t>((days * kSecondsPerDay + seconds) * kFileTimeUnitsPerSecond);
   return true;
 }
 

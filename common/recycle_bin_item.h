@@ -34,7 +34,6 @@ inline constexpr std::uint64_t kDeletedWithFolderTolerance = 60000000;
 bool IsItemDeletedWithFolder(const RecycleBinItem& folder, const RecycleBinItem& item,
                              std::uint64_t tolerance);
 
-
 // A script date (days since 1899-12-30, the fraction the time of day, for
 // negative dates counted forward from the day's start) as a FILETIME, no
 // time-zone conversion, rounded to the second. False outside the years

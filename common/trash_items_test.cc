@@ -1,10 +1,9 @@
 // Trash items copied out and deleted for good: the home Trash and a volume's
 // (.Trash-<uid>, .Trash/<uid>), links resolved before the folder is judged,
 // and every path that is not NAME in a Trash files folder refused untouched.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -97,13 +96,13 @@ TEST_F(TrashItemsTest, RefusedPathsTouchNothing) {
   Write(dir_ / "plain.txt", "plain");
   const std::string refused[] = {
       "",
-      "kept.txt",                                      // no folder
-      *home_ / "data/Trash/files/",                    // no name
-      *home_ / "data/Trash/files/.",                   // not a name
-      *home_ / "data/Trash/files/..",                  //
-      *home_ / "data/Trash/info/kept.txt.trashinfo",   // the info folder
+      "kept.txt",                                     // no folder
+      *home_ / "data/Trash/files/",                   // no name
+      *home_ / "data/Trash/files/.",                  // not a name
+      *home_ / "data/Trash/files/..",                 //
+      *home_ / "data/Trash/info/kept.txt.trashinfo",  // the info folder
       *home_ / "data/Trash/files/../info/kept.txt.trashinfo",
-      dir_ / "plain.txt",                              // outside any Trash
+      dir_ / "plain.txt",  // outside any Trash
       *home_ / "data/Trash/files/missing.txt",
   };
   for (const std::string& path : refused) {
