@@ -262,6 +262,8 @@ std::vector<HeadingMatch> CollectHeadingCandidates(std::string_view text, Appear
   for (std::size_t li = 0; li < lines.size() && !stopped; ++li) {
     const std::string& line = lines[li];
     const auto length = static_cast<std::int32_t>(line.size());
+    // Every expression of the list needs a digit.
+    if (line.find_first_of("0123456789") == std::string::npos) continue;
     seen.clear();
     for (int p = 0; p < static_cast<int>(regexes.sources().size()); ++p) {
       if (cancel && cancel()) {

@@ -144,7 +144,6 @@ DecodedLine Decode(std::string_view line) {
 // A candidate with what the comparison needs of it.
 struct Member {
   std::size_t file;
-  std::size_t index;  // in the file's headings
   HeadingMatch* match;
   const DecodedLine* line;
   std::size_t startChar;  // character index where the match starts
@@ -154,56 +153,89 @@ struct Member {
 // Mirror images of one walk: to the left of the match or to its right.
 enum class Side { kLeft, kRight };
 
-// The context of the pair (o, w) on one side, pushed into the tally.
-void PushPairContext(const Member& o, const Member& w, Side side, PrefixTally& tally,
-                     std::size_t id) {
-  const bool o_edge = side == Side::kLeft ? o.match->start == 0 : o.match->endToLineEnd == 0;
-  const bool w_edge = side == Side::kLeft ? w.match->start == 0 : w.match->endToLineEnd == 0;
-  if (o_edge && w_edge) {
-    tally.Begin(id);
-    tally.Push(kLineEdge);
-    tally.End();
-    return;
-  }
-  const DecodedLine& a = *o.line;
-  const DecodedLine& b = *w.line;
-  if (a.size() == 0 || b.size() == 0) return;
-  std::size_t steps;
-  if (side == Side::kLeft) {
-    steps = std::min(o.startChar, w.startChar);
-  } else {
-    steps = std::min(a.size() - o.endChar, b.size() - w.endChar);
-  }
-  bool begun = false;
-  for (std::size_t j = 0; j < steps; ++j) {
-    const std::size_t ia = side == Side::kLeft ? o.startChar - 1 - j : o.endChar + j;
-    const std::size_t ib = side == Side::kLeft ? w.startChar - 1 - j : w.endChar + j;
-    const std::int32_t value = a.values[ia];
-    if (value != b.values[ib] || IsAsciiDigitPoint(value)) break;
-    if (!begun) tally.Begin(id), begun = true;
-    tally.Push(value);
-  }
-  if (begun) tally.End();
+bool AtLineEdge(const Member& m, Side side) {
+  return side == Side::kLeft ? m.match->start == 0 : m.match->endToLineEnd == 0;
 }
 
-// The o-side text of a winning context: o's characters next to its match.
-void ApplyTally(const std::optional<PrefixTally::Winner>& winner, const Member& o, Side side) {
-  if (!winner) return;
-  std::string text;
-  const bool edge = side == Side::kLeft ? o.match->start == 0 : o.match->endToLineEnd == 0;
-  if (edge) {
-    text = "\n";
-  } else {
-    const auto n = static_cast<std::size_t>(winner->runLength);
-    const std::size_t first = side == Side::kLeft ? o.startChar - n : o.endChar;
-    for (std::size_t i = first; i < first + n; ++i) text.append(o.line->Char(i));
-  }
-  HeadingMatch& h = *o.match;
+// What a pair's context on one side starts with: the line edge when the
+// match touches it, else the character next to the match. None when the
+// candidate can share no context on that side (no characters, or a digit,
+// at which every walk stops).
+std::optional<PrefixTally::Token> NeighbourKey(const Member& m, Side side) {
+  if (AtLineEdge(m, side)) return kLineEdge;
+  const DecodedLine& line = *m.line;
+  std::size_t next;
   if (side == Side::kLeft) {
-    h.leftCount = winner->count, h.leftRunLength = winner->runLength, h.leftText = std::move(text);
+    if (m.startChar == 0) return std::nullopt;
+    next = m.startChar - 1;
   } else {
-    h.rightCount = winner->count, h.rightRunLength = winner->runLength,
-    h.rightText = std::move(text);
+    if (m.endChar >= line.size()) return std::nullopt;
+    next = m.endChar;
+  }
+  const std::int32_t value = line.values[next];
+  if (IsAsciiDigitPoint(value)) return std::nullopt;
+  return value;
+}
+
+// The length of the pair's context: equal characters walked outwards from
+// both matches, up to a difference, a digit or the shorter side's end.
+std::size_t ContextLength(const Member& o, const Member& w, Side side) {
+  if (AtLineEdge(o, side)) return 1;
+  const DecodedLine& a = *o.line;
+  const DecodedLine& b = *w.line;
+  const std::size_t steps = side == Side::kLeft
+                                ? std::min(o.startChar, w.startChar)
+                                : std::min(a.size() - o.endChar, b.size() - w.endChar);
+  std::size_t n = 0;
+  for (; n < steps; ++n) {
+    const std::size_t ia = side == Side::kLeft ? o.startChar - 1 - n : o.endChar + n;
+    const std::size_t ib = side == Side::kLeft ? w.startChar - 1 - n : w.endChar + n;
+    if (a.values[ia] != b.values[ib] || IsAsciiDigitPoint(a.values[ia])) break;
+  }
+  return n;
+}
+
+// The markers of every candidate of one form on one side.
+//
+// Compared with one candidate o, every other candidate's context is either
+// the line edge (when both touch that edge) or a run of o's own characters
+// outwards from its match, so all of o's contexts are prefixes of one
+// sequence. Counting every prefix of them, the one-element prefix is counted
+// by every context and was made first, so it wins: the tally's count is the
+// number of candidates whose context is not empty (those whose neighbouring
+// character, or edge, equals o's) and its run is the context shared with
+// the first of them. That is computed here per neighbour instead of per pair.
+void FillMarkers(const std::vector<Member>& members, Side side, ThrottledCancel& stop) {
+  std::unordered_map<PrefixTally::Token, std::vector<std::size_t>> by_neighbour;
+  std::vector<std::optional<PrefixTally::Token>> keys(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    keys[i] = NeighbourKey(members[i], side);
+    if (keys[i]) by_neighbour[*keys[i]].push_back(i);
+  }
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (stop.Step()) return;
+    if (!keys[i]) continue;
+    const std::vector<std::size_t>& same = by_neighbour[*keys[i]];
+    if (same.size() < 2) continue;
+    const Member& o = members[i];
+    const Member& first = members[same[0] != i ? same[0] : same[1]];
+    const std::size_t length = ContextLength(o, first, side);
+    std::string text;
+    if (AtLineEdge(o, side)) {
+      text = "\n";
+    } else {
+      const std::size_t from = side == Side::kLeft ? o.startChar - length : o.endChar;
+      for (std::size_t c = from; c < from + length; ++c) text.append(o.line->Char(c));
+    }
+    HeadingMatch& h = *o.match;
+    const auto count = static_cast<std::int32_t>(same.size() - 1);
+    if (side == Side::kLeft) {
+      h.leftCount = count, h.leftRunLength = static_cast<std::int32_t>(length);
+      h.leftText = std::move(text);
+    } else {
+      h.rightCount = count, h.rightRunLength = static_cast<std::int32_t>(length);
+      h.rightText = std::move(text);
+    }
   }
 }
 
@@ -232,14 +264,19 @@ class LineIds {
   std::vector<std::int32_t> ids_;
 };
 
-// Whether a same-form candidate of the same file votes for a landmark above o.
+// Whether a same-form candidate of the same file votes for a landmark above
+// o: walking up both at once, the first pair of lines that are both empty
+// or identical, before another heading of the form or the file's start.
 bool VotesForLandmark(std::int32_t o_line, std::int32_t w_line, const LineIds& ids,
-                      const std::unordered_set<std::int32_t>& places) {
+                      const std::vector<bool>& places) {
   if (o_line == 0 && w_line == 0) return true;
+  auto taken = [&](std::int32_t line) {
+    return line >= 0 && static_cast<std::size_t>(line) < places.size() &&
+           places[static_cast<std::size_t>(line)];
+  };
   for (std::int32_t k = 1; k <= 10; ++k) {
     const std::int32_t a = o_line - k, b = w_line - k;
-    if (places.count(a) != 0 || places.count(b) != 0) return false;
-    if (a < 0 || b < 0) return false;
+    if (taken(a) || taken(b) || a < 0 || b < 0) return false;
     const std::int32_t line_a = ids.At(a), line_b = ids.At(b);
     if (line_a == 0) {
       if (line_b == 0) return true;
@@ -248,6 +285,37 @@ bool VotesForLandmark(std::int32_t o_line, std::int32_t w_line, const LineIds& i
     }
   }
   return false;
+}
+
+// landmarkLines of the candidates of one form, file by file: 1 when any
+// other candidate votes (more votes change nothing), else 0.
+void FillLandmarks(const std::vector<Member>& members, const std::vector<FileData>& files,
+                   ThrottledCancel& stop) {
+  for (std::size_t begin = 0, end; begin < members.size(); begin = end) {
+    const std::size_t file = members[begin].file;
+    end = begin;
+    std::vector<bool> places;
+    while (end < members.size() && members[end].file == file) {
+      const auto line = static_cast<std::size_t>(members[end].match->lineIndex);
+      if (places.size() <= line) places.resize(line + 1, false);
+      places[line] = true;
+      ++end;
+    }
+    const LineIds ids(files[file].lines);
+    for (std::size_t i = begin; i < end; ++i) {
+      if (stop.Now()) return;
+      HeadingMatch& o = *members[i].match;
+      o.landmarkLines = 0;
+      // A heading of the form right above blocks every walk at once.
+      if (o.lineIndex > 0 && places[static_cast<std::size_t>(o.lineIndex - 1)]) continue;
+      for (std::size_t k = begin; k < end && !stop.Step(); ++k) {
+        if (k != i && VotesForLandmark(o.lineIndex, members[k].match->lineIndex, ids, places)) {
+          o.landmarkLines = 1;
+          break;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -339,44 +407,18 @@ TextAppears AnalyzeHeadingStatistics(std::vector<FileData>& files,
                         : std::string_view());
       }
       const DecodedLine& line = it->second;
-      Member member{f, i, &h, &line, line.IndexAt(h.start), line.IndexAt(h.end)};
+      Member member{f, &h, &line, line.IndexAt(h.start), line.IndexAt(h.end)};
       auto [form, new_form] = forms.try_emplace(FormKey(h));
       if (new_form) form_keys.push_back(form->first);
       form->second.push_back(member);
     }
   }
 
-  PrefixTally tally;
   for (const std::string& key : form_keys) {
     const std::vector<Member>& members = forms[key];
-    // Lines holding a candidate of this form, per file.
-    std::unordered_map<std::size_t, std::unordered_set<std::int32_t>> places;
-    for (const Member& m : members) places[m.file].insert(m.match->lineIndex);
-    std::unordered_map<std::size_t, LineIds> ids;
-    for (const Member& o : members) {
-      if (stop.Now()) break;
-      for (Side side : {Side::kLeft, Side::kRight}) {
-        tally.Clear();
-        for (std::size_t k = 0; k < members.size() && !stop.Step(); ++k) {
-          const Member& w = members[k];
-          if (w.match != o.match) PushPairContext(o, w, side, tally, k);
-        }
-        ApplyTally(tally.Best(), o, side);
-      }
-      auto id = ids.find(o.file);
-      if (id == ids.end()) id = ids.emplace(o.file, LineIds(files[o.file].lines)).first;
-      const std::unordered_set<std::int32_t>& file_places = places[o.file];
-      o.match->landmarkLines = 0;
-      for (const Member& w : members) {
-        if (stop.Step()) break;
-        if (w.file != o.file || w.match == o.match) continue;
-        // Any vote makes the landmark one line; more votes change nothing.
-        if (VotesForLandmark(o.match->lineIndex, w.match->lineIndex, id->second, file_places)) {
-          o.match->landmarkLines = 1;
-          break;
-        }
-      }
-    }
+    FillMarkers(members, Side::kLeft, stop);
+    FillMarkers(members, Side::kRight, stop);
+    FillLandmarks(members, files, stop);
     if (stop.stopped()) break;
   }
   return ChooseHeadingForm(files, cancel);

@@ -50,9 +50,9 @@ class HeadingPartEraser {
  public:
   HeadingPartEraser(const AppearPattern& part, const AppearRegexSet& regexes) {
     if (!regexes.IsValidIndex(part.regexIndex)) return;
-    const std::string pattern = "(?:" + EscapeRegex(StripEdgeNewlines(part.leftText)) + ")?" +
+    const std::string pattern = OptionalMarker(part.leftText) +
                                 regexes.sources()[static_cast<std::size_t>(part.regexIndex)] +
-                                "(?:" + EscapeRegex(StripEdgeNewlines(part.rightText)) + ")?";
+                                OptionalMarker(part.rightText);
     matcher_ = std::make_unique<RegexMatcher>();
     if (!matcher_->Compile(pattern, kRegexExtended | kRegexIgnoreCase))
       throw std::runtime_error("regcomp failed: " + pattern);
@@ -64,6 +64,15 @@ class HeadingPartEraser {
   }
 
  private:
+  // The marker taken along when it is there. A marker holding a NUL byte
+  // cannot be written in an expression, and could not match either: the
+  // search ends at the first NUL of the line.
+  static std::string OptionalMarker(const std::string& marker) {
+    const std::string text = StripEdgeNewlines(marker);
+    if (text.empty() || text.find('\0') != std::string::npos) return "";
+    return "(?:" + EscapeRegex(text) + ")?";
+  }
+
   std::unique_ptr<RegexMatcher> matcher_;
 };
 

@@ -147,9 +147,11 @@ TEST_F(TextDiaryAnalysisTaskTest, BracketedDatesWithImageMentions) {
   EXPECT_EQ(second["date"]["day"], 3);
 }
 
-// The same diary in every encoding the loader detects.
+// The same diary in every encoding the loader detects, picked as a folder
+// with the image it mentions.
 TEST_F(TextDiaryAnalysisTaskTest, JapaneseHeadingsInEveryEncoding) {
-  const std::string text = "■ 2024年1月2日（火）\n晴れ。散歩した。\n\n■ 2024年1月3日（水）\n雨。\n";
+  const std::string text =
+      "■ 2024年1月2日（火）\n晴れ。[img:photo.jpg] 散歩した。\n\n■ 2024年1月3日（水）\n雨。\n";
   struct Case {
     const char* charset;
     std::string mark;
@@ -161,22 +163,30 @@ TEST_F(TextDiaryAnalysisTaskTest, JapaneseHeadingsInEveryEncoding) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.charset) + (c.mark.empty() ? "" : " with mark"));
-    const std::string path =
-        WriteEncoded("j" + std::to_string(n++) + ".txt", text, c.charset, c.mark);
-    const json report = Analyze({path});
+    const std::string folder = "e" + std::to_string(n++);
+    fs::create_directory(dir_ / folder);
+    const std::string photo = dir_.WriteFile(folder + "/photo.jpg", "jpeg");
+    WriteEncoded(folder + "/diary.txt", text, c.charset, c.mark);
+    const json report = Analyze({dir_ / folder});
     ASSERT_TRUE(report.is_object());
     const json& appears = report["appears"];
     EXPECT_EQ(appears["regexIndex"], 12);
     EXPECT_EQ(appears["regexCapture"], "年月日（）");
     EXPECT_EQ(appears["leftText"], "■ ");
     EXPECT_EQ(appears["rightText"], "\n");
+    EXPECT_EQ(report["attach"], (json{{"bestLeft", "[img:"}, {"bestRight", "]"}}));
     const json& articles = report["entities"][0]["articles"];
     ASSERT_EQ(articles.size(), 2u);
     EXPECT_EQ(articles[0]["dateText"], "2024年1月2日（火）");
-    EXPECT_EQ(articles[0]["text"], "晴れ。散歩した。\n");
+    EXPECT_EQ(articles[0]["text"], "晴れ。[img:photo.jpg] 散歩した。\n");
+    EXPECT_EQ(articles[0]["lineStart"], 0);
+    EXPECT_EQ(articles[0]["lineEnd"], 2);
+    ASSERT_EQ(articles[0]["inplaces"].size(), 1u);
+    EXPECT_EQ(articles[0]["inplaces"][0]["fullpath"], photo);
+    EXPECT_EQ(articles[0]["inplaces"][0]["regex"], "\\[img:(photo\\.jpg)\\]");
     EXPECT_EQ(articles[1]["date"]["day"], 3);
     EXPECT_EQ(articles[1]["text"], "雨。\n");
-    EXPECT_EQ(report["entities"][0]["lines"][1], "晴れ。散歩した。");
+    EXPECT_EQ(report["entities"][0]["lines"][1], "晴れ。[img:photo.jpg] 散歩した。");
   }
 }
 
