@@ -11,6 +11,7 @@
 #include "host/document_trust.h"
 #include "platform/channel/remote_desktop.h"
 #include "platform/webkit/extension/page_extension.h"
+#include "platform/webkit/jsc/jsc_functions.h"
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* user_data);
@@ -28,8 +29,9 @@ void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extensio
   };
   hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink,
                      std::shared_ptr<PageChannel> channel) {
-    InstallPageBridge(context, std::move(sink),
-                      std::make_shared<RemoteDesktop>(std::move(channel)));
+    PageFunctions functions =
+        NewPageFunctions(std::move(sink), std::make_shared<RemoteDesktop>(std::move(channel)));
+    DefineScriptFunctions(context, functions.names, std::move(functions.target));
   };
   StartPageExtension(extension, const_cast<GVariant*>(user_data), std::move(hooks));
 }

@@ -19,8 +19,6 @@
 #include "platform/message_sink.h"
 #include "platform/script_value.h"
 
-typedef struct _JSCContext JSCContext;
-
 namespace quorvane {
 
 class AppV8Handler : public ScriptFunctionTarget {
@@ -66,16 +64,6 @@ class AppV8Handler : public ScriptFunctionTarget {
   std::shared_ptr<Desktop> desktop_;
   const Clock* tick_clock_ = nullptr;
 };
-
-// Registers every App_ name on `context`, all bound to `handler`
-// (InstallPageBridge with a handler the caller keeps a hold of).
-void InstallAppV8Handler(JSCContext* context, std::shared_ptr<AppV8Handler> handler);
-
-// Registers further rows on `context`, bound to the same handler: tests add
-// rows of their own this way (to drive tasks from script, for instance).
-// `rows` must outlive the context.
-void InstallExtraRows(JSCContext* context, std::shared_ptr<AppV8Handler> handler,
-                      std::span<const AppFunctionEntry> rows);
 
 // The page's value of a bad call of `entry`.
 PageValue BadCallValue(const AppFunctionEntry& entry);
