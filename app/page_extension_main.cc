@@ -24,10 +24,10 @@ void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extensio
     if (!folder.empty()) SetExeFolder(folder);
   };
   hooks.is_program_document = &IsProgramDocument;
-  hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink,
-                     std::shared_ptr<PageChannel> channel) {
-    InstallPageBridge(context, std::move(sink),
-                      std::make_shared<RemoteDesktop>(std::move(channel)));
+  hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink, std::shared_ptr<PageChannel> channel,
+                     std::shared_ptr<const std::atomic<bool>> online) {
+    InstallPageBridge(context, std::move(sink), std::make_shared<RemoteDesktop>(std::move(channel)),
+                      std::move(online));
   };
   StartPageExtension(extension, const_cast<GVariant*>(user_data), std::move(hooks));
 }

@@ -47,8 +47,9 @@ void InstallExtraRows(JSCContext* context, std::shared_ptr<AppV8Handler> handler
 }
 
 void InstallPageBridge(JSCContext* context, std::shared_ptr<MessageSink> sink,
-                       std::shared_ptr<Desktop> desktop) {
-  InstallAppV8Handler(context, std::make_shared<AppV8Handler>(std::move(sink), std::move(desktop)));
+                       std::shared_ptr<Desktop> desktop, std::shared_ptr<const std::atomic<bool>> online) {
+  InstallAppV8Handler(context,
+                      std::make_shared<AppV8Handler>(std::move(sink), std::move(desktop), std::move(online)));
 }
 
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 #ifndef VELMORA_BRIDGE_PAGE_BRIDGE_H_
 #define VELMORA_BRIDGE_PAGE_BRIDGE_H_
 
+#include <atomic>
 #include <memory>
 
 #include "platform/desktop.h"
@@ -16,9 +17,11 @@ typedef struct _JSCContext JSCContext;
 namespace quorvane {
 
 // `desktop` reaches the display through the UI process; null gives the
-// input and clipboard functions their failure values.
+// input and clipboard functions their failure values. `online` is the page's
+// online switch (null: offline).
 void InstallPageBridge(JSCContext* context, std::shared_ptr<MessageSink> sink,
-                       std::shared_ptr<Desktop> desktop = nullptr);
+                       std::shared_ptr<Desktop> desktop = nullptr,
+                       std::shared_ptr<const std::atomic<bool>> online = nullptr);
 
 }  // namespace quorvane
 

@@ -3,11 +3,25 @@
 #ifndef VELMORA_EXPORT_EXPORT_TASK_KINDS_H_
 #define VELMORA_EXPORT_EXPORT_TASK_KINDS_H_
 
+#include <atomic>
+#include <memory>
+
+#include "export/input_replay_target.h"
+
 namespace quorvane {
 
 class TaskFactories;
 
-void RegisterExportTaskKinds(TaskFactories& factories);
+// What the utility jobs need of their page that only the page's host knows.
+struct UtilityJobLinks {
+  // The page's online switch; null counts as offline.
+  std::shared_ptr<const std::atomic<bool>> online;
+  // Where input replays go; null sends nothing.
+  std::shared_ptr<InputReplayTarget> input;
+  TickSource ticks = MonotonicTicks;
+};
+
+void RegisterExportTaskKinds(TaskFactories& factories, UtilityJobLinks links = {});
 
 }  // namespace quorvane
 
