@@ -28,10 +28,14 @@ using Clock = std::chrono::steady_clock;
 
 class DownloadJsonTaskTest : public ::testing::Test {
  protected:
-  DownloadJsonTaskTest() {
-    // A proxy from the environment must not stand between us and 127.0.0.1.
+  // Before any thread: a proxy from the environment must not stand between
+  // us and 127.0.0.1.
+  static void SetUpTestSuite() {
     setenv("no_proxy", "127.0.0.1", 1);
     setenv("NO_PROXY", "127.0.0.1", 1);
+  }
+
+  DownloadJsonTaskTest() {
     UtilityJobLinks links;
     links.online = online_;
     RegisterExportTaskKinds(core_.task_factories(), links);
