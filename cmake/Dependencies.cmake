@@ -9,7 +9,7 @@ pkg_check_modules(TRE REQUIRED IMPORTED_TARGET tre)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 find_package(ZLIB REQUIRED)  # inflate and CRC-32 under the archive reader
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)  # tests and benchmarks only
-pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0)
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0 gio-unix-2.0)
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
 pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)  # the JSON download
 

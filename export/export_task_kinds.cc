@@ -11,6 +11,7 @@
 #include "export/export_task.h"
 #include "export/input_emulate_task.h"
 #include "export/load_text_file_task.h"
+#include "export/rescue_user_enumeration_task.h"
 
 namespace quorvane {
 
@@ -28,6 +29,9 @@ void RegisterExportTaskKinds(TaskFactories& factories, UtilityJobLinks links) {
         if (request.events != nullptr) events = ParseInputEvents(*request.events);
         return std::make_unique<InputEmulateTask>(std::move(events), input, ticks);
       });
+  factories.Register<RescueUserEnumerationRequest>([trash = links.trash_folders](RescueUserEnumerationRequest&& request) {
+    return std::make_unique<RescueUserEnumerationTask>(std::move(request), trash);
+  });
 }
 
 }  // namespace quorvane

@@ -4,9 +4,12 @@
 #define VELMORA_EXPORT_EXPORT_TASK_KINDS_H_
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "export/input_replay_target.h"
+#include "export/trash_listing.h"
 
 namespace quorvane {
 
@@ -19,6 +22,8 @@ struct UtilityJobLinks {
   // Where input replays go; null sends nothing.
   std::shared_ptr<InputReplayTarget> input;
   TickSource ticks = MonotonicTicks;
+  // The Trash folders the rescue listing reads.
+  std::function<std::vector<TrashFolder>()> trash_folders = FindTrashFolders;
 };
 
 void RegisterExportTaskKinds(TaskFactories& factories, UtilityJobLinks links = {});
