@@ -19,6 +19,7 @@
 #include "core/app_core.h"
 #include "export/export_task_kinds.h"
 #include "export/testing/local_json_server.h"
+#include "platform/fake/glib_thread_checks_for_test.h"
 
 namespace quorvane {
 namespace {
