@@ -16,7 +16,9 @@ class DesktopInputTarget : public InputReplayTarget {
   explicit DesktopInputTarget(std::shared_ptr<Desktop> desktop) : desktop_(std::move(desktop)) {}
 
   void MovePointer(int x, int y) override { desktop_->WarpPointer(ScreenPoint{x, y}); }
-  void SendKey(std::uint16_t virtual_key, bool down) override { desktop_->SendKey(virtual_key, down); }
+  void SendKey(std::uint16_t virtual_key, bool down) override {
+    desktop_->SendKey(virtual_key, down);
+  }
   void SendButton(int button, bool down) override { desktop_->SendButton(button, down); }
   void SendWheelNotch(int delta) override { desktop_->SendWheelNotch(/*horizontal=*/false, delta); }
 

@@ -2,7 +2,6 @@
 // "update", "unite" and "copy" modes on real files and zip -P archives, and
 // the disk access switch.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -41,8 +40,8 @@ class LoadTextFileTest : public testing::DiaryScriptTest {
     }
     const std::string archive = folder_ / "shipped.dat";
     std::remove(archive.c_str());
-    EXPECT_EQ(RunShell("cd " + ShellQuote(staging) + " && zip -q -P " + ShellQuote(kPassword) + " " +
-                       ShellQuote(archive) + " " + ShellQuote(member)),
+    EXPECT_EQ(RunShell("cd " + ShellQuote(staging) + " && zip -q -P " + ShellQuote(kPassword) +
+                       " " + ShellQuote(archive) + " " + ShellQuote(member)),
               0);
     return archive;
   }
@@ -53,9 +52,10 @@ class LoadTextFileTest : public testing::DiaryScriptTest {
   std::string Load8(const std::string& source, const std::string& member, const std::string& target,
                     const std::string& mode, bool as_json = true) {
     const std::string call = "App_BeginLoadTextFile(" + testing::JsString(source) + ", " +
-                             testing::JsString(PasswordPart()) + ", " + testing::JsString(member) + ", " +
-                             (as_json ? "true" : "false") + ", " + testing::JsString(target) + ", " +
-                             testing::JsString(mode) + ", 'tag8', false)";
+                             testing::JsString(PasswordPart()) + ", " + testing::JsString(member) +
+                             ", " + (as_json ? "true" : "false") + ", " +
+                             testing::JsString(target) + ", " + testing::JsString(mode) +
+                             ", 'tag8', false)";
     EXPECT_EQ(Run(call), "true") << call;
     return Json("popTask()");
   }
@@ -64,7 +64,9 @@ class LoadTextFileTest : public testing::DiaryScriptTest {
     return archive + "?" + member + ":" + PasswordPart();
   }
 
-  std::string Write(const std::string& name, const std::string& bytes) { return folder_.WriteFile(name, bytes); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    return folder_.WriteFile(name, bytes);
+  }
 };
 
 // The user's copy as the job writes it: UTF-8 with a byte-order mark.
@@ -74,19 +76,24 @@ std::string WithoutMark(const std::string& bytes) {
 
 TEST_F(LoadTextFileTest, FourArgumentLoads) {
   const std::string file = Write("plain.json", R"({"b": [1, 2], "a": "\u65e5<"})");
-  EXPECT_EQ(Run("App_BeginLoadTextFile(" + testing::JsString(file) + ", true, 'T', false)"), "true");
-  EXPECT_EQ(Json("popTask()"), R"({"type":4,"filepath":)" + testing::JsString(file) +
-                                   R"(,"loadAs":"","tag":"T","error":0,"json":{"a":"日<","b":[1,2]}})");
+  EXPECT_EQ(Run("App_BeginLoadTextFile(" + testing::JsString(file) + ", true, 'T', false)"),
+            "true");
+  EXPECT_EQ(Json("popTask()"),
+            R"({"type":4,"filepath":)" + testing::JsString(file) +
+                R"(,"loadAs":"","tag":"T","error":0,"json":{"a":"日<","b":[1,2]}})");
 
-  EXPECT_EQ(Run("App_BeginLoadTextFile(" + testing::JsString(file) + ", false, 'T', false)"), "true");
+  EXPECT_EQ(Run("App_BeginLoadTextFile(" + testing::JsString(file) + ", false, 'T', false)"),
+            "true");
   EXPECT_EQ(Json("popTask().text"), testing::JsString(R"({"b": [1, 2], "a": "\u65e5<"})"));
 
   const std::string broken = Write("broken.json", "{\"a\": 1,}");
-  EXPECT_EQ(Run("App_BeginLoadTextFile(" + testing::JsString(broken) + ", true, 'T', false)"), "true");
+  EXPECT_EQ(Run("App_BeginLoadTextFile(" + testing::JsString(broken) + ", true, 'T', false)"),
+            "true");
   EXPECT_EQ(Json("var r = popTask(); [r.error, r.json]"), "[0,null]");
 
   const std::string missing = folder_ / "missing.json";
-  EXPECT_EQ(Run("App_BeginLoadTextFile(" + testing::JsString(missing) + ", true, 'T', false)"), "true");
+  EXPECT_EQ(Run("App_BeginLoadTextFile(" + testing::JsString(missing) + ", true, 'T', false)"),
+            "true");
   EXPECT_EQ(Json("var r = popTask(); [r.error, r.json]"), "[30,null]");
 }
 
@@ -105,7 +112,8 @@ TEST_F(LoadTextFileTest, UpdateExtractsWhenMissingOrOlder) {
 
   // Missing: the shipped document, and the member extracted, folders made.
   std::string popped = Load8(SourcePath(archive, "data.json"), "data.json", target, "loadupdate");
-  EXPECT_NE(popped.find(R"("error":0,"json":{"__version":4,"list":["<b>"]})"), std::string::npos) << popped;
+  EXPECT_NE(popped.find(R"("error":0,"json":{"__version":4,"list":["<b>"]})"), std::string::npos)
+      << popped;
   EXPECT_EQ(ScopedTempDir::ReadFile(target), shipped);
 
   struct Case {
@@ -132,32 +140,37 @@ TEST_F(LoadTextFileTest, UpdateExtractsWhenMissingOrOlder) {
 TEST_F(LoadTextFileTest, UpdateWithoutVersionsOnEitherSideKeepsTheCopy) {
   const std::string archive = ShippedArchive("v.json", R"({"a": 1})");
   const std::string target = Write("v.json", R"({"b": 2})");
-  EXPECT_NE(Load8(SourcePath(archive, "v.json"), "v.json", target, "update").find(R"("error":0,"json":null)"),
+  EXPECT_NE(Load8(SourcePath(archive, "v.json"), "v.json", target, "update")
+                .find(R"("error":0,"json":null)"),
             std::string::npos);
   EXPECT_EQ(ScopedTempDir::ReadFile(target), R"({"b": 2})");
 }
 
 TEST_F(LoadTextFileTest, UniteAddsWhatTheCopyLacks) {
-  const std::string archive =
-      ShippedArchive("u.json", R"({"a": 1, "b": {"c": 2, "d": 3}, "html": "<p>", "list": [1, 2, 3]})");
+  const std::string archive = ShippedArchive(
+      "u.json", R"({"a": 1, "b": {"c": 2, "d": 3}, "html": "<p>", "list": [1, 2, 3]})");
   const std::string target = Write("u.json", R"({"a": 5, "b": {"c": 9}, "e": true, "list": [7]})");
   const std::string popped = Load8(SourcePath(archive, "u.json"), "u.json", target, "unite");
-  EXPECT_NE(popped.find(R"("error":0,"json":{"a":5,"b":{"c":9,"d":3},"e":true,"html":"<p>","list":[7,2,3]})"),
-            std::string::npos)
+  EXPECT_NE(
+      popped.find(
+          R"("error":0,"json":{"a":5,"b":{"c":9,"d":3},"e":true,"html":"<p>","list":[7,2,3]})"),
+      std::string::npos)
       << popped;
   const std::string written = ScopedTempDir::ReadFile(target);
   EXPECT_EQ(written.rfind("\xEF\xBB\xBF", 0), 0u);
   EXPECT_NE(written.find("\"<p>\""), std::string::npos) << written;
   EXPECT_NE(written.find('\n'), std::string::npos) << "pretty-printed: " << written;
-  EXPECT_EQ(nlohmann::json::parse(WithoutMark(written)),
-            nlohmann::json::parse(R"({"a":5,"b":{"c":9,"d":3},"e":true,"html":"<p>","list":[7,2,3]})"));
+  EXPECT_EQ(
+      nlohmann::json::parse(WithoutMark(written)),
+      nlohmann::json::parse(R"({"a":5,"b":{"c":9,"d":3},"e":true,"html":"<p>","list":[7,2,3]})"));
 
   // Now complete: nothing is written again.
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(::stat(target.c_str(), &before), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(Load8(SourcePath(archive, "u.json"), "u.json", target, "unite").find(R"("error":0)"), std::string::npos);
-  struct stat after{};
+  EXPECT_NE(Load8(SourcePath(archive, "u.json"), "u.json", target, "unite").find(R"("error":0)"),
+            std::string::npos);
+  struct stat after {};
   ASSERT_EQ(::stat(target.c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
@@ -167,7 +180,8 @@ TEST_F(LoadTextFileTest, UniteAddsWhatTheCopyLacks) {
 TEST_F(LoadTextFileTest, UniteWithoutCopyExtractsAndGivesNull) {
   const std::string archive = ShippedArchive("u.json", R"({"a": 1})");
   const std::string target = folder_ / "new/u.json";
-  EXPECT_NE(Load8(SourcePath(archive, "u.json"), "u.json", target, "unite").find(R"("error":0,"json":null)"),
+  EXPECT_NE(Load8(SourcePath(archive, "u.json"), "u.json", target, "unite")
+                .find(R"("error":0,"json":null)"),
             std::string::npos);
   EXPECT_EQ(ScopedTempDir::ReadFile(target), R"({"a": 1})");
 }
@@ -175,7 +189,8 @@ TEST_F(LoadTextFileTest, UniteWithoutCopyExtractsAndGivesNull) {
 TEST_F(LoadTextFileTest, ShippedTextThatIsNoJsonNeverEmptiesTheCopy) {
   const std::string archive = ShippedArchive("u.json", "not json");
   const std::string target = Write("u.json", "my own notes");
-  EXPECT_NE(Load8(SourcePath(archive, "u.json"), "u.json", target, "unite").find(R"("error":0,"json":null)"),
+  EXPECT_NE(Load8(SourcePath(archive, "u.json"), "u.json", target, "unite")
+                .find(R"("error":0,"json":null)"),
             std::string::npos);
   EXPECT_EQ(ScopedTempDir::ReadFile(target), "my own notes");
 }
@@ -183,7 +198,8 @@ TEST_F(LoadTextFileTest, ShippedTextThatIsNoJsonNeverEmptiesTheCopy) {
 TEST_F(LoadTextFileTest, CopyMode) {
   const std::string archive = ShippedArchive("c.json", "[1]");
   const std::string existing = Write("c.json", "mine");
-  EXPECT_NE(Load8(SourcePath(archive, "c.json"), "c.json", existing, "copy").find(R"("error":0,"json":null)"),
+  EXPECT_NE(Load8(SourcePath(archive, "c.json"), "c.json", existing, "copy")
+                .find(R"("error":0,"json":null)"),
             std::string::npos);
   EXPECT_EQ(ScopedTempDir::ReadFile(existing), "mine");
 
@@ -199,20 +215,25 @@ TEST_F(LoadTextFileTest, CopyMode) {
   const Case cases[] = {
       {"extracts", SourcePath(archive, "c.json"), "c.json", folder_ / "a/b/c.json", 0, true},
       {"empty member", SourcePath(archive, "c.json"), "", folder_ / "x/c.json", 29, false},
-      {"member not there", SourcePath(archive, "c.json"), "other.json", folder_ / "y/c.json", 29, false},
-      {"long path form", "\\\\?\\" + SourcePath(archive, "c.json"), "c.json", folder_ / "z/c.json", 0, true},
-      {"folder cannot be made", SourcePath(archive, "c.json"), "c.json", folder_ / "blocker/sub/c.json", 82, false},
+      {"member not there", SourcePath(archive, "c.json"), "other.json", folder_ / "y/c.json", 29,
+       false},
+      {"long path form", "\\\\?\\" + SourcePath(archive, "c.json"), "c.json", folder_ / "z/c.json",
+       0, true},
+      {"folder cannot be made", SourcePath(archive, "c.json"), "c.json",
+       folder_ / "blocker/sub/c.json", 82, false},
   };
   for (const Case& c : cases) {
     const std::string popped = Load8(c.source, c.member, c.target, "copy");
-    EXPECT_NE(popped.find("\"error\":" + std::to_string(c.error) + ","), std::string::npos) << c.name << popped;
+    EXPECT_NE(popped.find("\"error\":" + std::to_string(c.error) + ","), std::string::npos)
+        << c.name << popped;
     EXPECT_EQ(ScopedTempDir::ReadFile(c.target), c.written ? "[1]" : "") << c.name;
   }
 }
 
 TEST_F(LoadTextFileTest, LoadsReadUnderTheDatabaseLockOnlyWhenTheSwitchIsOff) {
   const std::string file = Write("slow.json", "[1]");
-  const std::string call = "App_BeginLoadTextFile(" + testing::JsString(file) + ", true, 'T', false)";
+  const std::string call =
+      "App_BeginLoadTextFile(" + testing::JsString(file) + ", true, 'T', false)";
   for (const bool multi_access : {true, false}) {
     Run(std::string("App_SetMultiSccessDisk(") + (multi_access ? "true" : "false") + ")");
     SetMultiAccessDisk(multi_access);  // until the page function is in this branch

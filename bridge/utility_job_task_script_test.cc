@@ -41,20 +41,23 @@ class UtilityJobScriptTest : public ::testing::Test {
 
   std::shared_ptr<std::atomic<bool>> online_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<FakeDesktop> desktop_ = std::make_shared<FakeDesktop>();
-  std::shared_ptr<AppV8Handler> handler_ = std::make_shared<AppV8Handler>(nullptr, desktop_, online_);
+  std::shared_ptr<AppV8Handler> handler_ =
+      std::make_shared<AppV8Handler>(nullptr, desktop_, online_);
   JscTestContext context_;
 };
 
 TEST_F(UtilityJobScriptTest, DownloadFollowsTheOnlineSwitch) {
   testing::LocalJsonServer server;
-  const std::string call = "App_BeginDownloadJson(" + testing::JsString(server.Url("/array")) + ", 'ua', 5000, 2, 0)";
+  const std::string call =
+      "App_BeginDownloadJson(" + testing::JsString(server.Url("/array")) + ", 'ua', 5000, 2, 0)";
   EXPECT_EQ(Run(call), "undefined");
   EXPECT_EQ(Json("var r = popTask(); [r.type, r.error, r.json]"), "[11,0,null]");
   EXPECT_EQ(server.TotalRequests(), 0u);
 
   online_->store(true);
   EXPECT_EQ(Run(call), "undefined");
-  EXPECT_EQ(Json("popTask()"), R"({"type":11,"filepath":"","loadAs":"","tag":"","error":0,"json":[1,2]})");
+  EXPECT_EQ(Json("popTask()"),
+            R"({"type":11,"filepath":"","loadAs":"","tag":"","error":0,"json":[1,2]})");
 }
 
 TEST_F(UtilityJobScriptTest, BadCallsStartNothing) {
@@ -70,16 +73,20 @@ TEST_F(UtilityJobScriptTest, BadCallsStartNothing) {
   };
   for (const char* call : calls) {
     EXPECT_EQ(Run(call), "undefined") << call;
-    EXPECT_EQ(Run("App_IsProcessing() || App_GetTaskCount() > 0 || App_IsInputEmulating()"), "false") << call;
+    EXPECT_EQ(Run("App_IsProcessing() || App_GetTaskCount() > 0 || App_IsInputEmulating()"),
+              "false")
+        << call;
   }
 }
 
 TEST_F(UtilityJobScriptTest, ReplayReachesTheDesktopAsXEvents) {
-  EXPECT_EQ(Run("App_BeginInputEmulate(["
-                "{name: 'MouseDown', x: 10, y: 20, button: 2}, {name: 'MouseUp', x: 10, y: 20, button: 2},"
-                "{name: 'MouseWheel', x: 1, y: 2, deltaY: 53}, {name: 'KeyDown', x: 1, y: 2, key: 65},"
-                "{name: 'MouseDown', x: 3, y: 4, button: 3, duration: 1.5}])"),
-            "undefined");
+  EXPECT_EQ(
+      Run("App_BeginInputEmulate(["
+          "{name: 'MouseDown', x: 10, y: 20, button: 2}, {name: 'MouseUp', x: 10, y: 20, button: "
+          "2},"
+          "{name: 'MouseWheel', x: 1, y: 2, deltaY: 53}, {name: 'KeyDown', x: 1, y: 2, key: 65},"
+          "{name: 'MouseDown', x: 3, y: 4, button: 3, duration: 1.5}])"),
+      "undefined");
   EXPECT_EQ(Run("App_IsInputEmulating()"), "true");
   std::vector<Event> events;
   for (int i = 0; i < 5000 && events.size() < 10; ++i) {
@@ -112,7 +119,8 @@ TEST_F(UtilityJobScriptTest, ReplayReachesTheDesktopAsXEvents) {
 }
 
 TEST_F(UtilityJobScriptTest, RescueListingPopsItsText) {
-  EXPECT_EQ(Run("App_BeginRescueUserEnumeration('t', 'no-such-main-file.zz9', 'zz8')"), "undefined");
+  EXPECT_EQ(Run("App_BeginRescueUserEnumeration('t', 'no-such-main-file.zz9', 'zz8')"),
+            "undefined");
   EXPECT_EQ(Json("var r = popTask(); [r.type, r.error, r.jsonText]"), R"([19,0,"[]"])");
 }
 

@@ -2,9 +2,8 @@
 
 #include <libsoup/soup.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <utility>
 
@@ -36,7 +35,8 @@ GObjectPtr<SoupMessage> NewRequest(const std::string& url) {
   if (uri == nullptr) return nullptr;
   const char* scheme = g_uri_get_scheme(uri);
   GObjectPtr<SoupMessage> message;
-  if (scheme != nullptr && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) &&
+  if (scheme != nullptr &&
+      (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) &&
       g_uri_get_host(uri) != nullptr && *g_uri_get_host(uri) != '\0') {
     message.reset(soup_message_new_from_uri(SOUP_METHOD_GET, uri));
   }
@@ -45,15 +45,16 @@ GObjectPtr<SoupMessage> NewRequest(const std::string& url) {
 }
 
 // The whole body of a 2xx answer, read within the limit; nothing otherwise.
-std::optional<std::string> ReadAnswer(SoupSession* session, SoupMessage* message, GCancellable* cancellable,
-                                      StopWatch& watch) {
+std::optional<std::string> ReadAnswer(SoupSession* session, SoupMessage* message,
+                                      GCancellable* cancellable, StopWatch& watch) {
   GError* error = nullptr;
   GObjectPtr<GInputStream> stream(soup_session_send(session, message, cancellable, &error));
   std::unique_ptr<GError, ErrorFree> error_owner(error);
   if (stream == nullptr) return std::nullopt;
   const guint status = soup_message_get_status(message);
   if (status < 200 || status > 299) return std::nullopt;
-  const goffset declared = soup_message_headers_get_content_length(soup_message_get_response_headers(message));
+  const goffset declared =
+      soup_message_headers_get_content_length(soup_message_get_response_headers(message));
   if (declared > static_cast<goffset>(kDownloadBodyLimit)) return std::nullopt;
 
   std::string body;
@@ -61,7 +62,8 @@ std::optional<std::string> ReadAnswer(SoupSession* session, SoupMessage* message
   for (;;) {
     watch.Touch();
     GError* read_error = nullptr;
-    const gssize got = g_input_stream_read(stream.get(), chunk.data(), chunk.size(), cancellable, &read_error);
+    const gssize got =
+        g_input_stream_read(stream.get(), chunk.data(), chunk.size(), cancellable, &read_error);
     if (read_error != nullptr) g_error_free(read_error);
     if (got < 0) return std::nullopt;
     if (got == 0) break;
@@ -74,7 +76,8 @@ std::optional<std::string> ReadAnswer(SoupSession* session, SoupMessage* message
 
 }  // namespace
 
-DownloadJsonTask::DownloadJsonTask(DownloadJsonRequest request, std::shared_ptr<const std::atomic<bool>> online)
+DownloadJsonTask::DownloadJsonTask(DownloadJsonRequest request,
+                                   std::shared_ptr<const std::atomic<bool>> online)
     : Task(kTaskTypeDownloadJson),
       url_(WideToUtf8(request.url)),
       user_agent_(WideToUtf8(request.user_agent)),
@@ -119,8 +122,9 @@ std::optional<std::string> DownloadJsonTask::Attempt(StopWatch& watch) {
   g_main_context_push_thread_default(context);
   std::optional<std::string> body;
   {
-    GObjectPtr<SoupSession> session(SOUP_SESSION(g_object_new(
-        SOUP_TYPE_SESSION, "user-agent", user_agent_.c_str(), "timeout", 0u, "idle-timeout", 0u, nullptr)));
+    GObjectPtr<SoupSession> session(
+        SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "user-agent", user_agent_.c_str(), "timeout",
+                                  0u, "idle-timeout", 0u, nullptr)));
     GObjectPtr<GCancellable> cancellable(g_cancellable_new());
     watch.Arm(cancellable.get(), timeout_);
     body = ReadAnswer(session.get(), message.get(), cancellable.get(), watch);
@@ -138,7 +142,8 @@ bool DownloadJsonTask::Pause(TaskManagerAbstract& core) {
     if (core.IsCancelRequested(this)) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now >= end) return true;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, StopWatch::kPollInterval));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(end - now, StopWatch::kPollInterval));
   }
 }
 

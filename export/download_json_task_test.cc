@@ -4,14 +4,12 @@
 #include "export/download_json_task.h"
 
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
@@ -71,7 +69,8 @@ class DownloadJsonTaskTest : public ::testing::Test {
     return result.json ? result.json->dump() : "null";
   }
 
-  std::string Download(const std::string& url, std::int64_t attempts = 1, std::int32_t pause_ms = 0) {
+  std::string Download(const std::string& url, std::int64_t attempts = 1,
+                       std::int32_t pause_ms = 0) {
     if (!Begin(url, attempts, pause_ms)) return "<not launched>";
     return PopJson();
   }
@@ -87,18 +86,17 @@ TEST_F(DownloadJsonTaskTest, WhatReachesJson) {
     const char* json;
   };
   const Case cases[] = {
-      {"/array", "[1,2]"},
-      {"/object", R"({"a":"日","b":{"c":[true,null]}})"},
-      {"/notjson", "null"},
-      {"/missing", "null"},  // a JSON body with 404 is no document
-      {"/nul", "null"},      // a NUL makes the body invalid, it does not cut it
-      {"/big", "null"},      // above the size limit
+      {"/array", "[1,2]"},  {"/object", R"({"a":"日","b":{"c":[true,null]}})"},
+      {"/notjson", "null"}, {"/missing", "null"},  // a JSON body with 404 is no document
+      {"/nul", "null"},  // a NUL makes the body invalid, it does not cut it
+      {"/big", "null"},  // above the size limit
   };
   for (const Case& c : cases) EXPECT_EQ(Download(server_.Url(c.path)), c.json) << c.path;
 }
 
 TEST_F(DownloadJsonTaskTest, SchemesOtherThanHttpSendNothing) {
-  for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "data:application/json,[1]", "not a url", ""}) {
+  for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "data:application/json,[1]",
+                          "not a url", ""}) {
     EXPECT_EQ(Download(url, 2), "null") << url;
   }
 }
@@ -171,7 +169,8 @@ TEST_F(DownloadJsonTaskTest, OfflineSendsNothing) {
 
 TEST_F(DownloadJsonTaskTest, ANewDownloadReplacesTheRunningOne) {
   ASSERT_TRUE(Begin(server_.Url("/stall"), 1, 0, 60000));
-  for (int i = 0; i < 5000 && server_.Requests("/stall").empty(); ++i) std::this_thread::sleep_for(milliseconds(1));
+  for (int i = 0; i < 5000 && server_.Requests("/stall").empty(); ++i)
+    std::this_thread::sleep_for(milliseconds(1));
   ASSERT_TRUE(Begin(server_.Url("/array")));
   EXPECT_EQ(PopJson(), "[1,2]");
   TaskResult result;

@@ -1,8 +1,7 @@
 #include "export/export_task_kinds.h"
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "core/task_factories.h"
@@ -18,8 +17,9 @@ namespace quorvane {
 void RegisterExportTaskKinds(TaskFactories& factories, UtilityJobLinks links) {
   factories.Register<ExportRequest>(
       [](ExportRequest&& request) { return std::make_unique<ExportTask>(std::move(request)); });
-  factories.Register<LoadTextFileRequest>(
-      [](LoadTextFileRequest&& request) { return std::make_unique<LoadTextFileTask>(std::move(request)); });
+  factories.Register<LoadTextFileRequest>([](LoadTextFileRequest&& request) {
+    return std::make_unique<LoadTextFileTask>(std::move(request));
+  });
   factories.Register<DownloadJsonRequest>([online = links.online](DownloadJsonRequest&& request) {
     return std::make_unique<DownloadJsonTask>(std::move(request), online);
   });
@@ -29,9 +29,10 @@ void RegisterExportTaskKinds(TaskFactories& factories, UtilityJobLinks links) {
         if (request.events != nullptr) events = ParseInputEvents(*request.events);
         return std::make_unique<InputEmulateTask>(std::move(events), input, ticks);
       });
-  factories.Register<RescueUserEnumerationRequest>([trash = links.trash_folders](RescueUserEnumerationRequest&& request) {
-    return std::make_unique<RescueUserEnumerationTask>(std::move(request), trash);
-  });
+  factories.Register<RescueUserEnumerationRequest>(
+      [trash = links.trash_folders](RescueUserEnumerationRequest&& request) {
+        return std::make_unique<RescueUserEnumerationTask>(std::move(request), trash);
+      });
 }
 
 }  // namespace quorvane

@@ -1,12 +1,11 @@
 #include "export/input_emulate_task.h"
 
-#include <nlohmann/json.hpp>
-
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <utility>
 
@@ -30,12 +29,15 @@ void ReadInt(const ValueTree& object, const char* key, std::int32_t& field) {
     return;
   }
   const auto n = it->get<std::int64_t>();
-  if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max()) {
+  if (n >= std::numeric_limits<std::int32_t>::min() &&
+      n <= std::numeric_limits<std::int32_t>::max()) {
     field = static_cast<std::int32_t>(n);
   }
 }
 
-bool IsName(const InputEvent& event, std::u16string_view name) { return EqualsIgnoreCaseW(event.name, name); }
+bool IsName(const InputEvent& event, std::u16string_view name) {
+  return EqualsIgnoreCaseW(event.name, name);
+}
 
 }  // namespace
 
@@ -73,9 +75,12 @@ std::vector<InputEvent> ParseInputEvents(const ValueTree& value) {
   return events;
 }
 
-InputEmulateTask::InputEmulateTask(std::vector<InputEvent> events, std::shared_ptr<InputReplayTarget> target,
-                                   TickSource ticks)
-    : Task(kTaskTypeInputEmulate), events_(std::move(events)), target_(std::move(target)), ticks_(std::move(ticks)) {}
+InputEmulateTask::InputEmulateTask(std::vector<InputEvent> events,
+                                   std::shared_ptr<InputReplayTarget> target, TickSource ticks)
+    : Task(kTaskTypeInputEmulate),
+      events_(std::move(events)),
+      target_(std::move(target)),
+      ticks_(std::move(ticks)) {}
 
 void InputEmulateTask::Run(TaskManagerAbstract* core) {
   if (events_.empty()) return;

@@ -4,15 +4,13 @@
 #include "export/input_emulate_task.h"
 
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <time.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +28,9 @@ class RecordingTarget : public InputReplayTarget {
  public:
   explicit RecordingTarget(const std::atomic<std::uint32_t>& now) : now_(now) {}
 
-  void MovePointer(int x, int y) override { Record("move " + std::to_string(x) + "," + std::to_string(y)); }
+  void MovePointer(int x, int y) override {
+    Record("move " + std::to_string(x) + "," + std::to_string(y));
+  }
   void SendKey(std::uint16_t key, bool down) override {
     Record(std::string(down ? "key down " : "key up ") + std::to_string(key));
   }
@@ -45,7 +45,8 @@ class RecordingTarget : public InputReplayTarget {
   }
   // Waits (real time) until `count` calls came; the calls then.
   std::vector<std::string> WaitFor(std::size_t count) {
-    for (int i = 0; i < 5000 && Calls().size() < count; ++i) std::this_thread::sleep_for(milliseconds(1));
+    for (int i = 0; i < 5000 && Calls().size() < count; ++i)
+      std::this_thread::sleep_for(milliseconds(1));
     return Calls();
   }
 
@@ -71,7 +72,8 @@ class InputEmulateTaskTest : public ::testing::Test {
   ~InputEmulateTaskTest() override { core_.StopAllTasks(); }
 
   bool Begin(const char* events) {
-    return core_.BeginInputEmulate({.events = std::make_shared<const ValueTree>(ValueTree::parse(events))});
+    return core_.BeginInputEmulate(
+        {.events = std::make_shared<const ValueTree>(ValueTree::parse(events))});
   }
   void Advance(std::uint32_t ms) { now_ += ms; }
   // Real time for the worker to notice a change of the clock (it naps 10 ms).
@@ -90,7 +92,9 @@ TEST(ParseInputEventsTest, ObjectsAndWholeNumbersOnly) {
       {"key": 99999999999}
     ])"));
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0], (InputEvent{.name = u"KeyDown", .year = 2024, .millisecond = 999, .x = -5, .y = 7, .key = 65}));
+  EXPECT_EQ(events[0],
+            (InputEvent{
+                .name = u"KeyDown", .year = 2024, .millisecond = 999, .x = -5, .y = 7, .key = 65}));
   EXPECT_EQ(events[1], (InputEvent{.name = u"", .deltaY = -3, .duration = -1}));
   EXPECT_EQ(events[2], InputEvent{});
   EXPECT_TRUE(ParseInputEvents(ValueTree::parse(R"({"name": "KeyDown"})")).empty());
@@ -107,9 +111,9 @@ TEST_F(InputEmulateTaskTest, EachEventWaitsItsDuration) {
   Settle();
   EXPECT_EQ(target_->Calls().size(), 1u);
   Advance(1);
-  EXPECT_EQ(target_->WaitFor(5), (std::vector<std::string>{"@1000 move 10,20", "@1500 move 10,20",
-                                                           "@1500 button down 2", "@1500 move 11,21",
-                                                           "@1500 button up 2"}));
+  EXPECT_EQ(target_->WaitFor(5),
+            (std::vector<std::string>{"@1000 move 10,20", "@1500 move 10,20", "@1500 button down 2",
+                                      "@1500 move 11,21", "@1500 button up 2"}));
   EXPECT_TRUE(core_.IsInputEmulating());
 }
 
@@ -126,9 +130,10 @@ TEST_F(InputEmulateTaskTest, WheelKeysAndOtherNames) {
   Settle();
   Advance(10);
   EXPECT_EQ(target_->WaitFor(11),
-            (std::vector<std::string>{"@1000 move 1,2", "@1000 wheel -120", "@1000 move 3,4", "@1000 wheel 120",
-                                      "@1000 move 7,8", "@1000 key down 65", "@1000 move 7,8", "@1000 key up 65",
-                                      "@1000 move 1,1", "@1000 button down 7", "@1010 move 0,0"}));
+            (std::vector<std::string>{"@1000 move 1,2", "@1000 wheel -120", "@1000 move 3,4",
+                                      "@1000 wheel 120", "@1000 move 7,8", "@1000 key down 65",
+                                      "@1000 move 7,8", "@1000 key up 65", "@1000 move 1,1",
+                                      "@1000 button down 7", "@1010 move 0,0"}));
 }
 
 TEST_F(InputEmulateTaskTest, OneReplayAtATime) {
@@ -161,7 +166,8 @@ TEST_F(InputEmulateTaskTest, IdleAfterTheLastEventWithoutSpinning) {
 
 TEST_F(InputEmulateTaskTest, AnEmptyListCompletes) {
   ASSERT_TRUE(Begin("[]"));
-  for (int i = 0; i < 2000 && core_.IsProcessing(); ++i) std::this_thread::sleep_for(milliseconds(1));
+  for (int i = 0; i < 2000 && core_.IsProcessing(); ++i)
+    std::this_thread::sleep_for(milliseconds(1));
   EXPECT_TRUE(core_.IsInputEmulating());
   TaskResult result;
   ASSERT_TRUE(core_.PopTaskResult(result));
@@ -170,7 +176,8 @@ TEST_F(InputEmulateTaskTest, AnEmptyListCompletes) {
 
 // A new replay is never entered at the position an earlier one reached.
 TEST_F(InputEmulateTaskTest, ASecondReplayStartsAtItsFirstEvent) {
-  ASSERT_TRUE(Begin(R"([{"name": "MouseMove", "x": 1, "y": 1}, {"name": "MouseMove", "x": 2, "y": 2},
+  ASSERT_TRUE(
+      Begin(R"([{"name": "MouseMove", "x": 1, "y": 1}, {"name": "MouseMove", "x": 2, "y": 2},
                         {"name": "MouseMove", "x": 3, "y": 3}])"));
   target_->WaitFor(3);
   core_.StopAllTasks();

@@ -1,10 +1,9 @@
 #include "export/json_merge.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace quorvane {
 namespace {
@@ -14,22 +13,30 @@ enum class Kind { kNull, kBool, kInt, kDouble, kString, kObject, kArray, kInvali
 Kind KindOf(const ValueTree& value) {
   using Type = ValueTree::value_t;
   switch (value.type()) {
-    case Type::null: return Kind::kNull;
-    case Type::boolean: return Kind::kBool;
+    case Type::null:
+      return Kind::kNull;
+    case Type::boolean:
+      return Kind::kBool;
     case Type::number_integer: {
       const auto n = value.get<std::int64_t>();
-      return n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max()
+      return n >= std::numeric_limits<std::int32_t>::min() &&
+                     n <= std::numeric_limits<std::int32_t>::max()
                  ? Kind::kInt
                  : Kind::kDouble;
     }
     case Type::number_unsigned:
       return value.get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max() ? Kind::kInt
                                                                                     : Kind::kDouble;
-    case Type::number_float: return Kind::kDouble;
-    case Type::string: return Kind::kString;
-    case Type::object: return Kind::kObject;
-    case Type::array: return Kind::kArray;
-    default: return Kind::kInvalid;  // binary and discarded values
+    case Type::number_float:
+      return Kind::kDouble;
+    case Type::string:
+      return Kind::kString;
+    case Type::object:
+      return Kind::kObject;
+    case Type::array:
+      return Kind::kArray;
+    default:
+      return Kind::kInvalid;  // binary and discarded values
   }
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 
@@ -49,8 +48,9 @@ TEST(MergeValueTreesTest, UserValuesWinAndShippedFillsGaps) {
       {R"({"a":1,"b":[1,2]})", R"({"a":1,"b":[1,2],"x":0})", R"({"a":1,"b":[1,2],"x":0})", false},
       {"[1,2,3]", "[7]", "[7,2,3]", true},
       {"[1]", "[7,8]", "[7,8]", false},
-      {R"({"a":"text"})", R"({"a":{"own":1}})", R"({"a":{"own":1}})", false},  // kinds differ: the user's
-      {R"({"a":1})", R"({"a":1.5})", R"({"a":1.5})", false},                   // int and double differ
+      {R"({"a":"text"})", R"({"a":{"own":1}})", R"({"a":{"own":1}})",
+       false},                                                // kinds differ: the user's
+      {R"({"a":1})", R"({"a":1.5})", R"({"a":1.5})", false},  // int and double differ
       {R"({"a":1})", R"({"a":5000000000})", R"({"a":5000000000})", false},
       {R"({"__version":4,"k":[]})", R"({"__version":3})", R"({"__version":3,"k":[]})", true},
       {R"({"a":null})", R"({})", R"({"a":null})", true},
@@ -63,9 +63,12 @@ TEST(MergeValueTreesTest, UserValuesWinAndShippedFillsGaps) {
     const std::optional<ValueTree> shipped = c.shipped ? std::optional(J(c.shipped)) : std::nullopt;
     const std::optional<ValueTree> user = c.user ? std::optional(J(c.user)) : std::nullopt;
     bool changed = false;
-    const ValueTree merged = MergeValueTrees(shipped ? &*shipped : nullptr, user ? &*user : nullptr, changed);
-    EXPECT_EQ(merged, J(c.merged)) << (c.shipped ? c.shipped : "-") << " + " << (c.user ? c.user : "-");
-    EXPECT_EQ(changed, c.changed) << (c.shipped ? c.shipped : "-") << " + " << (c.user ? c.user : "-");
+    const ValueTree merged =
+        MergeValueTrees(shipped ? &*shipped : nullptr, user ? &*user : nullptr, changed);
+    EXPECT_EQ(merged, J(c.merged))
+        << (c.shipped ? c.shipped : "-") << " + " << (c.user ? c.user : "-");
+    EXPECT_EQ(changed, c.changed) << (c.shipped ? c.shipped : "-") << " + "
+                                  << (c.user ? c.user : "-");
   }
 }
 
@@ -74,9 +77,11 @@ TEST(ParseJsonDocumentTest, StrictAndDepthLimited) {
   EXPECT_FALSE(ParseJsonDocument("[1, 2,]"));
   EXPECT_FALSE(ParseJsonDocument(std::string("[1]\0", 4)));
   EXPECT_FALSE(ParseJsonDocument(""));
-  const std::string deep = std::string(kValueTreeMaxDepth + 1, '[') + std::string(kValueTreeMaxDepth + 1, ']');
+  const std::string deep =
+      std::string(kValueTreeMaxDepth + 1, '[') + std::string(kValueTreeMaxDepth + 1, ']');
   EXPECT_FALSE(ParseJsonDocument(deep));
-  const std::string limit = std::string(kValueTreeMaxDepth, '[') + std::string(kValueTreeMaxDepth, ']');
+  const std::string limit =
+      std::string(kValueTreeMaxDepth, '[') + std::string(kValueTreeMaxDepth, ']');
   EXPECT_TRUE(ParseJsonDocument(limit));
 }
 

@@ -1,9 +1,8 @@
 #include "export/load_text_file_task.h"
 
-#include <nlohmann/json.hpp>
-
 #include <exception>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
@@ -25,7 +24,9 @@ namespace {
 
 constexpr char kVersionKey[] = "__version";
 
-std::optional<ValueTree> ParseText(const std::u16string& text) { return ParseJsonDocument(WideToUtf8(text)); }
+std::optional<ValueTree> ParseText(const std::u16string& text) {
+  return ParseJsonDocument(WideToUtf8(text));
+}
 
 std::shared_ptr<ValueTree> Share(std::optional<ValueTree> value) {
   return value ? std::make_shared<ValueTree>(std::move(*value)) : nullptr;
@@ -132,8 +133,8 @@ bool LoadTextFileTask::KeepCopyInStep(TaskManagerAbstract& core, const std::u16s
     return false;
   }
   bool changed = false;
-  result_value_ = std::make_shared<ValueTree>(
-      MergeValueTrees(&*shipped, user ? &*user : nullptr, changed));
+  result_value_ =
+      std::make_shared<ValueTree>(MergeValueTrees(&*shipped, user ? &*user : nullptr, changed));
   if (!changed) return false;
   WinError code;
   {
@@ -151,8 +152,8 @@ void LoadTextFileTask::CopyShippedMember(TaskManagerAbstract& core) {
     set_status(kErrorCannotMake);
     return;
   }
-  if (!CopyFromFileOrArchive(ArchiveOf(WideToUtf8(path_)), WideToUtf8(password_), WideToUtf8(member_),
-                             target)) {
+  if (!CopyFromFileOrArchive(ArchiveOf(WideToUtf8(path_)), WideToUtf8(password_),
+                             WideToUtf8(member_), target)) {
     set_status(kErrorWriteFault);
   }
 }

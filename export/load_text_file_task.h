@@ -32,7 +32,8 @@ class LoadTextFileTask : public DatabaseTask {
   void RunSteps(TaskManagerAbstract& core);
   // Reads a file or archive member, under the database mutex unless the
   // page allowed reads at once.
-  static WinError ReadText(TaskManagerAbstract& core, const std::string& path, std::u16string* text);
+  static WinError ReadText(TaskManagerAbstract& core, const std::string& path,
+                           std::u16string* text);
   // "update" and "unite"; true when the job is done.
   bool KeepCopyInStep(TaskManagerAbstract& core, const std::u16string& source_text, bool& replace);
   void CopyShippedMember(TaskManagerAbstract& core);

@@ -56,7 +56,8 @@ std::vector<RescueGroup> FindRescueGroups(const std::vector<RecycleBinItem>& ite
   for (const RecycleBinItem* item : kept) {
     if (!item->isFolder || item->size != 0) continue;
     RescueGroup group{.key = item->recycleFilePath, .items = {*item}};
-    auto same = std::find_if(groups.begin(), groups.end(), [&](const RescueGroup& g) { return g.key == group.key; });
+    auto same = std::find_if(groups.begin(), groups.end(),
+                             [&](const RescueGroup& g) { return g.key == group.key; });
     if (same != groups.end()) {
       *same = std::move(group);  // a later folder with the same key wins
     } else {
@@ -68,7 +69,8 @@ std::vector<RescueGroup> FindRescueGroups(const std::vector<RecycleBinItem>& ite
   for (RescueGroup& group : groups) {
     const RecycleBinItem folder = group.items.front();
     for (const RecycleBinItem* item : kept) {
-      if (item->isFolder || !IsItemDeletedWithFolder(folder, *item, kDeletedWithFolderTolerance)) continue;
+      if (item->isFolder || !IsItemDeletedWithFolder(folder, *item, kDeletedWithFolderTolerance))
+        continue;
       if (item->itemName == mainFileName && !group.mainFound) {
         group.mainFound = true;
         group.items.push_back(*item);
@@ -154,13 +156,27 @@ std::u16string RescueUserEnumerationTask::EscapeJsonW(std::u16string_view text) 
   escaped.reserve(text.size());
   for (const char16_t unit : text) {
     switch (unit) {
-      case u'\b': escaped += u"\\b"; break;
-      case u'\t': escaped += u"\\t"; break;
-      case u'\n': escaped += u"\\n"; break;
-      case u'\f': escaped += u"\\f"; break;
-      case u'\r': escaped += u"\\r"; break;
-      case u'"': escaped += u"\\\""; break;
-      case u'\\': escaped += u"\\\\"; break;
+      case u'\b':
+        escaped += u"\\b";
+        break;
+      case u'\t':
+        escaped += u"\\t";
+        break;
+      case u'\n':
+        escaped += u"\\n";
+        break;
+      case u'\f':
+        escaped += u"\\f";
+        break;
+      case u'\r':
+        escaped += u"\\r";
+        break;
+      case u'"':
+        escaped += u"\\\"";
+        break;
+      case u'\\':
+        escaped += u"\\\\";
+        break;
       default:
         if (unit >= 0x20 && unit <= 0x7E) {
           escaped += unit;

@@ -76,14 +76,16 @@ class RescueTest : public ::testing::Test {
     const int since_hour = 4 * 60 + 5 + seconds;
     std::snprintf(date, sizeof date, "2024-01-02T03:%02d:%02d", since_hour / 60, since_hour % 60);
     WriteAt(Trash() + "/info/" + name + ".trashinfo",
-                               "[Trash Info]\nPath=" + original_path + "\nDeletionDate=" + date + "\n");
+            "[Trash Info]\nPath=" + original_path + "\nDeletionDate=" + date + "\n");
   }
 
   // The popped "jsonText" with every guid written as "G".
-  std::string List(const std::string& main_name = "diary.db", const std::string& suffixes = "cfg;idx") {
+  std::string List(const std::string& main_name = "diary.db",
+                   const std::string& suffixes = "cfg;idx") {
     EXPECT_TRUE(core_.BeginRescueUserEnumeration(
         {.text1 = u"tag", .text2 = Utf8ToWide(main_name), .list = Utf8ToWide(suffixes)}));
-    for (int i = 0; i < 20000 && core_.IsProcessing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000 && core_.IsProcessing(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     TaskResult result;
     if (!core_.PopTaskResult(result)) return "<none>";
     EXPECT_EQ(result.type, 19);
@@ -98,16 +100,17 @@ class RescueTest : public ::testing::Test {
     return json;
   }
 
-  static std::string Entry(const std::string& name, const std::string& original, std::uint64_t size, bool folder,
-                           int seconds) {
+  static std::string Entry(const std::string& name, const std::string& original, std::uint64_t size,
+                           bool folder, int seconds) {
     const std::uint64_t time = kBaseFileTime + static_cast<std::uint64_t>(seconds) * kSecond;
     const std::string data = Trash() + "/files/" + name;
     const std::size_t slash = original.find_last_of('/');
     return R"({"itemName":")" + original.substr(slash + 1) + R"(","parsingName":")" + data +
-           R"(","originalLocation":")" + original.substr(0, slash) + R"(","originalFullPath":")" + original +
-           R"(","recycleFilePath":")" + data + R"(","size":)" + std::to_string(size) +
+           R"(","originalLocation":")" + original.substr(0, slash) + R"(","originalFullPath":")" +
+           original + R"(","recycleFilePath":")" + data + R"(","size":)" + std::to_string(size) +
            R"(,"isFolder":)" + (folder ? "true" : "false") + R"(,"timeDeletedLow:":")" +
-           std::to_string(time & 0xFFFFFFFFu) + R"(","timeDeletedHigh:":")" + std::to_string(time >> 32) + R"("})";
+           std::to_string(time & 0xFFFFFFFFu) + R"(","timeDeletedHigh:":")" +
+           std::to_string(time >> 32) + R"("})";
   }
 
   static ScopedTempDir* home_;
@@ -133,8 +136,9 @@ TEST_F(RescueTest, AFolderWithItsMainFileAndACompanion) {
   EXPECT_EQ(List(), R"([{"guid":"G","folderName":")" + Trash() + R"(/files/user","entries":[)" +
                         Entry("user", "/home/u/user", 0, true, 0) + "," +
                         Entry("diary.db", "/home/u/user/diary.db", 5, false, -5) + "," +
-                        Entry("diary.db.backup", "/home/u/user/diary.db.backup", 1, false, 3) + "," +
-                        Entry("settings.cfg", "/home/u/user/settings.cfg", 3, false, 5) + "]}]");
+                        Entry("diary.db.backup", "/home/u/user/diary.db.backup", 1, false, 3) +
+                        "," + Entry("settings.cfg", "/home/u/user/settings.cfg", 3, false, 5) +
+                        "]}]");
 }
 
 TEST_F(RescueTest, OnlyEmptyFoldersAndCloseSiblingsCount) {
@@ -148,7 +152,8 @@ TEST_F(RescueTest, OnlyEmptyFoldersAndCloseSiblingsCount) {
   AddItem("fullx", "/home/u/FULLX", 0, nullptr);  // the prefix test ignores case
   AddItem("b.idx", "/home/u/fullx/b.idx", -6);
   const std::string listed = List();
-  EXPECT_NE(listed.find(R"("folderName":")" + Trash() + R"(/files/fullx")"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(R"("folderName":")" + Trash() + R"(/files/fullx")"), std::string::npos)
+      << listed;
   EXPECT_EQ(listed.find(R"(/files/full")"), std::string::npos) << listed;
 }
 
@@ -157,13 +162,16 @@ TEST_F(RescueTest, NamesAreEscapedUnitByUnit) {
   AddItem("d", "/home/u/caf%C3%A9%20%F0%9F%98%80/diary.db", 0);
   AddItem("c", "/home/u/caf%C3%A9%20%F0%9F%98%80/a%5Cb%22.cfg", 0);
   const std::string listed = List();
-  EXPECT_NE(listed.find(R"("originalLocation":"/home/u/caf\u00e9 \ud83d\ude00")"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(R"("originalLocation":"/home/u/caf\u00e9 \ud83d\ude00")"),
+            std::string::npos)
+      << listed;
   EXPECT_NE(listed.find(R"("itemName":"a\\b\".cfg")"), std::string::npos) << listed;
 }
 
 TEST(RescueEscapeTest, EscapeJsonW) {
-  EXPECT_EQ(RescueUserEnumerationTask::EscapeJsonW(u"C:\\a/b \"q\"\b\t\n\f\r\x01\x7f\u00e9\U0001F600~"),
-            u"C:\\\\a/b \\\"q\\\"\\b\\t\\n\\f\\r\\u0001\\u007f\\u00e9\\ud83d\\ude00~");
+  EXPECT_EQ(
+      RescueUserEnumerationTask::EscapeJsonW(u"C:\\a/b \"q\"\b\t\n\f\r\x01\x7f\u00e9\U0001F600~"),
+      u"C:\\\\a/b \\\"q\\\"\\b\\t\\n\\f\\r\\u0001\\u007f\\u00e9\\ud83d\\ude00~");
 }
 
 TEST_F(RescueTest, ItemsTrashedByTheProgram) {
@@ -176,8 +184,8 @@ TEST_F(RescueTest, ItemsTrashedByTheProgram) {
   ASSERT_TRUE(MoveToRecycleBin(folder));
   const std::string listed = List();
   EXPECT_NE(listed.find(R"("originalFullPath":")" + folder + R"(")"), std::string::npos) << listed;
-  EXPECT_NE(listed.find(R"("originalFullPath":")" + folder + R"(/diary.db","recycleFilePath":")" + Trash() +
-                        "/files/diary.db"),
+  EXPECT_NE(listed.find(R"("originalFullPath":")" + folder + R"(/diary.db","recycleFilePath":")" +
+                        Trash() + "/files/diary.db"),
             std::string::npos)
       << listed;
   EXPECT_NE(listed.find(R"("itemName":"view.idx")"), std::string::npos) << listed;
@@ -191,7 +199,8 @@ TEST(TrashFolderTest, VolumeTrashFolders) {
   std::filesystem::create_directories(top / ".Trash/4321");
   EXPECT_TRUE(VolumeTrashFolders(top.path(), uid).empty()) << "without the sticky bit";
   ASSERT_EQ(::chmod((top / ".Trash").c_str(), 01777), 0);
-  EXPECT_EQ(VolumeTrashFolders(top.path(), uid), (std::vector<TrashFolder>{{top / ".Trash/4321", top.path()}}));
+  EXPECT_EQ(VolumeTrashFolders(top.path(), uid),
+            (std::vector<TrashFolder>{{top / ".Trash/4321", top.path()}}));
 
   std::filesystem::create_directories(top / "elsewhere");
   std::filesystem::create_directory_symlink(top / "elsewhere", top / ".Trash-4321");
@@ -199,13 +208,15 @@ TEST(TrashFolderTest, VolumeTrashFolders) {
   std::filesystem::remove(top / ".Trash-4321");
   std::filesystem::create_directories(top / ".Trash-4321");
   EXPECT_EQ(VolumeTrashFolders(top.path(), uid),
-            (std::vector<TrashFolder>{{top / ".Trash/4321", top.path()}, {top / ".Trash-4321", top.path()}}));
+            (std::vector<TrashFolder>{{top / ".Trash/4321", top.path()},
+                                      {top / ".Trash-4321", top.path()}}));
 
   std::filesystem::remove_all(top / ".Trash");
   std::filesystem::create_directories(top / "real/4321");
   ::chmod((top / "real").c_str(), 01777);
   std::filesystem::create_directory_symlink(top / "real", top / ".Trash");
-  EXPECT_EQ(VolumeTrashFolders(top.path(), uid), (std::vector<TrashFolder>{{top / ".Trash-4321", top.path()}}));
+  EXPECT_EQ(VolumeTrashFolders(top.path(), uid),
+            (std::vector<TrashFolder>{{top / ".Trash-4321", top.path()}}));
 }
 
 TEST(TrashFolderTest, RelativePathsStartAtTheVolumeTop) {

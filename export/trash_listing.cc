@@ -34,8 +34,9 @@ bool IsRealFolder(const std::string& path, bool need_sticky) {
 std::vector<std::string> ItemNames(const std::string& folder) {
   std::vector<std::string> names;
   GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
-  GObjectPtr<GFileEnumerator> children(g_file_enumerate_children(
-      file.get(), G_FILE_ATTRIBUTE_STANDARD_NAME, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
+  GObjectPtr<GFileEnumerator> children(
+      g_file_enumerate_children(file.get(), G_FILE_ATTRIBUTE_STANDARD_NAME,
+                                G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
   if (children == nullptr) return names;
   while (GFileInfo* info = g_file_enumerator_next_file(children.get(), nullptr, nullptr)) {
     const std::string name = g_file_info_get_name(info);
@@ -57,8 +58,9 @@ std::uint64_t FolderTotal(const std::string& root) {
     pending.pop_back();
     GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
     GObjectPtr<GFileEnumerator> children(
-        g_file_enumerate_children(file.get(), G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE
-                                  "," G_FILE_ATTRIBUTE_STANDARD_SIZE,
+        g_file_enumerate_children(file.get(),
+                                  G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE
+                                                                 "," G_FILE_ATTRIBUTE_STANDARD_SIZE,
                                   G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
     if (children == nullptr) continue;
     while (GFileInfo* info = g_file_enumerator_next_file(children.get(), nullptr, nullptr)) {
@@ -103,7 +105,8 @@ std::vector<TrashFolder> VolumeTrashFolders(const std::string& top, uid_t uid) {
   std::vector<TrashFolder> folders;
   const std::string base = top.ends_with('/') ? top : top + "/";
   const std::string shared = base + ".Trash";
-  if (IsRealFolder(shared, /*need_sticky=*/true) && IsRealFolder(shared + "/" + std::to_string(uid), false)) {
+  if (IsRealFolder(shared, /*need_sticky=*/true) &&
+      IsRealFolder(shared + "/" + std::to_string(uid), false)) {
     folders.push_back({shared + "/" + std::to_string(uid), top});
   }
   const std::string own = base + ".Trash-" + std::to_string(uid);
@@ -117,8 +120,10 @@ std::vector<TrashFolder> FindTrashFolders() {
   for (GList* at = mounts; at != nullptr; at = at->next) {
     auto* mount = static_cast<GUnixMountEntry*>(at->data);
     if (!g_unix_mount_is_system_internal(mount)) {
-      for (TrashFolder& folder : VolumeTrashFolders(g_unix_mount_get_mount_path(mount), ::getuid())) {
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+      for (TrashFolder& folder :
+           VolumeTrashFolders(g_unix_mount_get_mount_path(mount), ::getuid())) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+          folders.push_back(std::move(folder));
       }
     }
   }
@@ -129,7 +134,8 @@ std::vector<TrashFolder> FindTrashFolders() {
 std::uint64_t FileTimeFromDeletionDate(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   char end = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second, &end) != 6) {
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                  &second, &end) != 6) {
     return 0;
   }
   GTimeZone* local = g_time_zone_new_local();
@@ -142,7 +148,8 @@ std::uint64_t FileTimeFromDeletionDate(const std::string& text) {
   return filetime > 0 ? static_cast<std::uint64_t>(filetime) : 0;
 }
 
-std::vector<RecycleBinItem> ListTrashFolder(const TrashFolder& folder, const std::function<bool()>& stop) {
+std::vector<RecycleBinItem> ListTrashFolder(const TrashFolder& folder,
+                                            const std::function<bool()>& stop) {
   std::vector<RecycleBinItem> items;
   for (const std::string& name : ItemNames(folder.path + "/info")) {
     if (stop()) break;
@@ -151,8 +158,8 @@ std::vector<RecycleBinItem> ListTrashFolder(const TrashFolder& folder, const std
     if (::lstat(data.c_str(), &data_info) != 0) continue;  // an info file without its data
 
     GKeyFile* info = g_key_file_new();
-    const bool read = g_key_file_load_from_file(info, (folder.path + "/info/" + name + kInfoSuffix).c_str(), G_KEY_FILE_NONE,
-                                                nullptr);
+    const bool read = g_key_file_load_from_file(
+        info, (folder.path + "/info/" + name + kInfoSuffix).c_str(), G_KEY_FILE_NONE, nullptr);
     const std::string original = read ? OriginalPath(info, folder) : std::string();
     RecycleBinItem item;
     item.timeDeleted = read ? DeletionTime(info) : 0;
@@ -165,13 +172,16 @@ std::vector<RecycleBinItem> ListTrashFolder(const TrashFolder& folder, const std
     }
     if (!item.itemName.empty() && !item.originalLocation.empty()) {
       const char16_t last = item.originalLocation.back();
-      item.originalFullPath = item.originalLocation + (last == u'/' || last == u'\\' ? u"" : u"/") + item.itemName;
+      item.originalFullPath =
+          item.originalLocation + (last == u'/' || last == u'\\' ? u"" : u"/") + item.itemName;
     }
     item.recycleFilePath = Utf8ToWide(data);
     item.parsingName = item.recycleFilePath;
     item.isFolder = S_ISDIR(data_info.st_mode);
-    item.size = item.isFolder ? FolderTotal(data)
-                              : (S_ISREG(data_info.st_mode) ? static_cast<std::uint64_t>(data_info.st_size) : 0);
+    item.size =
+        item.isFolder
+            ? FolderTotal(data)
+            : (S_ISREG(data_info.st_mode) ? static_cast<std::uint64_t>(data_info.st_size) : 0);
     items.push_back(std::move(item));
   }
   return items;

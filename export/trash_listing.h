@@ -34,7 +34,8 @@ std::vector<TrashFolder> VolumeTrashFolders(const std::string& top, uid_t uid);
 // The items of one Trash folder, by their names in sorted order: each info
 // file whose data is there. `stop` is asked before each item; true ends the
 // listing with what it has.
-std::vector<RecycleBinItem> ListTrashFolder(const TrashFolder& folder, const std::function<bool()>& stop);
+std::vector<RecycleBinItem> ListTrashFolder(const TrashFolder& folder,
+                                            const std::function<bool()>& stop);
 
 // A FILETIME (100 ns units since 1601-01-01 UTC) of a local time written
 // "YYYY-MM-DDThh:mm:ss"; 0 when the text is not such a time.

@@ -32,17 +32,22 @@ class LocalJsonServer {
       thread_.join();
       return;
     }
-    g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
-      g_main_loop_quit(static_cast<GMainLoop*>(loop));
-      return G_SOURCE_REMOVE;
-    }, loop_);
+    g_main_context_invoke(
+        context_,
+        [](gpointer loop) -> gboolean {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        loop_);
     thread_.join();
   }
 
   LocalJsonServer(const LocalJsonServer&) = delete;
   LocalJsonServer& operator=(const LocalJsonServer&) = delete;
 
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
   // "/flaky" fails with 503 this many times before it answers.
   void SetFlakyFailures(int failures) {
@@ -64,7 +69,8 @@ class LocalJsonServer {
  private:
   static void Respond(SoupServerMessage* message, guint status, const std::string& body) {
     soup_server_message_set_status(message, status, nullptr);
-    soup_server_message_set_response(message, "application/json", SOUP_MEMORY_COPY, body.data(), body.size());
+    soup_server_message_set_response(message, "application/json", SOUP_MEMORY_COPY, body.data(),
+                                     body.size());
   }
 
   // Answers with headers promising 100 bytes and only `part` of them; the
@@ -72,9 +78,10 @@ class LocalJsonServer {
   // stops.
   void AnswerShort(SoupServerMessage* message, const std::string& part, bool hold_open) {
     GIOStream* stream = soup_server_message_steal_connection(message);
-    const std::string raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n" + part;
-    g_output_stream_write_all(g_io_stream_get_output_stream(stream), raw.data(), raw.size(), nullptr, nullptr,
-                              nullptr);
+    const std::string raw =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n" + part;
+    g_output_stream_write_all(g_io_stream_get_output_stream(stream), raw.data(), raw.size(),
+                              nullptr, nullptr, nullptr);
     g_output_stream_flush(g_io_stream_get_output_stream(stream), nullptr, nullptr);
     if (hold_open) {
       held_.push_back(stream);
@@ -137,7 +144,8 @@ class LocalJsonServer {
         },
         this, nullptr);
     GError* error = nullptr;
-    const bool listening = soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error);
+    const bool listening =
+        soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (listening) {
