@@ -23,7 +23,9 @@ void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extensio
     // Inside the web process /proc/self/exe is WebKit's, not ours.
     if (!folder.empty()) SetExeFolder(folder);
   };
-  hooks.is_program_document = &IsProgramDocument;
+  hooks.is_program_document = [](const DocumentFacts& facts, const std::string& folder) {
+    return IsProgramDocument(facts, folder);
+  };
   hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink, std::shared_ptr<PageChannel> channel,
                      std::shared_ptr<const std::atomic<bool>> online) {
     InstallPageBridge(context, std::move(sink), std::make_shared<RemoteDesktop>(std::move(channel)),

@@ -1,5 +1,7 @@
 // An encrypted diary against a plain database in the same run: inserts,
-// point reads and a full scan, key derivation excluded.
+// and reads that decode pages (the diary is several times the engine's page
+// cache, so reads go through the file, which the operating system keeps
+// cached); key derivation excluded.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -11,7 +13,8 @@
 
 namespace {
 
-constexpr int kRows = 20000;
+constexpr int kRows = 20000;      // about 1,800 pages of 4 KiB
+constexpr int kCachePages = 200;  // the engine's page cache during the reads
 
 struct Diary {
   std::string folder;
@@ -35,12 +38,14 @@ sqlite3* Open(bool encrypted, bool for_inserts = false) {
   sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                   encrypted ? quorvane::kCipherVfsName : nullptr);
   if (encrypted) quorvane::sqlite3_key(d.db, "bench password", 14);
-  Exec(d.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-             "CREATE TABLE logs(id INTEGER PRIMARY KEY, date TEXT, text TEXT)");
-  Exec(d.db, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
-             "INSERT INTO logs SELECT i, date('2020-01-01', '+' || (i % 3000) || ' days'), "
-             "'entry ' || i || ' ' || hex(randomblob(150)) FROM n; COMMIT;"
-             "PRAGMA wal_checkpoint(TRUNCATE)");
+  Exec(d.db,
+       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+       "CREATE TABLE logs(id INTEGER PRIMARY KEY, date TEXT, text TEXT)");
+  Exec(d.db,
+       "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+       "INSERT INTO logs SELECT i, date('2020-01-01', '+' || (i % 3000) || ' days'), "
+       "'entry ' || i || ' ' || hex(randomblob(150)) FROM n; COMMIT;"
+       "PRAGMA wal_checkpoint(TRUNCATE)");
   return d.db;
 }
 
@@ -61,9 +66,10 @@ void Insert(benchmark::State& state, bool encrypted) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
+// Random rows by key: most land on pages outside the engine's cache.
 void PointRead(benchmark::State& state, bool encrypted) {
   sqlite3* db = Open(encrypted);
-  Exec(db, state.range(0) == 0 ? "PRAGMA cache_size=-65536" : "PRAGMA cache_size=16");
+  Exec(db, ("PRAGMA cache_size=" + std::to_string(kCachePages)).c_str());
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "SELECT text FROM logs WHERE id = ?", -1, &stmt, nullptr);
   uint32_t x = 12345;
@@ -75,12 +81,13 @@ void PointRead(benchmark::State& state, bool encrypted) {
     sqlite3_reset(stmt);
   }
   sqlite3_finalize(stmt);
-  Exec(db, "PRAGMA cache_size=-65536");
 }
 
+// Every page in order: the cache holds a fraction of them, so each scan
+// reads (and decodes) the whole file again.
 void FullScan(benchmark::State& state, bool encrypted) {
   sqlite3* db = Open(encrypted);
-  Exec(db, state.range(0) == 0 ? "PRAGMA cache_size=-65536" : "PRAGMA cache_size=16");
+  Exec(db, ("PRAGMA cache_size=" + std::to_string(kCachePages)).c_str());
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "SELECT sum(length(text)) FROM logs", -1, &stmt, nullptr);
   for (auto _ : state) {
@@ -100,14 +107,11 @@ void FullScanPlain(benchmark::State& s) { FullScan(s, false); }
 
 }  // namespace
 
-// Argument of the reads: 0 = a page cache that holds the whole database
-// (warm), 1 = a 16-page cache, so that reads go through the file and the
-// page decoding (the operating system's cache stays warm).
 BENCHMARK(InsertVelmora)->Name("insert_batch/velmora")->Arg(1)->Arg(100);
 BENCHMARK(InsertPlain)->Name("insert_batch/plain")->Arg(1)->Arg(100);
-BENCHMARK(PointReadVelmora)->Name("point_read/velmora")->Arg(0)->Arg(1);
-BENCHMARK(PointReadPlain)->Name("point_read/plain")->Arg(0)->Arg(1);
-BENCHMARK(FullScanVelmora)->Name("full_scan/velmora")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FullScanPlain)->Name("full_scan/plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PointReadVelmora)->Name("point_read_decoding/velmora");
+BENCHMARK(PointReadPlain)->Name("point_read_decoding/plain");
+BENCHMARK(FullScanVelmora)->Name("full_scan_decoding/velmora")->Unit(benchmark::kMillisecond);
+BENCHMARK(FullScanPlain)->Name("full_scan_decoding/plain")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -4,17 +4,22 @@
 #include <string_view>
 
 #include "bridge/script_conversion.h"
+#include "platform/message_sink.h"
 
 namespace quorvane {
 namespace {
 
-// An array's length may be anything up to 2^32-1 with nothing in it; the
-// element readers look at no more elements than a whole copy would.
-std::uint32_t BoundedLength(const ScriptValue& array) {
-  return static_cast<std::uint32_t>(std::min<std::size_t>(array.GetArrayLength(), kScriptReadMaxValues));
+// An array's length may be anything up to 2^32-1 with nothing in it: a list
+// longer than a whole copy may be is refused before any element is read.
+std::uint32_t BoundedLength(const ScriptValue& array, bool* cut) {
+  std::uint32_t length = array.GetArrayLength();
+  if (length <= kScriptReadMaxValues) return length;
+  if (cut != nullptr) *cut = true;
+  return 0;
 }
 
-PageValue ReadKind(char kind, const ScriptValue& value, bool* cut) {
+// Forwarded calls copy no more than one message may carry.
+PageValue ReadKind(char kind, const ScriptValue& value, Route route, bool* cut) {
   switch (kind) {
     case 's': return PageValue::String(value.GetString());
     case 'i': return PageValue::Int(value.GetInt());
@@ -22,9 +27,10 @@ PageValue ReadKind(char kind, const ScriptValue& value, bool* cut) {
     case 'd': return PageValue::Number(value.GetDouble());
     case 'b':
     case 'B': return PageValue::Bool(value.GetBool());
-    case 'D': return ReadDataSources(value);
-    case 'L': return ReadTextList(value);
-    default: return ReadScriptValue(value, cut);
+    case 'D': return ReadDataSources(value, cut);
+    case 'L': return ReadTextList(value, cut);
+    default:
+      return ReadScriptValue(value, cut, route == Route::kForwarded ? kMessageMaxValues : kScriptReadMaxValues);
   }
 }
 
@@ -47,10 +53,10 @@ bool PassesKindTest(char kind, const ScriptValue& value) {
   }
 }
 
-PageValue ReadDataSources(const ScriptValue& array) {
+PageValue ReadDataSources(const ScriptValue& array, bool* cut) {
   static constexpr std::string_view kKeys[] = {"file", "cipher", "userName"};
   PageValue list = PageValue::NewArray();
-  std::uint32_t length = BoundedLength(array);
+  std::uint32_t length = BoundedLength(array, cut);
   for (std::uint32_t i = 0; i < length; ++i) {
     ScriptValuePtr element = array.GetElement(i);
     if (!element->IsObject()) continue;
@@ -69,9 +75,9 @@ PageValue ReadDataSources(const ScriptValue& array) {
   return list;
 }
 
-PageValue ReadTextList(const ScriptValue& array) {
+PageValue ReadTextList(const ScriptValue& array, bool* cut) {
   PageValue list = PageValue::NewArray();
-  std::uint32_t length = BoundedLength(array);
+  std::uint32_t length = BoundedLength(array, cut);
   for (std::uint32_t i = 0; i < length; ++i) {
     ScriptValuePtr element = array.GetElement(i);
     if (element->IsString()) list.Append(PageValue::String(element->GetString()));
@@ -103,7 +109,10 @@ std::optional<AppCall> AdaptArguments(const AppFunctionEntry& row, const std::ve
   AppCall call;
   call.script_arguments = &arguments;
   if (row.hook == RowHook::kChecksNothing || row.hook == RowHook::kMessageBoxText) {
-    for (const ScriptValuePtr& argument : arguments) call.arguments.push_back(ReadScriptValue(*argument, &call.cut));
+    std::size_t budget = row.route == Route::kForwarded ? kMessageMaxValues : kScriptReadMaxValues;
+    for (const ScriptValuePtr& argument : arguments) {
+      call.arguments.push_back(ReadScriptValue(*argument, &call.cut, budget));
+    }
     return call;
   }
   std::vector<std::string_view> forms = SignatureForms(row.signature);
@@ -118,7 +127,7 @@ std::optional<AppCall> AdaptArguments(const AppFunctionEntry& row, const std::ve
   call.form = static_cast<int>(form - forms.begin());
   call.arguments.reserve(kinds.size());
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    call.arguments.push_back(ReadKind(kinds[i], *arguments[i], &call.cut));
+    call.arguments.push_back(ReadKind(kinds[i], *arguments[i], row.route, &call.cut));
     // A launcher given descriptors launches nothing when none of them is whole.
     if (kinds[i] == 'D' && call.arguments.back().GetArray().empty()) return std::nullopt;
   }

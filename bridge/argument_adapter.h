@@ -25,8 +25,9 @@ std::optional<AppCall> AdaptArguments(const AppFunctionEntry& row, const std::ve
 bool PassesKindTest(char kind, const ScriptValue& value);
 
 // The descriptor list of a "D" argument and the text list of an "L" argument.
-PageValue ReadDataSources(const ScriptValue& array);
-PageValue ReadTextList(const ScriptValue& array);
+// A list longer than a whole copy may be reads as empty and sets `cut`.
+PageValue ReadDataSources(const ScriptValue& array, bool* cut = nullptr);
+PageValue ReadTextList(const ScriptValue& array, bool* cut = nullptr);
 
 // The launchers' forms of those two lists, from the adapted argument.
 std::vector<DataSource> ToDataSources(const PageValue& list);

@@ -231,6 +231,20 @@ TEST_F(FileContentScriptTest, SaveJsonOfASelfReferencingObjectWritesNothing) {
             "0");
 }
 
+TEST_F(FileContentScriptTest, SaveJsonOfKeysThatCannotBeCarriedWritesNothing) {
+  const std::string path = dir_.WriteFile("keep.json", "previous");
+  for (const char* value : {"{'a\\0b': 1, '\\uD800': 2, ok: 3}", "{ok: {'\\uDC00': 1}}", "[{'x\\0': 1}]"}) {
+    EXPECT_EQ(Eval("App_SaveJson(" + Js(path) + ", " + value + ", false)"), "11") << value;
+    EXPECT_EQ(ScopedTempDir::ReadFile(path), "previous") << value;
+  }
+  // A page that replaced Object.keys saves what it passed.
+  EXPECT_EQ(Eval("(function () { var keys = Object.keys; Object.keys = function () { throw 1; };"
+                 " try { return App_SaveJson(" + Js(path) + ", {a: 1, b: 2}, false); }"
+                 " finally { Object.keys = keys; } })()"),
+            "0");
+  EXPECT_EQ(nlohmann::json::parse(ScopedTempDir::ReadFile(path).substr(3)), nlohmann::json::parse(R"({"a":1,"b":2})"));
+}
+
 TEST_F(FileContentScriptTest, SaveTextWithEncodeChoosesTheWriterByName) {
   struct Case {
     const char* encoding;

@@ -21,7 +21,36 @@ ValueTree EncodeArgument(char kind, const PageValue& value) {
   }
 }
 
+class MessageMeasure {
+ public:
+  bool Fits(const ValueTree& value, int depth) {
+    if (depth > kMessageMaxDepth || ++values_ > kMessageMaxValues) return false;
+    if (value.is_string()) return AddText(value.get_ref<const std::string&>().size());
+    if (value.is_array()) {
+      for (const ValueTree& element : value) {
+        if (!Fits(element, depth + 1)) return false;
+      }
+    } else if (value.is_object()) {
+      for (const auto& [key, member] : value.items()) {
+        if (!AddText(key.size()) || !Fits(member, depth + 1)) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool AddText(std::size_t size) {
+    text_bytes_ += size;
+    return text_bytes_ <= kMessageMaxTextBytes;
+  }
+
+  std::size_t values_ = 0;
+  std::size_t text_bytes_ = 0;
+};
+
 }  // namespace
+
+bool FitsInOneMessage(const ValueTree& arguments) { return MessageMeasure().Fits(arguments, 0); }
 
 std::optional<std::pair<std::u16string, std::u16string>> MessageBoxText(const AppCall& call) {
   if (call.size() == 0) return std::make_pair(std::u16string(), std::u16string());
@@ -58,8 +87,9 @@ ForwardedMessage BuildForwardedMessage(const AppFunctionEntry& row, const AppCal
 }
 
 void ForwardCall(const AppFunctionEntry& row, const AppCall& call) {
-  if (call.sink == nullptr) return;
+  if (call.sink == nullptr || call.cut) return;
   ForwardedMessage message = BuildForwardedMessage(row, call);
+  if (!FitsInOneMessage(message.arguments)) return;
   call.sink->Send(message.name, message.arguments);
 }
 

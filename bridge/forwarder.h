@@ -34,7 +34,13 @@ ForwardedMessage BuildForwardedMessage(const AppFunctionEntry& row, const AppCal
 // empty list, which the receiver refuses).
 std::optional<std::pair<std::u16string, std::u16string>> MessageBoxText(const AppCall& call);
 
-// Sends the call's message when the context has a sink.
+// Whether a message's arguments stay within what one message may carry
+// (kMessageMaxValues, kMessageMaxTextBytes, kMessageMaxDepth).
+bool FitsInOneMessage(const ValueTree& arguments);
+
+// Sends the call's message when the context has a sink. A call whose
+// arguments could not be copied whole, or would not fit in one message,
+// sends nothing: the UI process never gets half an argument.
 void ForwardCall(const AppFunctionEntry& row, const AppCall& call);
 
 }  // namespace quorvane

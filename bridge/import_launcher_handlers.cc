@@ -1,5 +1,8 @@
 #include "bridge/import_launcher_handlers.h"
 
+#include <memory>
+
+#include "bridge/import_page_values.h"
 #include "core/app_core.h"
 #include "core/task_requests.h"
 
@@ -16,6 +19,29 @@ PageValue AppBeginImportAnalysis(AppCall& call) {
       .number2 = call.Int(6),
       .number3 = call.Int(7),
       .priority = call.Bool(8),
+  });
+  return PageValue();
+}
+
+PageValue AppBeginImportExecute(AppCall& call) {
+  std::optional<TextAppears> appears = TextAppearsFromPage(call.Value(10));
+  call.core->BeginImportExecute({
+      .user_name = call.String(0),
+      .path = call.String(1),
+      .source_paths = call.String(2),
+      .diary_extensions = call.String(3),
+      .import_value = call.String(4),
+      .year = call.Int(5),
+      .month = call.Int(6),
+      .day = call.Int(7),
+      .kind = call.String(8),
+      .dominant_result =
+          std::make_shared<const DominantResult>(DominantResultFromPage(call.Value(9))),
+      .text_appears = appears ? std::make_shared<const TextAppears>(*appears) : nullptr,
+      .month_day_order = call.Bool(11),
+      .image_extensions = call.String(12),
+      .keyword_color_path = call.String(13),
+      .priority = call.Bool(14),
   });
   return PageValue();
 }

@@ -13,7 +13,9 @@
 
 #include "bridge/app_function_table.h"
 #include "bridge/app_v8_handler.h"
+#include "bridge/testing/expected_rows.h"
 #include "common/exe_folder.h"
+#include "platform/message_sink.h"
 #include "platform/fake/recording_message_sink.h"
 #include "platform/webkit/jsc/jsc_test_context.h"
 
@@ -72,26 +74,70 @@ TEST_F(PageBridgeTest, EveryNameIsAReadOnlyFunction) {
   EXPECT_EQ(context_.Evaluate("typeof App_NotAFunction"), "undefined");
 }
 
-// Every row and name, with right and wrong counts and kinds: the bad-call
-// value and no exception; forwarded rows send only for a right call.
+// The kind test a letter stands for: the three list letters test the same.
+std::string KindTests(std::string_view kinds) {
+  std::string tests;
+  for (char kind : kinds) tests += (kind == 'D' || kind == 'L') ? 'a' : (kind == 'B' ? '*' : kind);
+  return tests;
+}
+
+const expected::ExpectedRow* FindExpectedRow(std::string_view name) {
+  for (const expected::ExpectedRow& row : expected::kExpectedRows) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
+
+// Every name is in the hand-written list and nowhere twice; the table tests
+// the kinds the list gives.
+TEST_F(PageBridgeTest, TableAgreesWithTheExpectedRows) {
+  std::set<std::string> listed;
+  for (const expected::ExpectedRow& row : expected::kExpectedRows) {
+    EXPECT_TRUE(listed.insert(row.name).second) << row.name << " twice";
+  }
+  std::set<std::string> registered;
+  for (const AppFunctionEntry* entry : AppRegistrationList()) {
+    registered.insert(std::string(entry->name));
+    const expected::ExpectedRow* row = FindExpectedRow(entry->name);
+    ASSERT_NE(row, nullptr) << entry->name;
+    EXPECT_EQ(entry->bad_call, row->bad_call) << entry->name;
+    if (std::string_view(row->kinds) == "*any") {
+      EXPECT_NE(entry->hook, RowHook::kNone) << entry->name << " tests its arguments";
+      continue;
+    }
+    std::vector<std::string_view> table_forms = SignatureForms(entry->signature);
+    std::vector<std::string_view> expected_forms = SignatureForms(row->kinds);
+    ASSERT_EQ(table_forms.size(), expected_forms.size()) << entry->name;
+    for (std::size_t i = 0; i < table_forms.size(); ++i) {
+      EXPECT_EQ(KindTests(table_forms[i]), KindTests(expected_forms[i])) << entry->name << " form " << i;
+    }
+  }
+  EXPECT_EQ(registered, listed);
+}
+
+// Every row and name, with right and wrong counts and kinds from the
+// hand-written list: the listed bad-call value and no exception; forwarded
+// rows send only for a right call.
 TEST_F(PageBridgeTest, TableWalk) {
   const std::string garbage = "Symbol('g'), new Proxy({}, {get() { throw 1; }, ownKeys() { throw 2; }}), "
                               "{get a() { throw 3; }}";
   for (const AppFunctionEntry* entry : AppRegistrationList()) {
     SCOPED_TRACE(std::string(entry->name));
-    const std::string expected = Expected(entry->bad_call);
+    const expected::ExpectedRow* row = FindExpectedRow(entry->name);
+    ASSERT_NE(row, nullptr);
+    const std::string expected = Expected(row->bad_call);
     const bool forwarded = entry->route == Route::kForwarded;
     if (entry->route == Route::kNone) {
       EXPECT_EQ(Call(entry->name, ""), "{}");
       EXPECT_EQ(Call(entry->name, garbage), "{}");
       continue;
     }
-    if (entry->hook != RowHook::kNone) {
+    if (std::string_view(row->kinds) == "*any") {
       EXPECT_EQ(Call(entry->name, garbage), "{}");
       sink_->messages.clear();
       continue;
     }
-    std::vector<std::string_view> forms = SignatureForms(entry->signature);
+    std::vector<std::string_view> forms = SignatureForms(row->kinds);
     if (forms.empty()) {
       for (const std::string& arguments : {std::string(), garbage}) {
         sink_->messages.clear();
@@ -279,11 +325,37 @@ TEST_F(PageBridgeTest, GettersDuringArgumentReading) {
   EXPECT_EQ(sink_->messages[4].arguments, ValueTree::parse(R"([[{"x": null}]])"));
 }
 
-TEST_F(PageBridgeTest, SelfReferencingArgumentsEnd) {
+TEST_F(PageBridgeTest, SelfReferencingArgumentsEndAndSendNothing) {
   EXPECT_EQ(Call("App_SystemTrayContext", "(function () { var a = []; a.push(a, {owner: a}); return a; })()"),
             "{}");
+  EXPECT_TRUE(sink_->messages.empty());
+  // Shared twice without a loop is whole.
+  EXPECT_EQ(Call("App_SystemTrayContext", "(function () { var o = {k: 1}; return [o, o]; })()"), "{}");
   ASSERT_EQ(sink_->messages.size(), 1u);
-  EXPECT_EQ(sink_->messages[0].arguments, ValueTree::parse(R"([[null, {"owner": null}]])"));
+  EXPECT_EQ(sink_->messages[0].arguments, ValueTree::parse(R"([[{"k": 1}, {"k": 1}]])"));
+}
+
+TEST_F(PageBridgeTest, ForwardedArgumentsBeyondOneMessageSendNothing) {
+  // The argument list, the list and its elements each count as a value.
+  const std::size_t fits = kMessageMaxValues - 2;
+  EXPECT_EQ(Call("App_SetShortcutMenu", "new Array(" + std::to_string(fits) + ").fill(1)"), "{}");
+  ASSERT_EQ(sink_->messages.size(), 1u);
+  EXPECT_EQ(sink_->messages[0].arguments[0].size(), fits);
+  sink_->messages.clear();
+  for (const std::string& argument :
+       {"new Array(" + std::to_string(fits + 1) + ").fill(1)", std::string("new Array(2 ** 32 - 1)"),
+        std::string("['x'.repeat(") + std::to_string(kMessageMaxTextBytes) + "), 'y']",
+        std::string("(function () { var v = 1; for (var i = 0; i < ") + std::to_string(kMessageMaxDepth) +
+            "; ++i) v = [v]; return v; })()",
+        std::string("[{'a\\0b': 1}]")}) {
+    EXPECT_EQ(Call("App_SetShortcutMenu", argument), "{}") << argument.substr(0, 40);
+    EXPECT_TRUE(sink_->messages.empty()) << argument.substr(0, 40);
+  }
+  EXPECT_EQ(Call("App_SetPopupPositionByRect", "'p', new Array(2 ** 32 - 1), true"), "{}");
+  EXPECT_TRUE(sink_->messages.empty());
+  // Local rows refuse the same lists at once: launchers, descriptor lists.
+  EXPECT_EQ(Call("App_BeginInputEmulate", "new Array(2 ** 32 - 1)"), "{}");
+  EXPECT_EQ(Call("App_BeginSearchFile", "new Array(2 ** 32 - 1), 'x', false"), "{}");
 }
 
 TEST(PageBridgeStandaloneTest, ContextWithoutSinkSendsNothing) {

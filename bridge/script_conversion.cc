@@ -37,25 +37,43 @@ class ScriptReader {
   PageValue ReadArray(const ScriptValue& array, int depth) {
     PageValue copy = PageValue::NewArray();
     std::uint32_t length = array.GetArrayLength();
-    copy.MutableArray().reserve(std::min<std::size_t>(length, budget_));
-    for (std::uint32_t i = 0; i < length; ++i) {
+    // Known before any element is read: a length of 2^32-1 with nothing in
+    // it would otherwise take seconds to find out.
+    if (length > budget_) return Cut();
+    PageValue::Array& elements = copy.MutableArray();
+    elements.reserve(length);
+    std::vector<double> numbers;
+    std::vector<ScriptValuePtr> values;
+    array.ReadElements(length, &numbers, &values);
+    if (values.empty()) {
+      budget_ -= numbers.size();
+      for (double number : numbers) elements.push_back(PageValue::Number(number));
+      return copy;
+    }
+    for (const ScriptValuePtr& value : values) {
       if (budget_ == 0) {
         Cut();
         break;
       }
-      copy.Append(Read(*array.GetElement(i), depth + 1));
+      elements.push_back(Read(*value, depth + 1));
     }
     return copy;
   }
 
   PageValue ReadObject(const ScriptValue& object, int depth) {
+    std::vector<std::string> keys;
+    if (!object.GetOwnKeys(&keys) || keys.size() > budget_) return Cut();
     PageValue copy = PageValue::NewObject();
-    for (const std::string& key : object.GetOwnKeys()) {
+    // The keys are unique: each is appended, never looked for.
+    PageValue::Object& members = copy.MutableObject();
+    members.reserve(keys.size());
+    for (std::string& key : keys) {
       if (budget_ == 0) {
         Cut();
         break;
       }
-      copy.Set(key, Read(*object.GetMember(key), depth + 1));
+      PageValue member = Read(*object.GetMember(key), depth + 1);
+      members.emplace_back(std::move(key), std::move(member));
     }
     return copy;
   }

@@ -98,4 +98,73 @@ PageValue AppBeginGetArticleCategory(AppCall& call) {
   return PageValue();
 }
 
+// The page's 32-bit integers, sign-extended.
+PageValue AppBeginSearchAutoComplete(AppCall& call) {
+  call.core->BeginSearchAutoComplete({
+      .mecab_folder = call.Utf8(1),
+      .text = call.Utf8(2),
+      .sources = ToDataSources(call.Value(0)),
+      .statement = call.Utf8(3),
+      .most_candidates = call.Int(4),
+      .longest_completion = call.Int(5),
+  });  // the last argument is tested and not used
+  return PageValue();
+}
+
+PageValue AppBeginSearchRelatedWords(AppCall& call) {
+  call.core->BeginSearchRelatedWords({
+      .mecab_folder = call.Utf8(1),
+      .text = call.Utf8(2),
+      .sources = ToDataSources(call.Value(0)),
+      .statement = call.Utf8(3),
+      .query = call.String(4),
+      .most_words = call.Int(5),
+      .longest_word = call.Int(6),
+  });  // the last argument is tested and not used
+  return PageValue();
+}
+
+PageValue AppBeginSearchTrendWords(AppCall& call) {
+  call.core->BeginSearchTrendWords({
+      .mecab_folder = call.Utf8(5),
+      .sources = ToDataSources(call.Value(0)),
+      .statement = call.Utf8(1),
+      .smallest_count = call.Int(2),
+      .most_words = call.Int(3),
+      .longest_word = call.Int(4),
+      .tag = call.String(6),
+      .priority = call.Bool(7),
+  });
+  return PageValue();
+}
+
+PageValue AppBeginSearchWordGraph(AppCall& call) {
+  call.core->BeginSearchWordGraph({
+      .key = call.String(0),
+      .text = call.String(1),
+      .sources = ToDataSources(call.Value(2)),
+      .distance_limit = call.Int(3),
+      .most_words = call.Int(4),
+      .longest_word = call.Int(5),
+      .condition = call.Utf8(6),
+      .mecab_folder = call.Utf8(7),
+      .priority = call.Bool(8),
+  });
+  return PageValue();
+}
+
+PageValue AppBeginSearchRecentTags(AppCall& call) {
+  call.core->BeginSearchRecentTags({
+      .key = call.String(0),
+      .sources = ToDataSources(call.Value(1)),
+      .most_first = call.Int(2),
+      .most_second = call.Int(3),
+      .longest_word = call.Int(4),
+      .condition = call.Utf8(5),
+      .mecab_folder = call.Utf8(6),
+      .priority = call.Bool(7),
+  });
+  return PageValue();
+}
+
 }  // namespace quorvane

@@ -1,6 +1,6 @@
 // Word analysis and regular expressions for the page: categories, the inline
 // tag names, the nouns and words of a text, a POSIX match and test; and the
-// launcher of the article category task.
+// launchers of the article category task and of the word analyses.
 #ifndef VELMORA_BRIDGE_TEXT_ANALYSIS_HANDLERS_H_
 #define VELMORA_BRIDGE_TEXT_ANALYSIS_HANDLERS_H_
 
@@ -17,6 +17,11 @@ PageValue AppRegex(AppCall& call);
 PageValue AppRegexTest(AppCall& call);
 
 PageValue AppBeginGetArticleCategory(AppCall& call);
+PageValue AppBeginSearchAutoComplete(AppCall& call);
+PageValue AppBeginSearchRelatedWords(AppCall& call);
+PageValue AppBeginSearchTrendWords(AppCall& call);
+PageValue AppBeginSearchWordGraph(AppCall& call);
+PageValue AppBeginSearchRecentTags(AppCall& call);
 
 }  // namespace quorvane
 

@@ -111,6 +111,55 @@ TEST_F(ValueConversionTest, SharedStructureStopsAtTheBudget) {
   EXPECT_FALSE(cut);
 }
 
+TEST_F(ValueConversionTest, ListsLongerThanTheBudgetAreCutBeforeAnyElementIsRead) {
+  // A getter on an index would run if any element were read.
+  ScriptValuePtr sparse = context_.EvaluateValue(
+      "var reads = 0; var s = new Array(2 ** 32 - 1);"
+      "Object.defineProperty(s, 0, {get() { ++reads; return 1; }}); s");
+  bool cut = false;
+  EXPECT_TRUE(ReadScriptValue(*sparse, &cut).IsUndefined());
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(context_.Evaluate("String(reads)"), "0");
+  // Within the budget the same list is read element by element.
+  cut = false;
+  PageValue small = ReadScriptValue(*context_.EvaluateValue("new Array(5)"), &cut, 6);
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(small.GetArray().size(), 5u);
+  EXPECT_TRUE(ReadScriptValue(*context_.EvaluateValue("new Array(6)"), &cut, 6).IsUndefined());
+  EXPECT_TRUE(cut);
+}
+
+TEST_F(ValueConversionTest, ManyKeysAreCopiedWholeAndInOrder) {
+  ScriptValuePtr object = context_.EvaluateValue(
+      "var o = {}; for (var i = 0; i < 200000; i++) o['k' + (199999 - i)] = i; o[7] = 'x'; o");
+  bool cut = false;
+  PageValue copy = ReadScriptValue(*object, &cut);
+  EXPECT_FALSE(cut);
+  const PageValue::Object& members = copy.GetObject();
+  ASSERT_EQ(members.size(), 200001u);
+  EXPECT_EQ(members[0].first, "7");
+  EXPECT_EQ(members[1].first, "k199999");
+  EXPECT_EQ(members[200000].first, "k0");
+  EXPECT_EQ(members[200000].second.GetInt(), 199999);
+}
+
+TEST_F(ValueConversionTest, KeysThePageCannotHaveChangedAndKeysThatCannotBeCarried) {
+  // The page's own key functions and prototype getters change nothing.
+  ValueTree tree = ToTree(
+      "var o = {a: 1, b: [2]};"
+      "Object.keys = function () { throw new Error('no'); };"
+      "Object.defineProperty(Object.prototype, 'length', {get() { return 5; }});"
+      "Object.defineProperty(Array.prototype, '0', {get() { return 'forged'; }});"
+      "o");
+  EXPECT_EQ(tree, ValueTree::parse(R"({"a": 1, "b": [2]})"));
+  const char* uncarried[] = {"({'a\\0b': 1, ok: 3})", "({'\\uD800': 2, ok: 3})", "[{ok: 1}, {'\\uDFFF': 1}]"};
+  for (const char* source : uncarried) {
+    bool cut = false;
+    ReadScriptValue(*context_.EvaluateValue(source), &cut);
+    EXPECT_TRUE(cut) << source;
+  }
+}
+
 TEST_F(ValueConversionTest, DepthLimit) {
   bool cut = false;
   ValueTree deep = ToTree("var d = 0; for (var i = 0; i < 1000; i++) d = [d]; d", &cut);

@@ -8,6 +8,16 @@ elseif(NOT VELMORA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VELMORA_SANITIZE must be empty, address or thread")
 endif()
 
+# Fuzz builds (clang): everything instrumented for libFuzzer's coverage; the
+# entry points in fuzz/ link libFuzzer itself.
+option(VELMORA_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
+if(VELMORA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VELMORA_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # True when GUI targets (GTK, WebKit, the executable, end-to-end tests) are part of this build.
 if(VELMORA_SANITIZE STREQUAL "")
   set(VELMORA_GUI ON)

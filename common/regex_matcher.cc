@@ -10,6 +10,8 @@ namespace quorvane {
 
 static_assert(kRegexExtended == REG_EXTENDED);
 static_assert(kRegexIgnoreCase == REG_ICASE);
+static_assert(kRegexNotBeginningOfLine == REG_NOTBOL);
+static_assert(kRegexNotEndOfLine == REG_NOTEOL);
 
 namespace {
 
@@ -53,9 +55,9 @@ class TrePattern {
   }
 
   // Runs on the NUL-terminated text without match slots.
-  bool Test(const char* subject) const {
+  bool Test(const char* subject, int eflags) const {
     CLocaleScope c_locale;
-    return tre_regexec(&regex_, subject, 0, nullptr, 0) == 0;
+    return tre_regexec(&regex_, subject, 0, nullptr, eflags) == 0;
   }
 
  private:
@@ -120,8 +122,8 @@ bool RegexMatcher::Search(const std::string& text, std::int32_t offset,
   return true;
 }
 
-bool RegexMatcher::Matches(const char* text) const {
-  return compiled_ && text != nullptr && compiled_->pattern.Test(text);
+bool RegexMatcher::Matches(const char* text, int match_flags) const {
+  return compiled_ && text != nullptr && compiled_->pattern.Test(text, match_flags);
 }
 
 std::vector<RegexMatch> RegexFindAll(const std::string& pattern, const std::string& text,

@@ -17,6 +17,11 @@ namespace quorvane {
 inline constexpr int kRegexExtended = 1;  // REG_EXTENDED
 inline constexpr int kRegexIgnoreCase = 2;  // REG_ICASE: ASCII letters only
 
+// Match flags, with TRE's values: "^" does not match at the text's start,
+// "$" not at its end.
+inline constexpr int kRegexNotBeginningOfLine = 1;  // REG_NOTBOL
+inline constexpr int kRegexNotEndOfLine = 2;        // REG_NOTEOL
+
 struct RegexMatch {
   std::uint64_t start = 0;  // byte offset of the match
   std::uint64_t end = 0;    // byte offset just after it
@@ -45,9 +50,10 @@ class RegexMatcher {
   // past the end, or when nothing matches. A NUL byte ends the searched text.
   bool Search(const std::string& text, std::int32_t offset, RegexMatch* match) const;
 
-  // Whether the pattern matches anywhere in the NUL-terminated text, with no
-  // match positions asked (TRE's faster road). False when not compiled.
-  bool Matches(const char* text) const;
+  // Whether the pattern matches anywhere in the NUL-terminated text, with the
+  // match flags above and no match positions asked (TRE's faster road).
+  // False when not compiled.
+  bool Matches(const char* text, int match_flags = 0) const;
 
  private:
   struct Compiled;

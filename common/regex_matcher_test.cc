@@ -159,6 +159,30 @@ TEST(RegexMatcherTest, RefusalsLeaveTheMatchUntouched) {
   EXPECT_EQ(match.start, 1u);
 }
 
+TEST(RegexMatcherTest, MatchesWithLineFlags) {
+  const int kNeither = kRegexNotBeginningOfLine | kRegexNotEndOfLine;
+  struct Case {
+    const char* pattern;
+    const char* text;
+    int flags;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"b", "abc", 0, true},          {"b", "abc", kNeither, true},
+      {"^a", "abc", 0, true},         {"^a", "abc", kRegexNotBeginningOfLine, false},
+      {"c$", "abc", 0, true},         {"c$", "abc", kRegexNotEndOfLine, false},
+      {"^abc$", "abc", kNeither, false}, {"x|b", "abc", kNeither, true},
+      {"日本", "日本語", kNeither, true}, {"z", "abc", 0, false},
+  };
+  for (const Case& c : cases) {
+    RegexMatcher matcher;
+    ASSERT_TRUE(matcher.Compile(c.pattern, kRegexExtended));
+    EXPECT_EQ(matcher.Matches(c.text, c.flags), c.matches) << c.pattern << " " << c.flags;
+  }
+  RegexMatcher uncompiled;
+  EXPECT_FALSE(uncompiled.Matches("abc", 0));
+}
+
 // Switches the process to a UTF-8 locale for one test, as GTK would.
 class ProcessUtf8Locale {
  public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,7 +95,10 @@ TEST_P(AttachmentSaveTest, AGuidWithoutARowFailsAndLeavesNoFile) {
   const std::string destination = folder_ / "missing.bin";
   EXPECT_FALSE(Save("{nobody}", destination));
   EXPECT_FALSE(std::filesystem::exists(destination));
-  const std::vector<std::string> diary_only = {"diary.db", "diary.db-shm", "diary.db-wal"};
+  // An encrypted diary's log has a name of its own.
+  std::vector<std::string> diary_only = {"diary.db", "diary.db-shm",
+                                         GetParam().empty() ? "diary.db-wal" : "diary.db-cipherwal"};
+  std::sort(diary_only.begin(), diary_only.end());
   EXPECT_EQ(FolderNames(folder_.path()), diary_only);
 }
 

@@ -122,6 +122,7 @@ TEST_F(DatabasePasswordTest, ANonAsciiPasswordSetAsPlainTextOpensThroughItsCiphe
     ASSERT_TRUE(SQLClose(core_, path_));
     ASSERT_TRUE(std::filesystem::remove(file_));
     std::filesystem::remove(file_ + "-wal");
+    std::filesystem::remove(file_ + "-cipherwal");
     std::filesystem::remove(file_ + "-shm");
   }
 }

@@ -4,6 +4,9 @@
 #define VELMORA_CORE_FILE_BLOB_H_
 
 #include <cstdint>
+#include <string_view>
+
+#include "core/diary_schema.h"
 
 struct sqlite3;
 struct sqlite3_blob;
@@ -18,9 +21,10 @@ class FileBlob {
   FileBlob(const FileBlob&) = delete;
   FileBlob& operator=(const FileBlob&) = delete;
 
-  // Opens the blob of the files row `rowid` of the main database; SQLite's
-  // code. Called once.
-  int Open(sqlite3* db, std::int64_t rowid, bool writable);
+  // Opens the blob of the row `rowid` of `table` (files, or the import's
+  // import_files) of the main database; SQLite's code. Called once.
+  int Open(sqlite3* db, std::int64_t rowid, bool writable,
+           std::string_view table = diary::kFilesTable);
 
   sqlite3_blob* get() const { return blob_; }
 

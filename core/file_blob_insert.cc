@@ -9,6 +9,7 @@
 #include "common/md5.h"
 #include "common/stored_literal.h"
 #include "common/text_conversion.h"
+#include "core/diary_schema.h"
 #include "core/file_blob.h"
 #include "core/sql_statement.h"
 
@@ -19,21 +20,32 @@ namespace {
 constexpr StoredLiteral kInsertFile(
     "INSERT INTO files(guid, type, size, hash, referred, blob) VALUES(?, ?, ?, ?, ?, "
     "ZEROBLOB(?));");
+constexpr StoredLiteral kInsertImportFile(
+    "INSERT INTO import_files(guid, type, size, hash, referred, blob) VALUES(?, ?, ?, ?, ?, "
+    "ZEROBLOB(?));");
 
 // Inserts the row and opens its blob for writing. The insert's own step
 // result is checked: after a failed insert the last rowid belongs to some
 // earlier row, whose blob must never be written.
-int InsertRowAndOpenBlob(sqlite3* db, const std::string& guid, const std::u16string& type,
-                         std::int64_t size, const std::string& hash, std::int32_t referred,
-                         FileBlob& blob) {
+int InsertRowAndOpenBlob(sqlite3* db, std::string_view table, const std::string& guid,
+                         const std::string& stored_type, std::int64_t size, const std::string& hash,
+                         std::int32_t referred, FileBlob& blob) {
+  std::string sql;
+  if (table == diary::kFilesTable) {
+    sql = DecodeLiteral(kInsertFile);
+  } else if (table == diary::kImportFilesTable) {
+    sql = DecodeLiteral(kInsertImportFile);
+  } else {
+    return SQLITE_MISUSE;
+  }
   sqlite3_int64 rowid;
   {
-    SqlStatement insert(db, DecodeLiteral(kInsertFile));
+    SqlStatement insert(db, sql);
     if (const int compiled = insert.compile_result(); compiled != SQLITE_OK) {
       return compiled;
     }
     insert.BindText(1, guid);
-    insert.BindText(2, WideToOem(type));
+    insert.BindText(2, stored_type);
     insert.BindInt64(3, size);
     insert.BindText(4, hash);
     insert.BindInt(5, referred);
@@ -42,7 +54,7 @@ int InsertRowAndOpenBlob(sqlite3* db, const std::string& guid, const std::u16str
     if (code != SQLITE_DONE) return code == SQLITE_ROW ? SQLITE_ERROR : code;
     rowid = sqlite3_last_insert_rowid(db);
   }
-  return blob.Open(db, rowid, /*writable=*/true);
+  return blob.Open(db, rowid, /*writable=*/true, table);
 }
 
 }  // namespace
@@ -55,8 +67,8 @@ int InsertFileBlobFromMemory(sqlite3* db, const std::string& guid,
   md5.Final();
   const auto size = static_cast<std::int64_t>(content.size());
   FileBlob blob;
-  int code = InsertRowAndOpenBlob(db, guid, type, size, std::string(md5.hex_digest()), referred,
-                                  blob);
+  int code = InsertRowAndOpenBlob(db, diary::kFilesTable, guid, WideToOem(type), size,
+                                  std::string(md5.hex_digest()), referred, blob);
   if (code != SQLITE_OK) return code;
   // Pieces 0 .. size / piece inclusive; the last one may be empty.
   const std::size_t pieces = content.size() / kBlobPieceSize;
@@ -76,10 +88,18 @@ int InsertFileBlobFromMemory(sqlite3* db, const std::string& guid,
 int InsertFileBlobFromFile(sqlite3* db, const std::string& guid, const std::u16string& type,
                            std::int64_t size, const std::string& hash, std::int32_t referred,
                            const std::string& path, BlobWriteObserver* observer) {
+  return InsertFileBlobFromFile(db, diary::kFilesTable, guid, WideToOem(type), size, hash, referred,
+                                path, observer);
+}
+
+int InsertFileBlobFromFile(sqlite3* db, std::string_view table, const std::string& guid,
+                           const std::string& stored_type, std::int64_t size,
+                           const std::string& hash, std::int32_t referred, const std::string& path,
+                           BlobWriteObserver* observer) {
   FileHandle file = CreateFileLongPath(path, kGenericRead, CreationDisposition::kOpenExisting);
   if (!file.valid()) return kBlobSourceNotOpened;
   FileBlob blob;
-  int code = InsertRowAndOpenBlob(db, guid, type, size, hash, referred, blob);
+  int code = InsertRowAndOpenBlob(db, table, guid, stored_type, size, hash, referred, blob);
   if (code != SQLITE_OK) return code;
   std::array<std::uint8_t, kBlobPieceSize> piece{};
   std::int64_t offset = 0;

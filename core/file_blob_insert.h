@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/win_error.h"
 
@@ -46,6 +47,13 @@ int InsertFileBlobFromMemory(sqlite3* db, const std::string& guid,
 int InsertFileBlobFromFile(sqlite3* db, const std::string& guid, const std::u16string& type,
                            std::int64_t size, const std::string& hash, std::int32_t referred,
                            const std::string& path, BlobWriteObserver* observer);
+
+// The same into `table`, diary::kFilesTable or diary::kImportFilesTable
+// (SQLITE_MISUSE for any other), with the type stored as the given bytes.
+int InsertFileBlobFromFile(sqlite3* db, std::string_view table, const std::string& guid,
+                           const std::string& stored_type, std::int64_t size,
+                           const std::string& hash, std::int32_t referred, const std::string& path,
+                           BlobWriteObserver* observer);
 
 }  // namespace quorvane
 

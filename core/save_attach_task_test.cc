@@ -216,7 +216,10 @@ TEST_P(SaveAttachTaskTest, FailuresReportTheirCodesAndLeaveNoFile) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].error, test.status);
   }
-  const std::vector<std::string> diary_only = {"diary.db", "diary.db-shm", "diary.db-wal"};
+  // An encrypted diary's log has a name of its own.
+  std::vector<std::string> diary_only = {"diary.db", "diary.db-shm",
+                                         GetParam().empty() ? "diary.db-wal" : "diary.db-cipherwal"};
+  std::sort(diary_only.begin(), diary_only.end());
   EXPECT_EQ(FolderNames(folder_.path()), diary_only);
 }
 

@@ -15,7 +15,8 @@ void TaskOutputLines::AppendLocked(std::u16string line) { lines_.push_back(std::
 
 std::u16string TaskOutputLines::PopFront(std::int64_t count) {
   std::size_t take = lines_.size();
-  if (count >= 0 && static_cast<std::uint64_t>(count) < take) take = static_cast<std::size_t>(count);
+  if (count >= 0 && static_cast<std::uint64_t>(count) < take)
+    take = static_cast<std::size_t>(count);
   std::size_t length = 0;
   for (std::size_t i = 0; i < take; ++i) length += lines_[i].size();
   std::u16string joined;
@@ -24,6 +25,12 @@ std::u16string TaskOutputLines::PopFront(std::int64_t count) {
     joined += lines_.front();
     lines_.pop_front();
   }
+  return joined;
+}
+
+std::u16string TaskOutputLines::Copy() const {
+  std::u16string joined;
+  for (const std::u16string& line : lines_) joined += line;
   return joined;
 }
 

@@ -28,6 +28,9 @@ class TaskOutputLines {
   // Takes every line, joined.
   std::u16string TakeAll() { return PopFront(-1); }
 
+  // Every line joined, none removed.
+  std::u16string Copy() const;
+
   std::size_t size() const { return lines_.size(); }
 
  private:

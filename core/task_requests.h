@@ -113,7 +113,7 @@ struct SearchRequest {
 struct SearchFileRequest {
   static constexpr TaskType kType = kTaskTypeSearchFile;
   std::vector<DataSource> sources;
-  std::u16string paths;  // joined by ";"
+  std::u16string paths;   // joined by ";"
   bool priority = false;  // queue position only
 };
 
@@ -220,8 +220,8 @@ struct ImportExecuteRequest {
   static constexpr TaskType kType = kTaskTypeImportExecute;
   std::u16string user_name;
   std::u16string path;
-  std::u16string text3;
-  std::u16string paths;  // joined by ";"
+  std::u16string source_paths;      // files and folders, joined by ";"
+  std::u16string diary_extensions;  // without the dot, joined by ";"
   std::u16string import_value;
   std::int32_t year = 0;
   std::int32_t month = 0;
@@ -230,8 +230,8 @@ struct ImportExecuteRequest {
   std::shared_ptr<const DominantResult> dominant_result;
   std::shared_ptr<const TextAppears> text_appears;  // null when absent
   bool month_day_order = false;
-  std::u16string extensions;  // joined by ";"
-  std::u16string text14;
+  std::u16string image_extensions;    // without the dot, joined by ";"
+  std::u16string keyword_color_path;  // a JSON file or an archive member
   bool priority = false;
 };
 

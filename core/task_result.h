@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/value_tree.h"
+#include "common/word_count.h"
 
 namespace quorvane {
 
@@ -20,15 +21,6 @@ struct SearchHit {
   std::string userName;
 
   bool operator==(const SearchHit&) const = default;
-};
-
-// A word and its number of occurrences (or, as a link of a graph node, the
-// link's value).
-struct WordCount {
-  std::u16string word;
-  std::uint64_t count = 0;
-
-  bool operator==(const WordCount&) const = default;
 };
 
 struct WordGraphNode {

@@ -103,6 +103,13 @@ bool AppHandler::OnMainFrameResponse(BrowserView& view, const std::string&) {
   return ++main_frame_responses_ == 1;
 }
 
+bool AppHandler::OnFrameResponse(BrowserView&, const std::string&, const std::string& content_security_policy) {
+  // A frame's document that can run no script is never judged by the web
+  // process; what it puts into its frame afterwards would be judged without
+  // it. Such documents do not enter a frame.
+  return !SandboxesAwayScripts(content_security_policy);
+}
+
 void AppHandler::OnLoadCommitted(BrowserView& view) {
   if (IsTrusted(view) && !IsProgramUrl(view.Uri(), environment_.exe_folder)) {
     trusted_views_.erase(view.Id());
@@ -150,7 +157,11 @@ void AppHandler::OnPageMessage(BrowserView& view, const std::string& name, const
 }
 
 PageState AppHandler::GetPageState(BrowserView& view) {
-  return PageState{IsTrusted(view), online_allowed_};
+  return PageState{IsTrusted(view), online_allowed_, IsMainBrowser(view)};
+}
+
+void AppHandler::OnForeignDocument(BrowserView& view) {
+  if (trusted_views_.erase(view.Id()) != 0) PushPageState(view);
 }
 
 void AppHandler::SetOnlineAllowed(bool allowed) {

@@ -44,6 +44,8 @@ class AppHandler : public BrowserClient {
   void OnBeforeClose(BrowserView& view) override;
   bool OnCloseRequested(BrowserView& view) override;
   bool OnMainFrameResponse(BrowserView& view, const std::string& uri) override;
+  bool OnFrameResponse(BrowserView& view, const std::string& uri,
+                       const std::string& content_security_policy) override;
   void OnLoadCommitted(BrowserView& view) override;
   void OnLoadFinished(BrowserView& view) override;
   void OnLoadFailed(BrowserView& view, const std::string& failing_uri,
@@ -51,6 +53,7 @@ class AppHandler : public BrowserClient {
   void OnTitleChanged(BrowserView& view, const std::string& title) override;
   void OnPageMessage(BrowserView& view, const std::string& name, const ValueTree& arguments) override;
   PageState GetPageState(BrowserView& view) override;
+  void OnForeignDocument(BrowserView& view) override;
 
   BrowserView* GetMainBrowser() const;
   bool IsMainBrowser(const BrowserView& view) const;

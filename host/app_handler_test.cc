@@ -127,6 +127,31 @@ TEST_F(AppHandlerTest, TrustFollowsTheCreatorChainAndTheMainFrame) {
   EXPECT_FALSE(handler_->GetPageState(stray).trusted);
 }
 
+TEST_F(AppHandlerTest, FramesTakeNoDocumentThatSandboxesItsScriptsAway) {
+  StartMain();
+  EXPECT_TRUE(handler_->OnFrameResponse(main_, "http://127.0.0.1/a.html", ""));
+  EXPECT_TRUE(handler_->OnFrameResponse(main_, "http://127.0.0.1/a.html", "sandbox allow-scripts"));
+  EXPECT_FALSE(handler_->OnFrameResponse(main_, "http://127.0.0.1/a.html", "default-src *, sandbox"));
+}
+
+TEST_F(AppHandlerTest, AForeignDocumentFoundByTheWebProcessEndsAViewsTrust) {
+  StartMain();
+  EXPECT_TRUE(main_.page_states.back().start_page_only);
+  // A popup whose top-level document a network frame made: its address
+  // looks like the program's, the web process tells otherwise.
+  FakeBrowserView popup(2, "data:text/html,x");
+  OpenPopup(main_, popup);
+  EXPECT_TRUE(handler_->GetPageState(popup).trusted);
+  EXPECT_FALSE(handler_->GetPageState(popup).start_page_only);
+  handler_->OnForeignDocument(popup);
+  EXPECT_FALSE(popup.page_states.back().trusted);
+  FakeBrowserView child(3, "file:///opt/velmora/popup.html");
+  OpenPopup(popup, child);
+  EXPECT_FALSE(handler_->GetPageState(child).trusted);
+  // The others keep theirs.
+  EXPECT_TRUE(handler_->GetPageState(main_).trusted);
+}
+
 TEST_F(AppHandlerTest, PopupsAreRegisteredUnderTheNameTheMainPageGave) {
   StartMain();
   handler_->set_next_popup_name(u"{guid-1}");

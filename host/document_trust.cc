@@ -45,7 +45,47 @@ bool IsLocalOrigin(std::string_view origin) {
   return origin == "null" || StartsWithNoCase(origin, "file:");
 }
 
+// Splits `text` at `separator` and hands each piece, spaces and tabs trimmed,
+// to `piece`; stops when it answers true.
+template <typename Piece>
+bool AnyPiece(std::string_view text, char separator, Piece piece) {
+  while (true) {
+    size_t end = text.find(separator);
+    std::string_view part = text.substr(0, end);
+    size_t first = part.find_first_not_of(" \t");
+    size_t last = part.find_last_not_of(" \t");
+    if (first != std::string_view::npos && piece(part.substr(first, last - first + 1))) return true;
+    if (end == std::string_view::npos) return false;
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
+
+bool SandboxesAwayScripts(std::string_view content_security_policy) {
+  // Each policy (split at ",") is enforced on its own; in each, the first
+  // "sandbox" directive counts.
+  return AnyPiece(content_security_policy, ',', [](std::string_view policy) {
+    bool sandboxed = false;
+    bool scripts = false;
+    bool seen = false;
+    AnyPiece(policy, ';', [&](std::string_view directive) {
+      size_t space = directive.find_first_of(" \t");
+      std::string_view name = directive.substr(0, space);
+      if (seen || name.size() != 7 || !StartsWithNoCase(name, "sandbox")) return false;
+      seen = sandboxed = true;
+      if (space != std::string_view::npos) {
+        std::string tokens(directive.substr(space + 1));
+        std::replace(tokens.begin(), tokens.end(), '\t', ' ');
+        scripts = AnyPiece(tokens, ' ', [](std::string_view token) {
+          return token.size() == 13 && StartsWithNoCase(token, "allow-scripts");
+        });
+      }
+      return true;
+    });
+    return sandboxed && !scripts;
+  });
+}
 
 bool IsFileUrlInFolder(std::string_view url, const std::string& folder) {
   if (folder.empty() || folder.front() != '/' || folder.back() != '/') return false;
@@ -73,13 +113,19 @@ bool IsProgramUrl(std::string_view url, const std::string& folder) {
   return IsFileUrlInFolder(url, folder) || IsScriptMadeDocumentUrl(url);
 }
 
-bool IsProgramDocument(std::string_view url, std::string_view origin,
-                       std::span<const std::string> ancestor_origins, const std::string& folder) {
-  // A page from the network cannot frame a file: document.
-  if (IsFileUrlInFolder(url, folder)) return true;
-  if (!IsScriptMadeDocumentUrl(url) || !IsLocalOrigin(origin)) return false;
-  return std::all_of(ancestor_origins.begin(), ancestor_origins.end(),
-                     [](const std::string& ancestor) { return IsLocalOrigin(ancestor); });
+bool IsProgramDocument(const DocumentFacts& facts, const std::string& folder) {
+  // Whatever a foreign document made, or a frame it held, stays foreign; even
+  // a program file it could load would run under its control.
+  if (facts.frame_tainted || facts.creator == DocumentCreator::kForeign) return false;
+  if (IsFileUrlInFolder(facts.url, folder)) return true;
+  if (facts.top_level && facts.start_page_only) return false;
+  if (!IsScriptMadeDocumentUrl(facts.url) || !IsLocalOrigin(facts.origin)) return false;
+  // A sandboxed frame has an opaque origin whoever loaded it, so origins alone
+  // cannot tell a program document from a foreign one above this one; they
+  // still catch a foreign page the web process has no record of.
+  bool local_ancestors = std::all_of(facts.ancestor_origins.begin(), facts.ancestor_origins.end(),
+                                     [](const std::string& ancestor) { return IsLocalOrigin(ancestor); });
+  return local_ancestors && facts.creator == DocumentCreator::kProgram;
 }
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/file_path.h"
+#include "common/file_system.h"
 #include "common/string_util.h"
 #include "common/text_conversion.h"
 #include "common/win_error.h"
@@ -13,6 +14,7 @@
 #include "import/article_json_reader.h"
 #include "import/file_date_patterns.h"
 #include "import/picked_files.h"
+#include "import/text_diary_analysis.h"
 
 namespace quorvane {
 namespace {
@@ -75,7 +77,7 @@ void ImportAnalysisTask::ReadFiles(const std::vector<Candidate>& candidates,
   // gave, any other file by its path. True once either list is full.
   auto sample = [&](const std::string& path) {
     if (!IsJsonFile(path)) {
-      text_files.push_back({path, {}});
+      text_files.push_back({path, {}, {}});
       return text_files.size() == kSampleFiles;
     }
     std::vector<Article> articles = GetArticleJsonData(path, kEntriesPerFile, core);
@@ -99,9 +101,8 @@ void ImportAnalysisTask::ReadFiles(const std::vector<Candidate>& candidates,
     }
   }
   if (json_files.size() < text_files.size()) {
-    // Text diaries: their form of the report (which reads single_file_limit_
-    // or multi_file_limit_ bytes of each file and lists report_line_limit_
-    // lines) is not written yet, so the report stays empty.
+    const int limit = all_files.size() == 1 ? single_file_limit_ : multi_file_limit_;
+    AnalyzeTextFiles(all_files, text_files, limit, dominant, core);
     return;
   }
   AnalyzeJsonFiles(json_files, all_files, dominant, core);
@@ -129,6 +130,21 @@ void ImportAnalysisTask::AnalyzeJsonFiles(const std::vector<JsonFileData>& json_
                                           TaskManagerAbstract* core) {
   StickyStop stop([this, core] { return core->IsCancelRequested(this); });
   result_json_ = WriteJsonAnalysisReport(json_files, all_files, dominant, base_, stop);
+}
+
+void ImportAnalysisTask::AnalyzeTextFiles(const std::vector<std::string>& all_files,
+                                          std::vector<FileData>& text_files, int limit,
+                                          const DominantResult& dominant,
+                                          TaskManagerAbstract* core) {
+  TextAnalysisOptions options;
+  options.allFiles = all_files;
+  options.diaryExtensions = extensions_;
+  // A negative limit reads whole files.
+  options.byteLimit = limit < 0 ? kReadWholeFile : static_cast<std::uint64_t>(limit);
+  options.sampleLineCount = report_line_limit_;
+  StickyStop stop([this, core] { return core->IsCancelRequested(this); });
+  std::u16string report = AnalyzeTextDiaries(text_files, options, dominant, base_, stop);
+  if (!stop.stopped()) result_json_ = std::move(report);
 }
 
 }  // namespace quorvane

@@ -42,6 +42,11 @@ class ImportAnalysisTask : public Task {
   void AnalyzeJsonFiles(const std::vector<JsonFileData>& json_files,
                         const std::vector<std::string>& all_files, const DominantResult& dominant,
                         TaskManagerAbstract* core);
+  // The text form of the report over up to 15 text files, each read up to
+  // `limit` bytes.
+  void AnalyzeTextFiles(const std::vector<std::string>& all_files,
+                        std::vector<FileData>& text_files, int limit,
+                        const DominantResult& dominant, TaskManagerAbstract* core);
   bool IsAccepted(const std::string& path) const;
 
   BaseDate base_;

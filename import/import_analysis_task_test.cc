@@ -256,11 +256,13 @@ TEST_F(ImportAnalysisTaskTest, BadFilesGiveNoEntitiesAndNoCrash) {
   EXPECT_EQ(nothing.json["entities"], ValueTree::array());
 }
 
-TEST_F(ImportAnalysisTaskTest, MoreTextFilesThanJsonFilesLeaveTheReportEmpty) {
+TEST_F(ImportAnalysisTaskTest, MoreTextFilesThanJsonFilesGiveTheTextForm) {
   const Report report = Analyze({dir_.WriteFile("a.txt", "a"), dir_.WriteFile("b.txt", "b"),
                                  dir_.WriteFile("c.json", "[" + Entry("c") + "]")});
   EXPECT_EQ(report.error, 0);
-  EXPECT_TRUE(report.text.empty());
+  EXPECT_EQ(report.json["type"], "text");
+  ASSERT_EQ(report.json["entities"].size(), 2u);
+  EXPECT_EQ(report.json["entities"][1]["filepath"], dir_ / "b.txt");
   // One of each: the JSON form, with the one JSON file.
   const Report tie = Analyze({dir_ / "a.txt", dir_ / "c.json"});
   ASSERT_EQ(tie.json["entities"].size(), 1u);

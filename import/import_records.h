@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "import/heading_match.h"
+
 namespace quorvane {
 
 // One file an entry refers to; the file itself is named guid + "." + extension.
@@ -57,10 +59,12 @@ struct JsonFileData {
   std::vector<Article> articles;
 };
 
-// One text file of an analysis; the text-diary analysis loads its lines.
+// One text file of an analysis; the text-diary analysis loads its lines and
+// finds its heading candidates.
 struct FileData {
   std::string path;
   std::vector<std::string> lines;
+  std::vector<HeadingMatch> headings;
 };
 
 // One file-name date pattern.

@@ -5,6 +5,7 @@
 #include "core/task_factories.h"
 #include "core/task_requests.h"
 #include "import/import_analysis_task.h"
+#include "import/import_execute_task.h"
 
 namespace quorvane {
 
@@ -12,6 +13,10 @@ void RegisterImportTaskKinds(TaskFactories& factories) {
   factories.Register<ImportAnalysisRequest>(
       [](ImportAnalysisRequest&& request) -> std::unique_ptr<Task> {
         return std::make_unique<ImportAnalysisTask>(request);
+      });
+  factories.Register<ImportExecuteRequest>(
+      [](ImportExecuteRequest&& request) -> std::unique_ptr<Task> {
+        return std::make_unique<ImportExecuteTask>(request);
       });
 }
 

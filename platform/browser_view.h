@@ -23,6 +23,7 @@ struct BrowserSettings {
 struct PageState {
   bool trusted = false;  // the program's own: App_* functions may be installed
   bool online = false;   // requests other than file: ones may go out
+  bool start_page_only = false;  // the top-level frame holds the start page only
 };
 
 class BrowserView {
@@ -60,6 +61,10 @@ class BrowserClient {
   // A response for the main frame's document arrived; false cancels the
   // navigation before the new document replaces the old one.
   virtual bool OnMainFrameResponse(BrowserView& view, const std::string& uri) = 0;
+  // A response for a frame's document inside the page arrived, with its
+  // Content-Security-Policy header values joined by ","; false cancels it.
+  virtual bool OnFrameResponse(BrowserView& view, const std::string& uri,
+                               const std::string& content_security_policy) = 0;
   virtual void OnLoadCommitted(BrowserView& view) = 0;
   virtual void OnLoadFinished(BrowserView& view) = 0;
   virtual void OnLoadFailed(BrowserView& view, const std::string& failing_uri,
@@ -70,6 +75,9 @@ class BrowserClient {
   virtual void OnPageMessage(BrowserView& view, const std::string& name,
                              const ValueTree& arguments) = 0;
   virtual PageState GetPageState(BrowserView& view) = 0;
+  // The web process found a document that is not the program's in the
+  // view's top-level frame.
+  virtual void OnForeignDocument(BrowserView& view) = 0;
 };
 
 }  // namespace quorvane

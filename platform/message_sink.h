@@ -3,11 +3,22 @@
 #ifndef VELMORA_PLATFORM_MESSAGE_SINK_H_
 #define VELMORA_PLATFORM_MESSAGE_SINK_H_
 
+#include <cstddef>
 #include <string>
 
 #include "common/value_tree.h"
 
 namespace quorvane {
+
+// The most one message carries, far above what a page sends and far below
+// what would hold up either process: values (the argument list, each list
+// and dictionary and each element counted once), bytes of text (strings and
+// dictionary keys, as UTF-8) and levels of nesting below the argument list
+// (GLib reads no deeper than 128 containers, and a dictionary member takes
+// three). A bigger call is not sent.
+inline constexpr std::size_t kMessageMaxValues = std::size_t{1} << 20;
+inline constexpr std::size_t kMessageMaxTextBytes = std::size_t{16} << 20;
+inline constexpr int kMessageMaxDepth = 40;
 
 class MessageSink {
  public:

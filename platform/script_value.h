@@ -66,11 +66,20 @@ class ScriptValue {
   // or one whose getter threw, reads as undefined.
   virtual std::uint32_t GetArrayLength() const = 0;
   virtual ScriptValuePtr GetElement(std::uint32_t index) const = 0;
+  // Reads elements 0 to length-1 of an array in one pass, each once (as
+  // GetElement would: a getter runs, one that throws reads as undefined).
+  // When every element is a number they come as `numbers` only; otherwise
+  // `elements` holds them all.
+  virtual void ReadElements(std::uint32_t length, std::vector<double>* numbers,
+                            std::vector<ScriptValuePtr>* elements) const = 0;
   virtual ScriptValuePtr GetMember(std::string_view key) const = 0;
   // The object's own enumerable string keys in the engine's order (integer
-  // keys ascending, then insertion order); never inherited ones. Empty when
-  // the enumeration throws.
-  virtual std::vector<std::string> GetOwnKeys() const = 0;
+  // keys ascending, then insertion order), as UTF-8; never inherited ones.
+  // They come from the engine itself, whatever the page did to its own
+  // globals. False, with no keys, when the enumeration throws or a key
+  // cannot be carried (it holds NUL or a lone surrogate): such an object
+  // cannot be read whole.
+  virtual bool GetOwnKeys(std::vector<std::string>* keys) const = 0;
 
   // Equal for two handles of the same engine value while both are alive;
   // lets converters stop at an object that contains itself.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/cipher/vector_path.h"
+
 namespace quorvane {
 
 inline constexpr int kChaCha20KeySize = 32;
@@ -19,6 +21,10 @@ void chacha20Block(uint32_t state[16]);
 // `counter` for (key, nonce).
 void chacha20Xor(uint8_t* data, uint64_t length, const uint8_t key[kChaCha20KeySize],
                  const uint8_t nonce[kChaCha20NonceSize], uint32_t counter);
+
+// The same on a chosen vector path, which must be available.
+void chacha20Xor(uint8_t* data, uint64_t length, const uint8_t key[kChaCha20KeySize],
+                 const uint8_t nonce[kChaCha20NonceSize], uint32_t counter, VectorPath path);
 
 }  // namespace quorvane
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
@@ -48,18 +50,25 @@ std::vector<int32_t> RunAndKill(Child child, std::chrono::microseconds delay) {
   return reports;
 }
 
-void Report(int fd, int32_t value) {
-  if (write(fd, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) _exit(3);
+// The kill delays come from a seed printed with each test;
+// VELMORA_CRASH_SEED=N replays a run.
+uint32_t CrashSeed() {
+  const char* given = std::getenv("VELMORA_CRASH_SEED");
+  const uint32_t seed = given != nullptr ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
+                                         : std::random_device{}();
+  std::printf("crash seed: VELMORA_CRASH_SEED=%u\n", seed);
+  return seed;
 }
 
 class CipherCrashTest : public ::testing::Test {
  protected:
   TempFolder folder_;
   std::string path_ = folder_.File("diary.db");
-  std::mt19937 random_{std::random_device{}()};
+  std::mt19937 random_{CrashSeed()};
 
   std::chrono::microseconds RandomDelay(int max_ms) {
-    return std::chrono::microseconds(std::uniform_int_distribution<int>(1000, max_ms * 1000)(random_));
+    return std::chrono::microseconds(
+        std::uniform_int_distribution<int>(1000, max_ms * 1000)(random_));
   }
 };
 
@@ -77,11 +86,12 @@ TEST_F(CipherCrashTest, KilledWritersLoseNoCommittedTransaction) {
           Exec(db, rollback_journal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
           Exec(db, "PRAGMA wal_autocheckpoint=16; PRAGMA cache_size=4");
           for (int32_t id = first;; id += 3) {
-            const std::string ids = std::to_string(id) + "," + std::to_string(id + 1) + "," +
-                                    std::to_string(id + 2);
+            const std::string ids =
+                std::to_string(id) + "," + std::to_string(id + 1) + "," + std::to_string(id + 2);
             const std::string sql =
                 "BEGIN; INSERT INTO logs(id, text) SELECT value, hex(randomblob(600)) FROM "
-                "json_each('[" + ids + "]'); UPDATE settings SET version = version + 1; COMMIT;";
+                "json_each('[" +
+                ids + "]'); UPDATE settings SET version = version + 1; COMMIT;";
             if (Exec(db, sql) != SQLITE_OK) _exit(2);
             Report(fd, id);
           }
@@ -100,8 +110,9 @@ TEST_F(CipherCrashTest, KilledWritersLoseNoCommittedTransaction) {
               Query(db, "SELECT count(*) FROM logs WHERE id >= 1000 AND id IN (" + list + ")"))
         << "round " << round;
     // Rows of the transaction in flight are all there or all missing.
-    ASSERT_EQ("0", Query(db, "SELECT count(*) FROM (SELECT id/3 AS g, count(*) AS n FROM logs "
-                             "WHERE id >= 1000 GROUP BY (id - 1000) / 3) WHERE n != 3"));
+    ASSERT_EQ("0", Query(db,
+                         "SELECT count(*) FROM (SELECT id/3 AS g, count(*) AS n FROM logs "
+                         "WHERE id >= 1000 GROUP BY (id - 1000) / 3) WHERE n != 3"));
     sqlite3_close_v2(db);
   }
   EXPECT_GT(committed.size(), 0u);

@@ -27,6 +27,9 @@ struct MainState {
   // Set while the engine copies journalled images back into the file: they
   // belong to the key the file is read with.
   bool restoring = false;
+  // The page size the engine was told in the header of a new file (it keeps
+  // it for good), 0 when it read no such header.
+  int announced_page_size = 0;
   std::vector<uint8_t> buffer;   // encoded images are built here
   std::vector<uint8_t> scratch;  // whole pages behind partial reads
   // The last page read from the WAL, as stored and as handed out: a
@@ -47,9 +50,10 @@ struct CipherFile {
   sqlite3_file base;   // must stay first: the engine sees this
   sqlite3_file* real;  // the wrapped file of the underlying VFS
   FileKind kind;
-  const char* name;
-  MainState* main;     // kMain: the file's own state
-  CipherFile* owner;   // kWal, kJournal: the main file of the same pager, if any
+  const char* name;   // the engine's name
+  char* mapped_name;  // the cipher's log name the file was opened under, else null
+  MainState* main;    // kMain: the file's own state
+  CipherFile* owner;  // kWal, kJournal: the main file of the same pager, if any
   // kWal: a frame's page written in two pieces (split at a sync point).
   std::vector<uint8_t>* assembly;
   int64_t assembly_offset;
@@ -57,6 +61,11 @@ struct CipherFile {
   // kWal, kJournal: the last frame header or page number written.
   int64_t last_number_offset;
   uint32_t last_number;
+  // kWal: while the engine recovers the log, the offset of the frame it
+  // should read next and the checksums the frames before it add up to
+  // (-1: not following a recovery).
+  int64_t recovery_next;
+  uint32_t recovery_sums[2];
   // kTemp: private key of a temporary file.
   uint8_t temp_key[32];
   // kMain: the lock this connection holds on the file.

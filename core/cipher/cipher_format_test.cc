@@ -20,7 +20,8 @@ namespace {
 using namespace testing_diary;
 
 const std::string kPassword = "format password";
-const uint8_t kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+const uint8_t kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                            'o', 'r', 'm', 'a', 't', ' ', '3', 0};
 
 uint32_t Le32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -31,7 +32,8 @@ uint32_t Be32(const uint8_t* p) {
 
 // ChaCha20 whose 32-bit block counter wraps to 0 without touching the nonce
 // (OpenSSL would carry into the nonce, so the stream is split at the wrap).
-void Keystream(uint8_t* data, size_t n, const uint8_t* key, const uint8_t* nonce, uint32_t counter) {
+void Keystream(uint8_t* data, size_t n, const uint8_t* key, const uint8_t* nonce,
+               uint32_t counter) {
   const uint64_t before_wrap = (uint64_t{1} << 32) - counter;
   const size_t first = static_cast<size_t>(std::min<uint64_t>(n, before_wrap * 64));
   oracle::ChaCha20Xor(data, first, key, nonce, counter);
@@ -106,15 +108,16 @@ TEST_F(CipherFormatTest, DiaryTheVfsWroteDecodesPageByPageWithOpenSslAlone) {
     sqlite3* db = OpenDiary(path, kPassword);
     ASSERT_NE(nullptr, db);
     ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA page_size=" + std::to_string(page_size) +
-                                      "; PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" + kFill +
-                                      "PRAGMA wal_checkpoint(TRUNCATE);"));
+                                      "; PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" +
+                                      kFill + "PRAGMA wal_checkpoint(TRUNCATE);"));
     // These stay in the log, which is copied while the connection holds it.
-    ASSERT_EQ(SQLITE_OK, Exec(db, "UPDATE logs SET text = 'changed ' || id WHERE id % 3 = 0;"
-                                  "DELETE FROM logs WHERE id % 10 = 0;"
-                                  "INSERT INTO logs(text) VALUES ('only in the log');"));
+    ASSERT_EQ(SQLITE_OK, Exec(db,
+                              "UPDATE logs SET text = 'changed ' || id WHERE id % 3 = 0;"
+                              "DELETE FROM logs WHERE id % 10 = 0;"
+                              "INSERT INTO logs(text) VALUES ('only in the log');"));
     const std::string expected = Query(db, "SELECT group_concat(id || ':' || text, '|') FROM logs");
     std::vector<uint8_t> file = ReadFile(path);
-    std::vector<uint8_t> wal = ReadFile(path + "-wal");
+    std::vector<uint8_t> wal = ReadFile(path + kCipherWal);
     sqlite3_close_v2(db);
 
     const size_t size = static_cast<size_t>(page_size);
@@ -127,8 +130,8 @@ TEST_F(CipherFormatTest, DiaryTheVfsWroteDecodesPageByPageWithOpenSslAlone) {
       EXPECT_EQ(trial == size, OracleDecode(key.data(), page.data(), trial, 1)) << trial;
     }
     for (size_t n = 1; n <= file.size() / size; ++n) {
-      ASSERT_TRUE(OracleDecode(key.data(), file.data() + (n - 1) * size, size,
-                               static_cast<uint32_t>(n)))
+      ASSERT_TRUE(
+          OracleDecode(key.data(), file.data() + (n - 1) * size, size, static_cast<uint32_t>(n)))
           << "page " << n;
     }
     EXPECT_EQ(page_size == 65536 ? 1u : size, uint32_t{file[16]} << 8 | file[17]);
@@ -148,7 +151,7 @@ TEST_F(CipherFormatTest, DiaryTheVfsWroteDecodesPageByPageWithOpenSslAlone) {
     // every row.
     const std::string clear = folder_.File("clear" + std::to_string(page_size) + ".db");
     WriteFile(clear, file);
-    WriteFile(clear + "-wal", wal);
+    WriteFile(clear + "-wal", wal);  // decoded: a plain database's log
     sqlite3* plain = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(clear.c_str(), &plain, SQLITE_OPEN_READWRITE, nullptr));
     EXPECT_EQ("ok", Query(plain, "PRAGMA integrity_check"));
@@ -186,8 +189,9 @@ TEST_F(CipherFormatTest, DiaryEncodedWithOpenSslAloneOpensThroughTheVfs) {
     ASSERT_EQ(32, file[20]);
     uint8_t salt[16];
     ASSERT_EQ(1, RAND_bytes(salt, sizeof(salt)));
-    const std::vector<uint8_t> key =
-        c.kdf_none ? std::vector<uint8_t>(raw_key.begin(), raw_key.end()) : DeriveKey(kPassword, salt);
+    const std::vector<uint8_t> key = c.kdf_none
+                                         ? std::vector<uint8_t>(raw_key.begin(), raw_key.end())
+                                         : DeriveKey(kPassword, salt);
     for (size_t n = 1; n <= file.size() / size; ++n) {
       OracleEncode(key.data(), file.data() + (n - 1) * size, size, static_cast<uint32_t>(n), salt,
                    c.layout);
@@ -196,8 +200,8 @@ TEST_F(CipherFormatTest, DiaryEncodedWithOpenSslAloneOpensThroughTheVfs) {
 
     ASSERT_EQ(SQLITE_OK, RegisterCipherVfs());
     const std::string uri = "file:" + path + "?vfs=" + kCipherVfsName + c.uri_params;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
-                                         nullptr));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr));
     const std::string& password = c.kdf_none ? raw_key : kPassword;
     ASSERT_EQ(SQLITE_OK, sqlite3_key(db, password.data(), static_cast<int>(password.size())));
     EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));

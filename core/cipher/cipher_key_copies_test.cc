@@ -82,8 +82,8 @@ TEST(CipherKeyCopiesTest, FreedMemoryHoldsNoPasswordOrKey) {
   MakeDiary(path, kPassword, 5);
   const std::vector<uint8_t> file = ReadFile(path);
   uint8_t key[32];
-  oracle::Pbkdf2(reinterpret_cast<const uint8_t*>(kPassword.data()), kPassword.size(),
-                 file.data(), 16, 12345, key, sizeof(key));
+  oracle::Pbkdf2(reinterpret_cast<const uint8_t*>(kPassword.data()), kPassword.size(), file.data(),
+                 16, 12345, key, sizeof(key));
   std::memcpy(g_probes[0], kPassword.data() + 4, kProbeSize);
   std::memcpy(g_probes[1], key, kProbeSize);
   const std::string hex = Hex(kPassword);
@@ -92,8 +92,7 @@ TEST(CipherKeyCopiesTest, FreedMemoryHoldsNoPasswordOrKey) {
   // until after.
   const std::string uri = "file:" + path + "?vfs=" + kCipherVfsName + "&";
   const std::vector<std::string> uris = {
-      uri + "hexkey=" + hex,
-      uri + "key=a%20long%20diary%20password%20of%20forty%20bytes%20..."};
+      uri + "hexkey=" + hex, uri + "key=a%20long%20diary%20password%20of%20forty%20bytes%20..."};
   const std::vector<std::string> pragmas = {"PRAGMA hexkey='" + hex + "'",
                                             "PRAGMA key='" + kPassword + "'"};
   std::vector<std::string> leaks;
@@ -103,8 +102,8 @@ TEST(CipherKeyCopiesTest, FreedMemoryHoldsNoPasswordOrKey) {
   for (const std::string& name : uris) {
     const int before = g_found.load();
     sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
-                                         nullptr));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr));
     EXPECT_EQ("5", Query(db, "SELECT count(*) FROM logs")) << name;
     sqlite3_close_v2(db);
     if (g_found.load() != before) leaks.push_back(name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/cipher/cipher_file.h"
+#include "core/cipher/cipher_log_names.h"
 #include "core/cipher/cipher_vfs.h"
 #include "core/cipher/crypto_bytes.h"
 #include "core/cipher/sqlite_api.h"
@@ -81,10 +82,13 @@ std::vector<uint8_t> EffectivePage1(CipherFile* f, size_t max_bytes) {
   if (size == 0) return page;
   // A journal is only hot while no other connection is writing; this
   // connection holds the write lock itself while it plays one back.
-  if ((reserved == 0 || f->lock_level >= SQLITE_LOCK_RESERVED) && JournalPage1(std::string(f->name) + "-journal", max_bytes, &page)) {
+  const std::string journal = ExistingLogName(std::string(f->name) + "-journal", LogKind::kJournal);
+  if ((reserved == 0 || f->lock_level >= SQLITE_LOCK_RESERVED) &&
+      JournalPage1(journal, max_bytes, &page)) {
     return page;
   }
-  page.resize(static_cast<size_t>(std::min<sqlite3_int64>(size, static_cast<sqlite3_int64>(max_bytes))));
+  page.resize(
+      static_cast<size_t>(std::min<sqlite3_int64>(size, static_cast<sqlite3_int64>(max_bytes))));
   if (f->real->pMethods->xRead(f->real, page.data(), static_cast<int>(page.size()), 0) !=
       SQLITE_OK) {
     page.clear();
@@ -163,8 +167,10 @@ bool KeyBytes(const char* text, const char* hex, std::string* key) {
   if (n % 2 != 0) return false;
   key->reserve(n / 2);  // growing would free partial copies unwiped
   auto digit = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
   };
   for (size_t i = 0; i < n; i += 2) {
     const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
@@ -176,12 +182,11 @@ bool KeyBytes(const char* text, const char* hex, std::string* key) {
 
 // Keys the main file with `key` and the URI parameters of its name.
 int KeyFile(CipherFile* f, const std::string& key) {
-  auto cipher = pageCipherNew(reinterpret_cast<const uint8_t*>(key.data()),
-                              static_cast<int>(key.size()));
+  auto cipher =
+      pageCipherNew(reinterpret_cast<const uint8_t*>(key.data()), static_cast<int>(key.size()));
   const char* name = f->name;
-  int rc = pageCipherParseUri(cipher.get(), [name](const char* p) {
-    return sqlite3_uri_parameter(name, p);
-  });
+  int rc = pageCipherParseUri(cipher.get(),
+                              [name](const char* p) { return sqlite3_uri_parameter(name, p); });
   if (rc != SQLITE_OK) return rc;
   if (cipher->flags & kCipherSaltGiven) pageCipherDeriveKey(cipher.get());
   return InstallCipher(f, std::move(cipher));
@@ -225,8 +230,10 @@ int KeyPragma(CipherFile* f, char** args) {
     if (key.empty()) {
       f->main->SetPlain();
     } else if (RealSize(f) == 0) {
-      args[0] = sqlite3_mprintf("a new encrypted file takes its key in its name: "
-                                "file:NAME?vfs=%s&key=...", kCipherVfsName);
+      args[0] = sqlite3_mprintf(
+          "a new encrypted file takes its key in its name: "
+          "file:NAME?vfs=%s&key=...",
+          kCipherVfsName);
       rc = SQLITE_ERROR;
     } else {
       rc = KeyFile(f, key);
@@ -238,8 +245,8 @@ int KeyPragma(CipherFile* f, char** args) {
   }
   if (sqlite3_stricmp(pragma, "rekey") == 0 || sqlite3_stricmp(pragma, "hexrekey") == 0 ||
       sqlite3_stricmp(pragma, "textrekey") == 0) {
-    args[0] = sqlite3_mprintf("%s is not available as a pragma; re-key through the program",
-                              pragma);
+    args[0] =
+        sqlite3_mprintf("%s is not available as a pragma; re-key through the program", pragma);
     return SQLITE_ERROR;
   }
   return SQLITE_NOTFOUND;
@@ -264,9 +271,8 @@ int KeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
   if (key == nullptr) return SQLITE_NOMEM;
   auto cipher = pageCipherNew(static_cast<const uint8_t*>(key), count);
   const char* name = f->name;
-  int rc = pageCipherParseUri(cipher.get(), [name](const char* p) {
-    return sqlite3_uri_parameter(name, p);
-  });
+  int rc = pageCipherParseUri(cipher.get(),
+                              [name](const char* p) { return sqlite3_uri_parameter(name, p); });
   if (rc != SQLITE_OK) return rc;
   if (cipher->flags & kCipherSaltGiven) pageCipherDeriveKey(cipher.get());
   sqlite3_int64 size = 0;

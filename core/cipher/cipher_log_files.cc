@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/cipher/cipher_file.h"
+#include "core/cipher/cipher_logs.h"
 #include "core/cipher/crypto_bytes.h"
 
 namespace quorvane::cipher_internal {
@@ -15,7 +16,8 @@ constexpr int kWalFrameHeaderSize = 24;
 
 MainState* OwnerState(CipherFile* f) {
   return f->owner != nullptr && f->owner->main != nullptr && f->owner->main->encrypted()
-             ? f->owner->main : nullptr;
+             ? f->owner->main
+             : nullptr;
 }
 
 // The page number stored before a page image.
@@ -33,33 +35,96 @@ uint32_t WrittenNumber(CipherFile* f, sqlite3_int64 number_offset) {
   return StoredNumber(f, number_offset);
 }
 
-// A frame whose tag fails while the log is being recovered: the torn end of
-// an unfinished transaction (hand the stored bytes back, so that the
-// engine's checksum ends the log there), unless a later frame of the same
-// log generation is a valid commit frame, which means committed data is
-// damaged.
-int FailedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* frame,
-                              sqlite3_int64 off, int size) {
-  uint8_t header[kWalHeaderSize];
-  if (RealRead(f, header, kWalHeaderSize, 0) != SQLITE_OK) return SQLITE_OK;
-  if (std::memcmp(header + 16, frame + 8, 8) != 0) return SQLITE_OK;  // older generation
+// A frame the engine's recovery ends at (its tag fails, or its header's
+// salt or checksum does not match) is normally the end of the log: the torn
+// end of an unfinished transaction, or frames an unfinished transaction
+// left beyond it (same salt, checksums that no longer chain). It is damage
+// to committed data only when it must predate a later commit: a whole later
+// transaction, every frame of it valid under the key and chained to the
+// stored checksums of the frame before it, after the commit frame that
+// closes the damaged frame's own transaction (unsynced frames of one
+// transaction land on disk in any order; the engine syncs the log at each
+// commit unless told otherwise). Then an I/O error instead of silently
+// ending the log.
+int DamagedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* wal_header,
+                               sqlite3_int64 damaged_at, int size) {
   const sqlite3_int64 file_size = RealSize(f);
   const int frame_size = size + kWalFrameHeaderSize;
-  std::vector<uint8_t> later(static_cast<size_t>(frame_size));
-  for (sqlite3_int64 at = off + frame_size; at + frame_size <= file_size; at += frame_size) {
-    if (RealRead(f, later.data(), frame_size, at) != SQLITE_OK) break;
-    if (std::memcmp(header + 16, later.data() + 8, 8) != 0) continue;
-    const uint32_t pgno = LoadBe32(later.data());
-    const uint32_t commit_size = LoadBe32(later.data() + 4);
-    if (pgno == 0 || commit_size == 0) continue;
-    for (PageCipher* c : {m->reader, m->writer}) {
-      if (c != nullptr &&
-          pageCipherVerifyPage(*c, later.data() + kWalFrameHeaderSize, pgno)) {
-        return SQLITE_IOERR_DATA;
+  const bool big_endian = (LoadBe32(wal_header) & 1) != 0;
+  std::vector<uint8_t> frame(static_cast<size_t>(frame_size));
+  std::vector<uint8_t> clear(static_cast<size_t>(size));
+  uint32_t previous_sums[2] = {0, 0};
+  if (RealRead(f, frame.data(), kWalFrameHeaderSize, damaged_at) != SQLITE_OK) return SQLITE_OK;
+  previous_sums[0] = LoadBe32(frame.data() + 16);
+  previous_sums[1] = LoadBe32(frame.data() + 20);
+  bool own_closed =
+      std::memcmp(wal_header + 16, frame.data() + 8, 8) == 0 && LoadBe32(frame.data() + 4) != 0;
+  bool span_whole = true;
+  int rc = SQLITE_OK;
+  for (sqlite3_int64 at = damaged_at + frame_size; at + frame_size <= file_size; at += frame_size) {
+    if (RealRead(f, frame.data(), frame_size, at) != SQLITE_OK) break;
+    const uint32_t pgno = LoadBe32(frame.data());
+    const bool commit = LoadBe32(frame.data() + 4) != 0;
+    bool whole = pgno != 0 && std::memcmp(wal_header + 16, frame.data() + 8, 8) == 0;
+    if (whole) {
+      std::memcpy(clear.data(), frame.data() + kWalFrameHeaderSize, static_cast<size_t>(size));
+      whole = false;
+      for (PageCipher* c : {m->reader, m->writer}) {
+        if (c == nullptr || whole) continue;
+        const int error = c->error;  // a judgement, not a failed read
+        whole = DecodeWith(*c, clear.data(), pgno);
+        c->error = error;
       }
     }
+    if (whole && at != damaged_at + frame_size) {
+      uint32_t sums[2] = {previous_sums[0], previous_sums[1]};
+      WalChecksum(big_endian, frame.data(), 8, sums);
+      WalChecksum(big_endian, clear.data(), size, sums);
+      whole = sums[0] == LoadBe32(frame.data() + 16) && sums[1] == LoadBe32(frame.data() + 20);
+    }
+    previous_sums[0] = LoadBe32(frame.data() + 16);
+    previous_sums[1] = LoadBe32(frame.data() + 20);
+    span_whole = span_whole && whole;
+    if (!commit) continue;
+    if (own_closed && span_whole) {
+      rc = SQLITE_IOERR_DATA;
+      break;
+    }
+    own_closed = true;
+    span_whole = true;
   }
-  return SQLITE_OK;
+  WipeBytes(clear.data(), clear.size());
+  return rc;
+}
+
+// A whole frame read while the engine recovers the log. It is decoded, and
+// checked as the engine will check it (salt, then the running checksum over
+// the clear frame), so that the frame where recovery ends is known here.
+int RecoveryRead(CipherFile* f, MainState* m, uint8_t* frame, sqlite3_int64 off, int size) {
+  uint8_t header[kWalHeaderSize];
+  if (RealRead(f, header, kWalHeaderSize, 0) != SQLITE_OK) return SQLITE_OK;
+  const bool big_endian = (LoadBe32(header) & 1) != 0;
+  if (off == kWalHeaderSize) {
+    f->recovery_sums[0] = LoadBe32(header + 24);
+    f->recovery_sums[1] = LoadBe32(header + 28);
+    f->recovery_next = off;
+  }
+  const bool chain_known = f->recovery_next == off;
+  const uint32_t pgno = LoadBe32(frame);
+  bool whole = pgno != 0 && std::memcmp(header + 16, frame + 8, 8) == 0 &&
+               DecodeStoredPage(m, frame + kWalFrameHeaderSize, pgno) == SQLITE_OK;
+  if (whole && chain_known) {
+    uint32_t sums[2] = {f->recovery_sums[0], f->recovery_sums[1]};
+    WalChecksum(big_endian, frame, 8, sums);
+    WalChecksum(big_endian, frame + kWalFrameHeaderSize, size, sums);
+    whole = sums[0] == LoadBe32(frame + 16) && sums[1] == LoadBe32(frame + 20);
+    f->recovery_sums[0] = sums[0];
+    f->recovery_sums[1] = sums[1];
+    f->recovery_next = off + size + kWalFrameHeaderSize;
+  }
+  if (whole) return SQLITE_OK;
+  f->recovery_next = -1;
+  return DamagedFrameDuringRecovery(f, m, header, off, size);
 }
 
 }  // namespace
@@ -86,11 +151,18 @@ int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
     }
     return rc;
   }
-  if (within == 0 && amt == frame_size) {
-    const uint32_t pgno = LoadBe32(p);
-    if (pgno == 0) return SQLITE_OK;
-    if (DecodeStoredPage(m, p + kWalFrameHeaderSize, pgno) == SQLITE_OK) return SQLITE_OK;
-    return FailedFrameDuringRecovery(f, m, p, off, size);
+  if (within == 0 && amt == frame_size) return RecoveryRead(f, m, p, off, size);
+  if (within >= kWalFrameHeaderSize && within + amt <= frame_size) {
+    // Part of a page (the engine reads pages at the size it believes the
+    // file has, which can differ until it has read page 1): decode the
+    // whole page and hand out the part.
+    const sqlite3_int64 data_start = off - within + kWalFrameHeaderSize;
+    if (m->scratch.size() < static_cast<size_t>(size)) m->scratch.resize(static_cast<size_t>(size));
+    rc = RealRead(f, m->scratch.data(), size, data_start);
+    if (rc != SQLITE_OK) return rc;
+    rc = DecodeStoredPage(m, m->scratch.data(), StoredNumber(f, data_start - kWalFrameHeaderSize));
+    if (rc != SQLITE_OK) return rc;
+    std::memcpy(p, m->scratch.data() + (off - data_start), static_cast<size_t>(amt));
   }
   return rc;
 }
@@ -141,7 +213,6 @@ int WalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   pageCipherEncodePage(*cipher, f->assembly->data(), pgno, encoded);
   return RealWrite(f, encoded, size, data_start);
 }
-
 
 // Page images sit after a 4-byte page number in records of size + 8 bytes
 // that start on a sector boundary, so their offsets are 4 modulo 8; header

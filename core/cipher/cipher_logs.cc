@@ -1,26 +1,38 @@
 #include "core/cipher/cipher_logs.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
 #include "core/cipher/crypto_bytes.h"
-#include "core/cipher/sqlite_api.h"
 
 namespace quorvane::cipher_internal {
 namespace {
 
 constexpr uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
-bool ReadAt(CipherFile* f, uint8_t* out, int size, sqlite3_int64 off) {
-  return f->real->pMethods->xRead(f->real, out, size, off) == SQLITE_OK;
+bool ReadAt(int fd, uint8_t* out, size_t size, off_t off) {
+  while (size > 0) {
+    const ssize_t n = pread(fd, out, size, off);
+    if (n <= 0) return false;
+    out += n;
+    size -= static_cast<size_t>(n);
+    off += n;
+  }
+  return true;
 }
 
-int Refuse(CipherFile* f, const char* what) {
-  sqlite3_log(SQLITE_CANTOPEN,
-              "%s: %s written with checksums over encrypted pages; open the diary once with "
-              "the program that wrote it so that it finishes the log",
-              f->name != nullptr ? f->name : "", what);
-  return SQLITE_CANTOPEN;
+// Decodes a copy of a stored page as the VFS hands it to the engine (zeros
+// in place of nonce and tag): false when its tag fails under `cipher`.
+bool DecodeCopy(PageCipher& cipher, const uint8_t* stored, uint32_t pgno,
+                std::vector<uint8_t>* clear) {
+  clear->assign(stored, stored + cipher.page_size);
+  const int error = cipher.error;
+  const bool ok = pageCipherDecodePage(cipher, clear->data(), pgno);
+  cipher.error = error;  // a judgement, not a failed read
+  if (ok) std::memset(clear->data() + cipher.page_size - kPageReserve, 0, kPageReserve);
+  return ok;
 }
 
 }  // namespace
@@ -43,55 +55,64 @@ uint32_t JournalChecksum(uint32_t init, const uint8_t* page, int page_size) {
   return sum;
 }
 
-int CheckLogFormat(CipherFile* wal) {
-  MainState* m = wal->owner->main;
-  PageCipher* cipher = m->reader;
-  if (cipher == nullptr || cipher->page_size == 0) return SQLITE_OK;
-  const int size = cipher->page_size;
+LogFormat JudgeWal(int fd, PageCipher& cipher) {
+  const int size = cipher.page_size;
   uint8_t header[32];
-  std::vector<uint8_t> frame(static_cast<size_t>(size) + 24);
-  if (!ReadAt(wal, header, 32, 0) || !ReadAt(wal, frame.data(), size + 24, 32)) {
-    return SQLITE_OK;  // no complete first frame: nothing to lose
-  }
+  if (size == 0 || !ReadAt(fd, header, sizeof(header), 0)) return LogFormat::kNothingToLose;
   const uint32_t magic = LoadBe32(header);
-  if ((magic & 0xfffffffe) != 0x377f0682 || LoadBe32(header + 8) != static_cast<uint32_t>(size)) {
-    return SQLITE_OK;
-  }
+  if ((magic & 0xfffffffe) != 0x377f0682) return LogFormat::kNothingToLose;
   const bool big_endian = (magic & 1) != 0;
   uint32_t sums[2] = {0, 0};
   WalChecksum(big_endian, header, 24, sums);
-  if (sums[0] != LoadBe32(header + 24) || sums[1] != LoadBe32(header + 28)) return SQLITE_OK;
-  if (std::memcmp(header + 16, frame.data() + 8, 8) != 0) return SQLITE_OK;
+  if (sums[0] != LoadBe32(header + 24) || sums[1] != LoadBe32(header + 28)) {
+    return LogFormat::kNothingToLose;  // every engine resets a log with a bad header
+  }
+  if (LoadBe32(header + 8) != static_cast<uint32_t>(size)) return LogFormat::kUnknown;
+  std::vector<uint8_t> frame(static_cast<size_t>(size) + 24);
+  if (!ReadAt(fd, frame.data(), frame.size(), 32) ||
+      std::memcmp(header + 16, frame.data() + 8, 8) != 0) {
+    return LogFormat::kNothingToLose;  // no frame of this generation
+  }
+  const uint32_t pgno = LoadBe32(frame.data());
+  const uint32_t first[2] = {sums[0], sums[1]};
   WalChecksum(big_endian, frame.data(), 8, sums);
   WalChecksum(big_endian, frame.data() + 24, size, sums);
   if (sums[0] == LoadBe32(frame.data() + 16) && sums[1] == LoadBe32(frame.data() + 20)) {
-    return Refuse(wal, "write-ahead log");
+    return LogFormat::kCodecHooks;
   }
-  return SQLITE_OK;
+  std::vector<uint8_t> clear;
+  if (pgno == 0 || !DecodeCopy(cipher, frame.data() + 24, pgno, &clear)) return LogFormat::kUnknown;
+  sums[0] = first[0];
+  sums[1] = first[1];
+  WalChecksum(big_endian, frame.data(), 8, sums);
+  WalChecksum(big_endian, clear.data(), size, sums);
+  const bool ours =
+      sums[0] == LoadBe32(frame.data() + 16) && sums[1] == LoadBe32(frame.data() + 20);
+  WipeBytes(clear.data(), clear.size());
+  return ours ? LogFormat::kOurs : LogFormat::kUnknown;
 }
 
-int CheckJournalFormat(CipherFile* journal) {
-  MainState* m = journal->owner->main;
-  PageCipher* cipher = m->reader;
-  if (cipher == nullptr || cipher->page_size == 0) return SQLITE_OK;
+LogFormat JudgeJournal(int fd, PageCipher& cipher) {
   uint8_t header[28];
-  if (!ReadAt(journal, header, sizeof(header), 0)) return SQLITE_OK;
-  if (std::memcmp(header, kJournalMagic, 8) != 0) return SQLITE_OK;
+  if (!ReadAt(fd, header, sizeof(header), 0) || std::memcmp(header, kJournalMagic, 8) != 0) {
+    return LogFormat::kNothingToLose;  // not hot: no engine plays it back
+  }
   const uint32_t init = LoadBe32(header + 12);
   const uint32_t sector = LoadBe32(header + 20);
   const int size = static_cast<int>(LoadBe32(header + 24));
-  if (size != cipher->page_size || sector < 32 || sector > 65536) return SQLITE_OK;
+  if (sector < 32 || sector > 65536 || size != cipher.page_size) return LogFormat::kUnknown;
   std::vector<uint8_t> record(static_cast<size_t>(size) + 8);
-  if (!ReadAt(journal, record.data(), size + 8, sector)) return SQLITE_OK;
+  if (!ReadAt(fd, record.data(), record.size(), sector)) return LogFormat::kNothingToLose;
   const uint32_t pgno = LoadBe32(record.data());
   const uint32_t stored = LoadBe32(record.data() + 4 + size);
-  if (pgno == 0 || JournalChecksum(init, record.data() + 4, size) != stored) return SQLITE_OK;
-  // The stored bytes match; the clear page must match too for our own format.
-  if (pageCipherDecodePage(*cipher, record.data() + 4, pgno) &&
-      JournalChecksum(init, record.data() + 4, size) == stored) {
-    return SQLITE_OK;
-  }
-  return Refuse(journal, "rollback journal");
+  if (pgno == 0) return LogFormat::kNothingToLose;
+  std::vector<uint8_t> clear;
+  const bool decodes = DecodeCopy(cipher, record.data() + 4, pgno, &clear);
+  const bool ours = decodes && JournalChecksum(init, clear.data(), size) == stored;
+  WipeBytes(clear.data(), clear.size());
+  if (ours) return LogFormat::kOurs;
+  if (JournalChecksum(init, record.data() + 4, size) == stored) return LogFormat::kCodecHooks;
+  return LogFormat::kUnknown;
 }
 
 }  // namespace quorvane::cipher_internal

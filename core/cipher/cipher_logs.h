@@ -1,13 +1,13 @@
-// Logs left behind by a writer that computed the engine's checksums over
-// encrypted pages (an engine with codec hooks). This VFS lets the engine
-// checksum clear pages, so it would take such a log for garbage and drop
-// committed transactions: detect it and refuse to open instead.
+// What a log found under the engine's own name holds, for a diary read with
+// a key. This VFS lets the engine checksum clear pages; an engine with codec
+// hooks checksummed the encrypted ones. Either kind of log would be thrown
+// away by the other, so a log is taken over only when its format is known.
 #ifndef VELMORA_CORE_CIPHER_CIPHER_LOGS_H_
 #define VELMORA_CORE_CIPHER_CIPHER_LOGS_H_
 
 #include <cstdint>
 
-#include "core/cipher/cipher_file.h"
+#include "core/cipher/page_cipher.h"
 
 namespace quorvane::cipher_internal {
 
@@ -17,10 +17,17 @@ void WalChecksum(bool big_endian, const uint8_t* data, int size, uint32_t sums[2
 // The engine's rollback-journal checksum of one page image.
 uint32_t JournalChecksum(uint32_t init, const uint8_t* page, int page_size);
 
-// SQLITE_OK, or SQLITE_CANTOPEN when the just-opened WAL or journal of an
-// encrypted file carries checksums over its encrypted pages.
-int CheckLogFormat(CipherFile* wal);
-int CheckJournalFormat(CipherFile* journal);
+enum class LogFormat {
+  kNothingToLose,  // empty, no valid header, or no first record: no engine replays it
+  kOurs,           // checksums over the clear pages, images under `cipher`
+  kCodecHooks,     // checksums over the encrypted pages
+  kUnknown,        // neither: damaged, or under another key
+};
+
+// Judges the WAL or rollback journal open on `fd` by its first frame or
+// record, decoding with `cipher` (whose page size is known).
+LogFormat JudgeWal(int fd, PageCipher& cipher);
+LogFormat JudgeJournal(int fd, PageCipher& cipher);
 
 }  // namespace quorvane::cipher_internal
 

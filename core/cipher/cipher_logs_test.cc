@@ -1,11 +1,15 @@
-// Logs whose checksums cover encrypted pages (as an engine with codec hooks
-// writes them) are refused, never dropped.
+// Logs found under the engine's own names beside an encrypted diary: this
+// program's earlier logs are taken over under the cipher's names, logs whose
+// checksums cover encrypted pages (as an engine with codec hooks writes
+// them) or that the key cannot read are refused, never dropped.
 #include "core/cipher/cipher_logs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,17 +31,20 @@ class CipherLogsTest : public ::testing::Test {
   void SetUp() override {
     MakeDiary(path_, kPassword, 10);
     holder_ = OpenDiary(path_, kPassword, nullptr, false);
-    ASSERT_EQ(SQLITE_OK, Exec(holder_, "PRAGMA wal_autocheckpoint=0; INSERT INTO logs(text) "
-                                       "VALUES('a'); INSERT INTO logs(text) VALUES('b')"));
+    ASSERT_EQ(SQLITE_OK, Exec(holder_,
+                              "PRAGMA wal_autocheckpoint=0; INSERT INTO logs(text) "
+                              "VALUES('a'); INSERT INTO logs(text) VALUES('b')"));
     db_ = ReadFile(path_);
-    wal_ = ReadFile(path_ + "-wal");
+    wal_ = ReadFile(path_ + kCipherWal);
+    ASSERT_FALSE(Exists(path_ + "-wal"));
   }
   void TearDown() override { sqlite3_close_v2(holder_); }
 
-  std::string Copy(const std::vector<uint8_t>& wal) {
+  // A copy of the diary with `wal` as its log under the name `suffix`.
+  std::string Copy(const std::vector<uint8_t>& wal, const std::string& suffix = "-wal") {
     const std::string copy = folder_.File("copy.db");
     WriteFile(copy, db_);
-    if (!wal.empty()) WriteFile(copy + "-wal", wal);
+    if (!wal.empty()) WriteFile(copy + suffix, wal);
     return copy;
   }
 
@@ -65,14 +72,112 @@ std::vector<uint8_t> WithChecksumsOverStoredPages(std::vector<uint8_t> wal) {
 
 TEST_F(CipherLogsTest, OurOwnLogOpens) {
   int rc = -1;
-  sqlite3* db = OpenDiary(Copy(wal_), kPassword, &rc, false);
+  sqlite3* db = OpenDiary(Copy(wal_, kCipherWal), kPassword, &rc, false);
   ASSERT_EQ(SQLITE_OK, rc);
   EXPECT_EQ("12", Query(db, "SELECT count(*) FROM logs"));
   sqlite3_close_v2(db);
 }
 
+// Earlier builds kept the encrypted log under the engine's name.
+TEST_F(CipherLogsTest, EarlierBuildsLogIsTakenOverUnderTheCipherName) {
+  const std::string copy = Copy(wal_);
+  int rc = -1;
+  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+  ASSERT_EQ(SQLITE_OK, rc);
+  EXPECT_FALSE(Exists(copy + "-wal"));
+  EXPECT_TRUE(Exists(copy + kCipherWal));
+  EXPECT_EQ("12", Query(db, "SELECT count(*) FROM logs"));
+  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+  sqlite3_close_v2(db);
+}
+
+// Taking over needs the diary to itself: another process holding a shared
+// lock (as any open connection in WAL mode does) makes the open fail and
+// leaves the files alone until it is gone.
+TEST_F(CipherLogsTest, TakeOverWaitsUntilNoOtherConnectionHasTheDiary) {
+  const std::string copy = Copy(wal_);
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(copy.c_str(), O_RDWR);
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000 + 2;  // the engine's shared-lock range
+    lock.l_len = 510;
+    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
+    Report(ready[1], 1);
+    pause();
+    _exit(0);
+  }
+  int32_t locked = 0;
+  ASSERT_EQ(static_cast<ssize_t>(sizeof(locked)), read(ready[0], &locked, sizeof(locked)));
+  int rc = -1;
+  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+  EXPECT_NE(SQLITE_OK, rc);
+  sqlite3_close_v2(db);
+  EXPECT_EQ(wal_, ReadFile(copy + "-wal"));
+  EXPECT_FALSE(Exists(copy + kCipherWal));
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  db = OpenDiary(copy, kPassword, &rc, false);
+  ASSERT_EQ(SQLITE_OK, rc);
+  EXPECT_EQ("12", Query(db, "SELECT count(*) FROM logs"));
+  sqlite3_close_v2(db);
+}
+
+TEST_F(CipherLogsTest, LogsTheKeyCannotReadOrUnderBothNamesAreRefusedAndKept) {
+  auto damaged = wal_;
+  damaged[32 + 24 + 100] ^= 0x01;  // the first frame's tag fails
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stock;
+    std::vector<uint8_t> cipher;
+  } cases[] = {
+      {"first frame damaged", damaged, {}},
+      {"both names", wal_, wal_},
+  };
+  for (const Case& c : cases) {
+    const std::string copy = Copy(c.stock);
+    std::filesystem::remove(copy + kCipherWal);
+    if (!c.cipher.empty()) WriteFile(copy + kCipherWal, c.cipher);
+    int rc = -1;
+    sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+    EXPECT_NE(SQLITE_OK, rc) << c.what;
+    sqlite3_close_v2(db);
+    EXPECT_EQ(c.stock, ReadFile(copy + "-wal")) << c.what;
+    EXPECT_EQ(c.cipher, ReadFile(copy + kCipherWal)) << c.what;
+    std::filesystem::remove(copy + "-wal");
+    std::filesystem::remove(copy + kCipherWal);
+    std::filesystem::remove(copy + "-shm");
+  }
+}
+
+TEST_F(CipherLogsTest, EarlierBuildsHotJournalIsTakenOverAndPlayedBack) {
+  const std::string path = folder_.File("large.db");
+  MakeDiary(path, kPassword, 400);
+  sqlite3* check = OpenDiary(path, kPassword, nullptr, false);
+  const std::string before = Query(check, "SELECT group_concat(text) FROM logs");
+  sqlite3_close_v2(check);
+  LeaveHotJournal(path, kPassword);
+  ASSERT_FALSE(Exists(path + "-journal"));
+  ASSERT_NE(0, ReadFile(path + kCipherJournal).at(0)) << "the journal is hot";
+  std::filesystem::rename(path + kCipherJournal, path + "-journal");
+  int rc = -1;
+  sqlite3* db = OpenDiary(path, kPassword, &rc, false);
+  ASSERT_EQ(SQLITE_OK, rc);
+  EXPECT_EQ(before, Query(db, "SELECT group_concat(text) FROM logs"));
+  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+  sqlite3_close_v2(db);
+  EXPECT_FALSE(Exists(path + "-journal"));
+  EXPECT_FALSE(Exists(path + kCipherJournal));
+}
+
 TEST_F(CipherLogsTest, LogWithChecksumsOverEncryptedPagesIsRefusedAndKept) {
-  const auto old_format = WithChecksumsOverStoredPages(wal_);
+  const auto old_format = WithChecksumsOverStoredPages(wal_);  // under the engine's name
   ASSERT_NE(old_format, wal_);
   const std::string copy = Copy(old_format);
   int rc = -1;

@@ -62,24 +62,33 @@ uint8_t* EncodeBuffer(MainState* m, int size) {
 int MainRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   MainState* m = f->main;
   const int size = m->PageSize();
-  if (!m->encrypted()) return RealRead(f, buf, amt, off);
-  if (size == 0) {
-    // Keyed but empty: answer the engine's header probe with a header that
-    // asks for 32 reserved bytes, so the first page 1 it builds has room for
-    // nonce and tag.
-    int rc = RealRead(f, buf, amt, off);
-    if (rc == SQLITE_IOERR_SHORT_READ && off == 0 && amt >= 24 && RealSize(f) == 0) {
-      const int fresh = m->writer != nullptr && m->writer->page_size != 0
-                            ? m->writer->page_size : kDefaultPageSize;
-      auto* p = static_cast<uint8_t*>(buf);
-      std::memcpy(p, kSqliteFileMagic, 16);
-      p[16] = static_cast<uint8_t>(fresh == 65536 ? 0 : fresh >> 8);
-      p[17] = static_cast<uint8_t>(fresh == 65536 ? 1 : 0);
-      p[20] = kPageReserve;
-      return SQLITE_OK;
+  if (!m->encrypted()) {
+    const int rc = RealRead(f, buf, amt, off);
+    auto* p = static_cast<uint8_t*>(buf);
+    if (rc == SQLITE_OK && off == 0 && amt > 16 && amt <= 100 &&
+        std::memcmp(p, kSqliteFileMagic, 16) != 0) {
+      // The header probe of a file read without its key: past the clear
+      // salt the bytes are ciphertext, which the engine would take for a
+      // page size and reserve to keep. Nothing at all is known yet.
+      std::memset(p + 16, 0, static_cast<size_t>(amt - 16));
     }
     return rc;
   }
+  if (off == 0 && amt >= 24 && amt <= 100 && RealSize(f) == 0) {
+    // Keyed but empty: answer the engine's header probe with a header that
+    // asks for 32 reserved bytes, so the first page 1 it builds has room for
+    // nonce and tag, at the page size the name asked for.
+    const int fresh = size != 0 ? size : kDefaultPageSize;
+    auto* p = static_cast<uint8_t*>(buf);
+    std::memset(p, 0, static_cast<size_t>(amt));
+    std::memcpy(p, kSqliteFileMagic, 16);
+    p[16] = static_cast<uint8_t>(fresh == 65536 ? 0 : fresh >> 8);
+    p[17] = static_cast<uint8_t>(fresh == 65536 ? 1 : 0);
+    p[20] = kPageReserve;
+    m->announced_page_size = fresh;
+    return SQLITE_OK;
+  }
+  if (size == 0) return RealRead(f, buf, amt, off);
   auto* out = static_cast<uint8_t*>(buf);
   if (amt == size && off % size == 0) {
     int rc = RealRead(f, out, amt, off);
@@ -105,7 +114,8 @@ int MainRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
     if (rc != SQLITE_OK) return rc;
     rc = DecodeStoredPage(m, m->scratch.data(), static_cast<uint32_t>(page_start / size + 1));
     if (rc != SQLITE_OK) return rc;
-    std::memcpy(out + (pos - off), m->scratch.data() + (pos - page_start), static_cast<size_t>(take));
+    std::memcpy(out + (pos - off), m->scratch.data() + (pos - page_start),
+                static_cast<size_t>(take));
     pos += take;
   }
   return SQLITE_OK;
@@ -121,7 +131,8 @@ int MainWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
   const auto* in = static_cast<const uint8_t*>(buf);
   const auto first_pgno = static_cast<uint32_t>(off / size + 1);
   if (buf == m->wal_page_buffer && amt == size && first_pgno == m->wal_page_number &&
-      cipher == m->reader && std::memcmp(in, m->wal_page_clear.data(), static_cast<size_t>(size)) == 0) {
+      cipher == m->reader &&
+      std::memcmp(in, m->wal_page_clear.data(), static_cast<size_t>(size)) == 0) {
     // A checkpoint copying the page it just read from the WAL, where it is
     // stored exactly as the file stores it.
     m->wal_page_buffer = nullptr;

@@ -93,15 +93,17 @@ int BuildPlainCopy(sqlite3* db, const char* schema, const std::string& copy_path
   int rc = sqlite3_open_v2(copy_path.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                            kCipherVfsName);
   if (rc == SQLITE_OK) {
-    rc = ExecText(copy, "PRAGMA page_size=" + std::to_string(page_size) + "; PRAGMA auto_vacuum=" +
-                            QueryText(db, "PRAGMA \"%w\".auto_vacuum", schema) +
-                            "; PRAGMA encoding='" + QueryText(db, "PRAGMA \"%w\".encoding", schema) +
-                            "'; PRAGMA journal_mode=OFF; PRAGMA writable_schema=ON; BEGIN");
+    rc = ExecText(copy,
+                  "PRAGMA page_size=" + std::to_string(page_size) +
+                      "; PRAGMA auto_vacuum=" + QueryText(db, "PRAGMA \"%w\".auto_vacuum", schema) +
+                      "; PRAGMA encoding='" + QueryText(db, "PRAGMA \"%w\".encoding", schema) +
+                      "'; PRAGMA journal_mode=OFF; PRAGMA writable_schema=ON; BEGIN");
   }
   for (const char* type : {"table", "index"}) {
     for (const SchemaEntry& e : entries) {
       if (rc != SQLITE_OK) break;
-      if (e.type != type || e.sql.empty() || e.rootpage <= 0 || e.name == "sqlite_sequence") continue;
+      if (e.type != type || e.sql.empty() || e.rootpage <= 0 || e.name == "sqlite_sequence")
+        continue;
       rc = ExecText(copy, e.sql);
     }
   }
@@ -176,9 +178,8 @@ int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
     // Not derived any more: a new salt (unless one was given) and its header.
     fresh->flags &= ~kCipherKeyDerived;
     const char* name = f->name;
-    const int rc = pageCipherParseUri(fresh.get(), [name](const char* p) {
-      return sqlite3_uri_parameter(name, p);
-    });
+    const int rc = pageCipherParseUri(
+        fresh.get(), [name](const char* p) { return sqlite3_uri_parameter(name, p); });
     if (rc != SQLITE_OK) return rc;
     pageCipherDeriveKey(fresh.get());
   }
@@ -197,8 +198,9 @@ int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
   }
 
   if (fresh != nullptr) {
-    fresh->page_size = encrypted ? m->current->page_size
-                                 : std::atoi(QueryText(db, "PRAGMA \"%w\".page_size", schema).c_str());
+    fresh->page_size = encrypted
+                           ? m->current->page_size
+                           : std::atoi(QueryText(db, "PRAGMA \"%w\".page_size", schema).c_str());
   }
   const std::string mode = QueryText(db, "PRAGMA \"%w\".journal_mode", schema);
   const bool was_wal = sqlite3_stricmp(mode.c_str(), "wal") == 0;

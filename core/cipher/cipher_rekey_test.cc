@@ -44,7 +44,8 @@ TEST_F(CipherRekeyTest, NewKeyRewritesEveryPageAndTheOldOneStopsWorking) {
   ASSERT_EQ(before.size(), after.size());
   EXPECT_NE(0, std::memcmp(before.data(), after.data(), 16)) << "new salt";
   for (size_t page = 0; page < after.size() / 4096; ++page) {
-    EXPECT_NE(0, std::memcmp(before.data() + page * 4096, after.data() + page * 4096, 4096)) << page;
+    EXPECT_NE(0, std::memcmp(before.data() + page * 4096, after.data() + page * 4096, 4096))
+        << page;
   }
   int rc = -1;
   db = OpenDiary(path_, "old", &rc, false);
@@ -63,13 +64,14 @@ TEST_F(CipherRekeyTest, RemovingTheKeyLeavesAFileTheStockEngineOpens) {
   sqlite3* db = OpenDiary(path_, "old", nullptr, false);
   // Objects beyond tables: an index, a view, a trigger, an AUTOINCREMENT
   // sequence, gaps in the row ids and the header's version fields.
-  ASSERT_EQ(SQLITE_OK, Exec(db, "CREATE INDEX logs_text ON logs(text); CREATE VIEW first_logs AS "
-                                "SELECT * FROM logs WHERE id < 5; CREATE TABLE counted(n INTEGER "
-                                "PRIMARY KEY AUTOINCREMENT, v); CREATE TRIGGER count_logs AFTER "
-                                "INSERT ON logs BEGIN INSERT INTO counted(v) VALUES(new.id); END;"
-                                "DELETE FROM logs WHERE id % 7 = 0; INSERT INTO logs(text) "
-                                "VALUES('fires the trigger'); PRAGMA user_version=77;"
-                                "PRAGMA auto_vacuum=FULL; VACUUM"));
+  ASSERT_EQ(SQLITE_OK, Exec(db,
+                            "CREATE INDEX logs_text ON logs(text); CREATE VIEW first_logs AS "
+                            "SELECT * FROM logs WHERE id < 5; CREATE TABLE counted(n INTEGER "
+                            "PRIMARY KEY AUTOINCREMENT, v); CREATE TRIGGER count_logs AFTER "
+                            "INSERT ON logs BEGIN INSERT INTO counted(v) VALUES(new.id); END;"
+                            "DELETE FROM logs WHERE id % 7 = 0; INSERT INTO logs(text) "
+                            "VALUES('fires the trigger'); PRAGMA user_version=77;"
+                            "PRAGMA auto_vacuum=FULL; VACUUM"));
   const std::string rows = Query(db, "SELECT group_concat(id) FROM logs");
   ASSERT_EQ(SQLITE_OK, sqlite3_rekey(db, nullptr, 0));
   EXPECT_EQ(rows, Query(db, "SELECT group_concat(id) FROM logs"));
@@ -162,7 +164,7 @@ TEST_F(CipherRekeyTest, FailedReKeyKeepsTheOldKey) {
       EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
       sqlite3_close_v2(db);
       std::filesystem::remove(path_);
-      std::filesystem::remove(path_ + "-wal");
+      std::filesystem::remove(path_ + kCipherWal);
       std::filesystem::remove(path_ + "-shm");
     }
   }
@@ -172,12 +174,14 @@ TEST_F(CipherRekeyTest, FailedReKeyKeepsTheOldKey) {
 // ROLLBACK (which played journal images back) has no say over which key the
 // re-key writes with.
 TEST_F(CipherRekeyTest, ReKeyAfterARollbackInAJournalKeptOpen) {
-  for (const char* setup : {"PRAGMA journal_mode=PERSIST", "PRAGMA locking_mode=EXCLUSIVE; "
-                                                           "PRAGMA journal_mode=DELETE"}) {
+  for (const char* setup : {"PRAGMA journal_mode=PERSIST",
+                            "PRAGMA locking_mode=EXCLUSIVE; "
+                            "PRAGMA journal_mode=DELETE"}) {
     MakeDiary(path_, "old", 30);
     sqlite3* db = OpenDiary(path_, "old", nullptr, false);
     ASSERT_EQ(SQLITE_OK, Exec(db, setup));
-    ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE logs SET text = upper(text)"));
+    ASSERT_EQ(SQLITE_OK,
+              Exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE logs SET text = upper(text)"));
     ASSERT_EQ(SQLITE_OK, Exec(db, "ROLLBACK"));
     ASSERT_EQ(SQLITE_OK, Rekey(db, "new")) << setup;
     EXPECT_EQ("30", Query(db, "SELECT count(*) FROM logs")) << setup;
@@ -189,8 +193,8 @@ TEST_F(CipherRekeyTest, ReKeyAfterARollbackInAJournalKeptOpen) {
     EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check")) << setup;
     sqlite3_close_v2(db);
     std::filesystem::remove(path_);
-    std::filesystem::remove(path_ + "-journal");
-    std::filesystem::remove(path_ + "-wal");
+    std::filesystem::remove(path_ + kCipherJournal);
+    std::filesystem::remove(path_ + kCipherWal);
     std::filesystem::remove(path_ + "-shm");
   }
 }

@@ -39,9 +39,8 @@ std::string Shell(const std::string& uri, const std::string& sql) {
 class CipherShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kExtension == nullptr || std::system("sqlite3 -version > /dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "no sqlite3 shell or extension";
-    }
+    ASSERT_NE(nullptr, kExtension) << "the shell extension is built with every build";
+    VELMORA_REQUIRE_TOOL("sqlite3 -version");
   }
   TempFolder folder_;
   std::string path_ = folder_.File("diary.db");
@@ -72,7 +71,8 @@ TEST_F(CipherShellTest, ShellReadsADiaryTheProgramWrote) {
   EXPECT_EQ("30", Shell(uri + "&key=pass%20word", "SELECT count(*) FROM logs;"));
   // "pass word" in hexadecimal.
   EXPECT_EQ("ok", Shell(uri + "&hexkey=7061737320776f7264", "PRAGMA integrity_check;"));
-  EXPECT_NE(std::string::npos, Shell(uri + "&key=other", "SELECT count(*) FROM logs;").find("Error"));
+  EXPECT_NE(std::string::npos,
+            Shell(uri + "&key=other", "SELECT count(*) FROM logs;").find("Error"));
 }
 
 TEST_F(CipherShellTest, KeyPragmasKeyAnExistingDiary) {
@@ -87,8 +87,11 @@ TEST_F(CipherShellTest, KeyPragmasKeyAnExistingDiary) {
 }
 
 TEST_F(CipherShellTest, ProgramReadsADiaryTheShellWrote) {
-  const std::string uri = "file:" + path_ + "?vfs=" + std::string(kCipherVfsName) + "&key=from%20shell";
-  Shell(uri, "PRAGMA journal_mode=WAL; CREATE TABLE settings(version); INSERT INTO settings VALUES(42);");
+  const std::string uri =
+      "file:" + path_ + "?vfs=" + std::string(kCipherVfsName) + "&key=from%20shell";
+  Shell(
+      uri,
+      "PRAGMA journal_mode=WAL; CREATE TABLE settings(version); INSERT INTO settings VALUES(42);");
   int rc = -1;
   sqlite3* db = OpenDiary(path_, "from shell", &rc, false);
   ASSERT_EQ(SQLITE_OK, rc);

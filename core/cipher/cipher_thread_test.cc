@@ -97,9 +97,11 @@ TEST(CipherThreadTest, RandomBytesAreNeverSharedBetweenThreads) {
   std::set<std::vector<uint8_t>> pieces;
   for (const auto& out : outputs) {
     for (size_t at = 0; at < out.size(); at += 16) {
-      EXPECT_TRUE(pieces.insert(std::vector<uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(at),
-                                                     out.begin() + static_cast<std::ptrdiff_t>(at + 16)))
-                      .second);
+      EXPECT_TRUE(
+          pieces
+              .insert(std::vector<uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(at),
+                                           out.begin() + static_cast<std::ptrdiff_t>(at + 16)))
+              .second);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "core/cipher/cipher_vfs.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -7,7 +8,7 @@
 #include <unordered_map>
 
 #include "core/cipher/cipher_file.h"
-#include "core/cipher/cipher_logs.h"
+#include "core/cipher/cipher_log_names.h"
 #include "core/cipher/cipher_random.h"
 #include "core/cipher/crypto_bytes.h"
 #include "core/cipher/sqlite_api.h"
@@ -44,6 +45,8 @@ int xClose(sqlite3_file* file) {
     f->owner->main->restoring = false;
   }
   int rc = f->real->pMethods != nullptr ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+  FreeEngineName(f->mapped_name);  // the unix layer kept the pointer until now
+  f->mapped_name = nullptr;
   delete f->main;
   delete f->assembly;
   WipeBytes(f->temp_key, sizeof(f->temp_key));
@@ -53,11 +56,16 @@ int xClose(sqlite3_file* file) {
 int xRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
   CipherFile* f = AsCipher(file);
   switch (f->kind) {
-    case FileKind::kMain: return MainRead(f, buf, amt, off);
-    case FileKind::kWal: return WalRead(f, buf, amt, off);
-    case FileKind::kJournal: return JournalRead(f, buf, amt, off);
-    case FileKind::kTemp: return TempRead(f, buf, amt, off);
-    case FileKind::kOther: break;
+    case FileKind::kMain:
+      return MainRead(f, buf, amt, off);
+    case FileKind::kWal:
+      return WalRead(f, buf, amt, off);
+    case FileKind::kJournal:
+      return JournalRead(f, buf, amt, off);
+    case FileKind::kTemp:
+      return TempRead(f, buf, amt, off);
+    case FileKind::kOther:
+      break;
   }
   return RealRead(f, buf, amt, off);
 }
@@ -65,11 +73,16 @@ int xRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
 int xWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
   CipherFile* f = AsCipher(file);
   switch (f->kind) {
-    case FileKind::kMain: return MainWrite(f, buf, amt, off);
-    case FileKind::kWal: return WalWrite(f, buf, amt, off);
-    case FileKind::kJournal: return JournalWrite(f, buf, amt, off);
-    case FileKind::kTemp: return TempWrite(f, buf, amt, off);
-    case FileKind::kOther: break;
+    case FileKind::kMain:
+      return MainWrite(f, buf, amt, off);
+    case FileKind::kWal:
+      return WalWrite(f, buf, amt, off);
+    case FileKind::kJournal:
+      return JournalWrite(f, buf, amt, off);
+    case FileKind::kTemp:
+      return TempWrite(f, buf, amt, off);
+    case FileKind::kOther:
+      break;
   }
   return RealWrite(f, buf, amt, off);
 }
@@ -107,6 +120,22 @@ bool EqualsNoCase(const char* a, const char* b) {
   return a != nullptr && sqlite3_stricmp(a, b) == 0;
 }
 
+// "PRAGMA page_size=N" on an encrypted file. Once the file has pages its
+// size is the cipher's: the pragma must not make VACUUM rebuild it at
+// another size. A new file keyed by its name has told the engine its page
+// size already, which the engine then keeps: any other size is refused.
+int PageSizePragma(CipherFile* f, char** args) {
+  if (RealSize(f) > 0) return SQLITE_OK;
+  const int announced = f->main->announced_page_size;
+  if (announced == 0) return SQLITE_NOTFOUND;  // the engine sets it as usual
+  if (std::atoi(args[2]) == announced) return SQLITE_OK;
+  args[0] = sqlite3_mprintf(
+      "the page size of a new encrypted file is fixed when it opens "
+      "(%d here): give it in the name, file:NAME?vfs=%s&key=...&page_size=N",
+      announced, kCipherVfsName);
+  return SQLITE_ERROR;
+}
+
 int xFileControl(sqlite3_file* file, int op, void* arg) {
   CipherFile* f = AsCipher(file);
   if (op == SQLITE_FCNTL_PRAGMA && f->kind == FileKind::kMain) {
@@ -114,11 +143,9 @@ int xFileControl(sqlite3_file* file, int op, void* arg) {
     if (rc != SQLITE_NOTFOUND) return rc;
   }
   if (op == SQLITE_FCNTL_PRAGMA && f->kind == FileKind::kMain && f->main->encrypted()) {
-    // The page size of an encrypted file is the cipher's: a "page_size"
-    // pragma must not make VACUUM rebuild it at another size.
     char** args = static_cast<char**>(arg);
-    if (EqualsNoCase(args[1], "page_size") && args[2] != nullptr && RealSize(f) > 0) {
-      return SQLITE_OK;
+    if (EqualsNoCase(args[1], "page_size") && args[2] != nullptr) {
+      return PageSizePragma(f, args);
     }
   }
   if (op == SQLITE_FCNTL_VFSNAME) {
@@ -162,15 +189,29 @@ int xShmUnmap(sqlite3_file* file, int del) {
 }
 
 // Version 2: no memory mapping, so the engine never sees a stored page.
-const sqlite3_io_methods kMethods = {
-    2,         xClose,      xRead,        xWrite,           xTruncate,
-    xSync,     xFileSize,   xLock,        xUnlock,          xCheckReservedLock,
-    xFileControl, xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock,
-    xShmBarrier, xShmUnmap,  nullptr,      nullptr};
+const sqlite3_io_methods kMethods = {2,
+                                     xClose,
+                                     xRead,
+                                     xWrite,
+                                     xTruncate,
+                                     xSync,
+                                     xFileSize,
+                                     xLock,
+                                     xUnlock,
+                                     xCheckReservedLock,
+                                     xFileControl,
+                                     xSectorSize,
+                                     xDeviceCharacteristics,
+                                     xShmMap,
+                                     xShmLock,
+                                     xShmBarrier,
+                                     xShmUnmap,
+                                     nullptr,
+                                     nullptr};
 
 FileKind KindOf(const char* name, int flags) {
-  if (flags & SQLITE_OPEN_MAIN_DB) return name != nullptr && *name != 0 ? FileKind::kMain
-                                                                        : FileKind::kTemp;
+  if (flags & SQLITE_OPEN_MAIN_DB)
+    return name != nullptr && *name != 0 ? FileKind::kMain : FileKind::kTemp;
   if (flags & SQLITE_OPEN_WAL) return FileKind::kWal;
   if (flags & SQLITE_OPEN_MAIN_JOURNAL) return FileKind::kJournal;
   if (flags & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL |
@@ -178,6 +219,34 @@ FileKind KindOf(const char* name, int flags) {
     return FileKind::kTemp;
   }
   return name == nullptr ? FileKind::kTemp : FileKind::kOther;
+}
+
+// Whether a log the engine is about to create will hold encrypted images:
+// a journal saves pages as the file is read, a WAL takes them as written.
+bool HoldsEncryptedImages(const CipherFile* owner, LogKind log) {
+  if (owner == nullptr || owner->main == nullptr) return false;
+  return log == LogKind::kWal ? owner->main->writer != nullptr : owner->main->reader != nullptr;
+}
+
+// Picks the file behind a log name: the cipher's name when that file exists,
+// else the stock one; a new log, or a stock one this program wrote earlier,
+// goes under the cipher's name when it holds encrypted images. Sets
+// `mapped` (null: the stock name).
+int ChooseLogFile(CipherFile* f, const char* name, LogKind log, char** mapped) {
+  *mapped = nullptr;
+  const LogFiles files = FindLogFiles(name, log);
+  if (files.stock_exists && files.cipher_exists) return RefuseBothLogs(name);
+  bool use_cipher = files.cipher_exists;
+  if (!use_cipher && HoldsEncryptedImages(f->owner, log)) {
+    if (files.stock_exists) {
+      const int rc = TakeOverStockLog(f->owner, name, files.cipher_name, log);
+      if (rc != SQLITE_OK) return rc;
+    }
+    use_cipher = true;
+  }
+  if (!use_cipher) return SQLITE_OK;
+  *mapped = NewEngineName(files.cipher_name);
+  return *mapped != nullptr ? SQLITE_OK : SQLITE_NOMEM;
 }
 
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
@@ -188,7 +257,9 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   f->name = name;
   f->assembly_offset = -1;
   f->last_number_offset = -1;
+  f->recovery_next = -1;
   if (f->kind == FileKind::kWal || f->kind == FileKind::kJournal) {
+    // Only the pager's own names carry the diary's name before them.
     const char* db_name = sqlite3_filename_database(name);
     std::lock_guard<std::mutex> lock(RegistryMutex());
     auto it = Registry().find(db_name);
@@ -199,11 +270,20 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     // rolling it back would throw committed pages away.
     return SQLITE_NOTADB;
   }
+  const LogKind log = f->kind == FileKind::kMain || f->kind == FileKind::kTemp ? LogKind::kNone
+                                                                               : StockLogKind(name);
+  if (log != LogKind::kNone) {
+    const int rc = ChooseLogFile(f, name, log, &f->mapped_name);
+    if (rc != SQLITE_OK) return rc;
+  }
   if (f->kind == FileKind::kTemp) cipherRandomBytes(f->temp_key, sizeof(f->temp_key));
-  int rc = g_base->xOpen(g_base, name, f->real, flags, out_flags);
+  int rc = g_base->xOpen(g_base, f->mapped_name != nullptr ? f->mapped_name : name, f->real, flags,
+                         out_flags);
   if (rc != SQLITE_OK) {
     if (f->real->pMethods != nullptr) f->real->pMethods->xClose(f->real);
     f->real->pMethods = nullptr;
+    FreeEngineName(f->mapped_name);
+    f->mapped_name = nullptr;
     return rc;
   }
   f->base.pMethods = &kMethods;
@@ -219,8 +299,6 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
       Registry()[name] = f;
     }
     rc = KeyFromUri(f);
-  } else if (f->owner != nullptr && f->owner->main->encrypted()) {
-    rc = f->kind == FileKind::kWal ? CheckLogFormat(f) : CheckJournalFormat(f);
   }
   if (rc != SQLITE_OK) {
     xClose(file);
@@ -229,11 +307,27 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   return rc;
 }
 
+// Deleting and probing a log name act on the file xOpen would open.
 int xDelete(sqlite3_vfs*, const char* name, int sync_dir) {
-  return g_base->xDelete(g_base, name, sync_dir);
+  const LogKind log = StockLogKind(name);
+  if (log == LogKind::kNone) return g_base->xDelete(g_base, name, sync_dir);
+  const LogFiles files = FindLogFiles(name, log);
+  if (files.stock_exists && files.cipher_exists) {
+    RefuseBothLogs(name);
+    return SQLITE_IOERR_DELETE;
+  }
+  return g_base->xDelete(g_base, files.cipher_exists ? files.cipher_name.c_str() : name, sync_dir);
 }
 int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
-  return g_base->xAccess(g_base, name, flags, out);
+  const LogKind log = StockLogKind(name);
+  if (log == LogKind::kNone) return g_base->xAccess(g_base, name, flags, out);
+  const LogFiles files = FindLogFiles(name, log);
+  if (files.stock_exists && files.cipher_exists) {
+    RefuseBothLogs(name);
+    return SQLITE_IOERR_ACCESS;
+  }
+  return g_base->xAccess(g_base, files.cipher_exists ? files.cipher_name.c_str() : name, flags,
+                         out);
 }
 int xFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
   return g_base->xFullPathname(g_base, name, n, out);

@@ -16,7 +16,7 @@ const uint8_t kSqliteFileMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
 
 namespace {
 
-constexpr int kNonceOffset = kPageReserve;   // from the end of the page
+constexpr int kNonceOffset = kPageReserve;    // from the end of the page
 constexpr int kTagOffset = kPageReserve / 2;  // from the end of the page
 
 bool IsPowerOfTwoPageSize(long long v) {
@@ -100,8 +100,8 @@ PageCipher::~PageCipher() {
 
 std::unique_ptr<PageCipher> pageCipherNew(const uint8_t* password, int length,
                                           const PageCipher* source) {
-  auto cipher = source != nullptr ? std::make_unique<PageCipher>(*source)
-                                  : std::make_unique<PageCipher>();
+  auto cipher =
+      source != nullptr ? std::make_unique<PageCipher>(*source) : std::make_unique<PageCipher>();
   cipher->error = 0;
   cipher->pending_password = password;
   cipher->pending_length = length;
@@ -237,8 +237,7 @@ void pageCipherDeriveKey(PageCipher* cipher) {
   } else {
     pbkdf2HmacSha256(cipher->pending_password,
                      static_cast<uint64_t>(cipher->pending_length < 0 ? 0 : cipher->pending_length),
-                     cipher->salt, kPageSaltSize, kPageKdfIterations, cipher->key,
-                     kPageKeySize);
+                     cipher->salt, kPageSaltSize, kPageKdfIterations, cipher->key, kPageKeySize);
   }
   cipher->flags |= kCipherKeyDerived;
   cipher->pending_password = nullptr;
@@ -255,8 +254,8 @@ void pageCipherEncodePage(const PageCipher& cipher, const uint8_t* page, uint32_
   OneTimeBlock(cipher, nonce, page_number, block);
   const int start = PayloadStart(cipher, page_number);
   if (start < size - kPageReserve) {
-    chacha20Xor(out + start, static_cast<uint64_t>(size - kPageReserve - start), block + 32,
-                nonce, PageCounter(nonce, page_number) + 1);
+    chacha20Xor(out + start, static_cast<uint64_t>(size - kPageReserve - start), block + 32, nonce,
+                PageCounter(nonce, page_number) + 1);
   }
   if (page_number == 1) std::memcpy(out, cipher.header, kPageSaltSize);
   poly1305Mac(out, static_cast<uint64_t>(size - kTagOffset), block, out + size - kTagOffset);
@@ -288,8 +287,8 @@ bool pageCipherDecodePage(PageCipher& cipher, uint8_t* page, uint32_t page_numbe
   const uint8_t* nonce = page + size - kNonceOffset;
   const int start = PayloadStart(cipher, page_number);
   if (start < size - kPageReserve) {
-    chacha20Xor(page + start, static_cast<uint64_t>(size - kPageReserve - start), block + 32,
-                nonce, PageCounter(nonce, page_number) + 1);
+    chacha20Xor(page + start, static_cast<uint64_t>(size - kPageReserve - start), block + 32, nonce,
+                PageCounter(nonce, page_number) + 1);
   }
   if (page_number == 1) std::memcpy(page, kSqliteFileMagic, kPageSaltSize);
   WipeBytes(block, sizeof(block));
@@ -302,8 +301,8 @@ int pageCipherCheckPage1(const uint8_t* page, int page_size) {
     return kCipherNotADatabase;
   }
   const int stored = page[16] << 8 | page[17];
-  const bool size_ok = stored == 1 || (stored >= kMinPageSize && stored <= 32768 &&
-                                       (stored & (stored - 1)) == 0);
+  const bool size_ok =
+      stored == 1 || (stored >= kMinPageSize && stored <= 32768 && (stored & (stored - 1)) == 0);
   if (!size_ok) return kCipherNotADatabase;
   if (page[21] != 64 || page[22] != 32 || page[23] != 32) return kCipherNotADatabase;
   const uint32_t version = LoadBe32(page + 96);

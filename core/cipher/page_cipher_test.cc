@@ -85,8 +85,8 @@ TEST(PageCipherTest, RoundTripAtEveryPageSizeMatchesTheIndependentDecoder) {
 TEST(PageCipherTest, KeyIsPbkdf2OfThePasswordOverTheSalt) {
   auto cipher = KeyedCipher(4096);
   uint8_t expected[32];
-  oracle::Pbkdf2(reinterpret_cast<const uint8_t*>(kPassword.data()), kPassword.size(),
-                 cipher->salt, 16, kPageKdfIterations, expected, 32);
+  oracle::Pbkdf2(reinterpret_cast<const uint8_t*>(kPassword.data()), kPassword.size(), cipher->salt,
+                 16, kPageKdfIterations, expected, 32);
   EXPECT_EQ(0, std::memcmp(expected, cipher->key, 32));
   EXPECT_TRUE(cipher->key_derived());
   EXPECT_EQ(nullptr, cipher->pending_password);

@@ -1,5 +1,9 @@
 #include "core/cipher/poly1305.h"
 
+// GCC 12 warns of an uninitialised value inside its own AVX-512 intrinsics
+// (the unused merge operand of their masked forms).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
 #include <cstring>
@@ -107,9 +111,8 @@ void SplitFour26(const uint8_t* m, uint64_t out[5][4]) {
 
 // Absorbs `groups` groups of four blocks (at least one) into the four lane
 // accumulators `lanes[limb][lane]`, which start as zeros.
-__attribute__((target("avx2")))
-void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups, const uint64_t r4[5],
-                      uint64_t lanes[5][4]) {
+__attribute__((target("avx2"))) void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups,
+                                                      const uint64_t r4[5], uint64_t lanes[5][4]) {
   const __m256i mask = _mm256_set1_epi64x(kMask26);
   __m256i r[5], s[5];
   for (int i = 0; i < 5; ++i) {
@@ -122,77 +125,196 @@ void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups, const uint64_t r4[5],
   for (int i = 0; i < 5; ++i) h[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[i]));
   for (uint64_t g = 1; g < groups; ++g) {
     m += 64;
-    // h * r^4, column by column: d[k] = sum h[i] r[k-i], where a limb that
-    // wraps past the top comes back times 5 (2^130 = 5 modulo p).
-    __m256i d[5];
-    for (int k = 0; k < 5; ++k) {
-      d[k] = _mm256_setzero_si256();
-      for (int i = 0; i < 5; ++i) {
-        const __m256i factor = i <= k ? r[k - i] : s[k - i + 5];
-        d[k] = _mm256_add_epi64(d[k], _mm256_mul_epu32(h[i], factor));
-      }
-    }
-    // Carry back to 26-bit limbs, the top carry folded into limb 0 times 5.
-    for (int k = 0; k < 4; ++k) {
-      d[k + 1] = _mm256_add_epi64(d[k + 1], _mm256_srli_epi64(d[k], 26));
-      d[k] = _mm256_and_si256(d[k], mask);
-    }
-    __m256i c = _mm256_srli_epi64(d[4], 26);
-    d[4] = _mm256_and_si256(d[4], mask);
-    d[0] = _mm256_add_epi64(d[0], _mm256_add_epi64(c, _mm256_slli_epi64(c, 2)));
-    c = _mm256_srli_epi64(d[0], 26);
-    d[0] = _mm256_and_si256(d[0], mask);
-    d[1] = _mm256_add_epi64(d[1], c);
+    // h * r^4
+    __m256i d0 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[0]), _mm256_mul_epu32(h[1], s[4])),
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], s[3]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], s[2]), _mm256_mul_epu32(h[4], s[1]))));
+    __m256i d1 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[1]), _mm256_mul_epu32(h[1], r[0])),
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], s[4]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], s[3]), _mm256_mul_epu32(h[4], s[2]))));
+    __m256i d2 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[2]), _mm256_mul_epu32(h[1], r[1])),
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], r[0]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], s[4]), _mm256_mul_epu32(h[4], s[3]))));
+    __m256i d3 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[3]), _mm256_mul_epu32(h[1], r[2])),
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], r[1]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], r[0]), _mm256_mul_epu32(h[4], s[4]))));
+    __m256i d4 = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(h[0], r[4]), _mm256_mul_epu32(h[1], r[3])),
+        _mm256_add_epi64(
+            _mm256_mul_epu32(h[2], r[2]),
+            _mm256_add_epi64(_mm256_mul_epu32(h[3], r[1]), _mm256_mul_epu32(h[4], r[0]))));
+    // Carry back to 26-bit limbs (2^130 = 5 modulo p).
+    __m256i c = _mm256_srli_epi64(d0, 26);
+    d0 = _mm256_and_si256(d0, mask);
+    d1 = _mm256_add_epi64(d1, c);
+    c = _mm256_srli_epi64(d1, 26);
+    d1 = _mm256_and_si256(d1, mask);
+    d2 = _mm256_add_epi64(d2, c);
+    c = _mm256_srli_epi64(d2, 26);
+    d2 = _mm256_and_si256(d2, mask);
+    d3 = _mm256_add_epi64(d3, c);
+    c = _mm256_srli_epi64(d3, 26);
+    d3 = _mm256_and_si256(d3, mask);
+    d4 = _mm256_add_epi64(d4, c);
+    c = _mm256_srli_epi64(d4, 26);
+    d4 = _mm256_and_si256(d4, mask);
+    d0 = _mm256_add_epi64(d0, _mm256_add_epi64(c, _mm256_slli_epi64(c, 2)));
+    c = _mm256_srli_epi64(d0, 26);
+    d0 = _mm256_and_si256(d0, mask);
+    d1 = _mm256_add_epi64(d1, c);
     // + the next four blocks
     SplitFour26(m, limbs);
-    for (int i = 0; i < 5; ++i) {
-      h[i] = _mm256_add_epi64(d[i], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[i])));
-    }
+    h[0] = _mm256_add_epi64(d0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[0])));
+    h[1] = _mm256_add_epi64(d1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[1])));
+    h[2] = _mm256_add_epi64(d2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[2])));
+    h[3] = _mm256_add_epi64(d3, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[3])));
+    h[4] = _mm256_add_epi64(d4, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[4])));
   }
   for (int i = 0; i < 5; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[i]), h[i]);
   WipeBytes(limbs, sizeof(limbs));
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+// ---- eight blocks at a time in 512-bit vectors ------------------------------
+//
+// As above with eight lanes and r^8; the blocks are split into 26-bit limbs
+// in the vectors themselves (two loads, one 64-bit gather of the low and one
+// of the high halves).
+__attribute__((target("avx512f"), always_inline)) inline void SplitEight26(const uint8_t* p,
+                                                                           __m512i out[5]) {
+  const __m512i mask = _mm512_set1_epi64(kMask26);
+  const __m512i a = _mm512_loadu_si512(p);
+  const __m512i b = _mm512_loadu_si512(p + 64);
+  const __m512i lo = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), b);
+  const __m512i hi = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), b);
+  out[0] = _mm512_and_si512(lo, mask);
+  out[1] = _mm512_and_si512(_mm512_srli_epi64(lo, 26), mask);
+  out[2] =
+      _mm512_and_si512(_mm512_or_si512(_mm512_srli_epi64(lo, 52), _mm512_slli_epi64(hi, 12)), mask);
+  out[3] = _mm512_and_si512(_mm512_srli_epi64(hi, 14), mask);
+  out[4] = _mm512_or_si512(_mm512_srli_epi64(hi, 40), _mm512_set1_epi64(1 << 24));
+}
+
+__attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* m, uint64_t groups,
+                                                           const uint64_t r8[5],
+                                                           uint64_t lanes[5][8]) {
+  const __m512i mask = _mm512_set1_epi64(kMask26);
+  __m512i r[5], s[5];
+  for (int i = 0; i < 5; ++i) {
+    r[i] = _mm512_set1_epi64(static_cast<long long>(r8[i]));
+    s[i] = _mm512_set1_epi64(static_cast<long long>(r8[i] * 5));
+  }
+#define MUL(a, b) _mm512_mul_epu32(a, b)
+#define ADD(a, b) _mm512_add_epi64(a, b)
+  __m512i h[5], next[5];
+  SplitEight26(m, h);
+  for (uint64_t g = 1; g < groups; ++g) {
+    m += 128;
+    // h * r^8
+    __m512i d0 = ADD(ADD(MUL(h[0], r[0]), MUL(h[1], s[4])),
+                     ADD(MUL(h[2], s[3]), ADD(MUL(h[3], s[2]), MUL(h[4], s[1]))));
+    __m512i d1 = ADD(ADD(MUL(h[0], r[1]), MUL(h[1], r[0])),
+                     ADD(MUL(h[2], s[4]), ADD(MUL(h[3], s[3]), MUL(h[4], s[2]))));
+    __m512i d2 = ADD(ADD(MUL(h[0], r[2]), MUL(h[1], r[1])),
+                     ADD(MUL(h[2], r[0]), ADD(MUL(h[3], s[4]), MUL(h[4], s[3]))));
+    __m512i d3 = ADD(ADD(MUL(h[0], r[3]), MUL(h[1], r[2])),
+                     ADD(MUL(h[2], r[1]), ADD(MUL(h[3], r[0]), MUL(h[4], s[4]))));
+    __m512i d4 = ADD(ADD(MUL(h[0], r[4]), MUL(h[1], r[3])),
+                     ADD(MUL(h[2], r[2]), ADD(MUL(h[3], r[1]), MUL(h[4], r[0]))));
+    SplitEight26(m, next);
+    // Carry back to 26-bit limbs (2^130 = 5 modulo p), two chains at once.
+    __m512i c0 = _mm512_srli_epi64(d0, 26), c3 = _mm512_srli_epi64(d3, 26);
+    d0 = _mm512_and_si512(d0, mask);
+    d3 = _mm512_and_si512(d3, mask);
+    d1 = ADD(d1, c0);
+    d4 = ADD(d4, c3);
+    c0 = _mm512_srli_epi64(d1, 26);
+    c3 = _mm512_srli_epi64(d4, 26);
+    d1 = _mm512_and_si512(d1, mask);
+    d4 = _mm512_and_si512(d4, mask);
+    d2 = ADD(d2, c0);
+    d0 = ADD(d0, ADD(c3, _mm512_slli_epi64(c3, 2)));
+    c0 = _mm512_srli_epi64(d2, 26);
+    c3 = _mm512_srli_epi64(d0, 26);
+    d2 = _mm512_and_si512(d2, mask);
+    d0 = _mm512_and_si512(d0, mask);
+    d3 = ADD(d3, c0);
+    d1 = ADD(d1, c3);
+    c0 = _mm512_srli_epi64(d3, 26);
+    d3 = _mm512_and_si512(d3, mask);
+    d4 = ADD(d4, c0);
+    // + the next eight blocks
+    h[0] = ADD(d0, next[0]);
+    h[1] = ADD(d1, next[1]);
+    h[2] = ADD(d2, next[2]);
+    h[3] = ADD(d3, next[3]);
+    h[4] = ADD(d4, next[4]);
+  }
+#undef ADD
+#undef MUL
+  for (int i = 0; i < 5; ++i) _mm512_storeu_si512(lanes[i], h[i]);
+}
+
+// Absorbs the whole groups of `lane_count` blocks of the message with the
+// vector routine `absorb` and folds the lanes back into one accumulator:
+// lane j times r^(lane_count - j), summed.
+template <int kLanes, typename Absorb>
+Limbs AbsorbInLanes(const uint8_t* message, uint64_t groups, const Limbs& r, Absorb absorb) {
+  Limbs powers[kLanes];  // powers[i] = r^(i + 1)
+  powers[0] = r;
+  Wide d[3];
+  for (int i = 1; i < kLanes; ++i) {
+    MulColumns(powers[i - 1], r, d);
+    powers[i] = Carry(d);
+  }
+  uint64_t top[5];
+  To26(powers[kLanes - 1], top);
+  uint64_t lanes[5][kLanes];
+  absorb(message, groups, top, lanes);
+  Wide sum[3] = {0, 0, 0};
+  for (int j = 0; j < kLanes; ++j) {
+    const uint64_t lane[5] = {lanes[0][j], lanes[1][j], lanes[2][j], lanes[3][j], lanes[4][j]};
+    MulColumns(From26(lane), powers[kLanes - 1 - j], d);
+    sum[0] += d[0];
+    sum[1] += d[1];
+    sum[2] += d[2];
+  }
+  WipeBytes(lanes, sizeof(lanes));
+  WipeBytes(top, sizeof(top));
+  WipeBytes(powers, sizeof(powers));
+  return Carry(sum);
 }
 
 }  // namespace
 
 void poly1305Mac(const uint8_t* message, uint64_t length, const uint8_t key[kPoly1305KeySize],
                  uint8_t tag[kPoly1305TagSize]) {
+  poly1305Mac(message, length, key, tag, bestVectorPath());
+}
+
+void poly1305Mac(const uint8_t* message, uint64_t length, const uint8_t key[kPoly1305KeySize],
+                 uint8_t tag[kPoly1305TagSize], VectorPath path) {
   const uint64_t k0 = LoadLe64(key);
   const uint64_t k1 = LoadLe64(key + 8);
   const Limbs r = {{k0 & 0xffc0fffffffULL, ((k0 >> 44) | (k1 << 20)) & 0xfffffc0ffffULL,
                     (k1 >> 24) & 0x00ffffffc0fULL}};
   Limbs h = {{0, 0, 0}};
   Wide d[3];
-  if (length >= 256 && HasAvx2()) {
-    MulColumns(r, r, d);
-    const Limbs r2 = Carry(d);
-    MulColumns(r2, r, d);
-    const Limbs r3 = Carry(d);
-    MulColumns(r3, r, d);
-    const Limbs r4 = Carry(d);
-    uint64_t r4_26[5];
-    To26(r4, r4_26);
+  if (path == VectorPath::kAvx512 && length >= 512) {
+    const uint64_t groups = length / 128;
+    h = AbsorbInLanes<8>(message, groups, r, AbsorbGroupsAvx512);
+    message += groups * 128;
+    length -= groups * 128;
+  } else if (path != VectorPath::kPortable && length >= 256) {
     const uint64_t groups = length / 64;
-    uint64_t lanes[5][4];
-    AbsorbGroupsAvx2(message, groups, r4_26, lanes);
-    // h = lane0 r^4 + lane1 r^3 + lane2 r^2 + lane3 r
-    const Limbs* powers[4] = {&r4, &r3, &r2, &r};
-    Wide sum[3] = {0, 0, 0};
-    for (int j = 0; j < 4; ++j) {
-      const uint64_t lane[5] = {lanes[0][j], lanes[1][j], lanes[2][j], lanes[3][j], lanes[4][j]};
-      MulColumns(From26(lane), *powers[j], d);
-      sum[0] += d[0];
-      sum[1] += d[1];
-      sum[2] += d[2];
-    }
-    h = Carry(sum);
-    WipeBytes(lanes, sizeof(lanes));
-    WipeBytes(r4_26, sizeof(r4_26));
+    h = AbsorbInLanes<4>(message, groups, r, AbsorbGroupsAvx2);
     message += groups * 64;
     length -= groups * 64;
   }

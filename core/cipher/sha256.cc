@@ -14,16 +14,14 @@ constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a
                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
 constexpr uint32_t kRound[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-    0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-    0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-    0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-    0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-    0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-    0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-    0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-    0xc67178f2};
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 inline uint32_t Rotr(uint32_t v, int n) { return (v >> n) | (v << (32 - n)); }
 
@@ -73,14 +71,14 @@ using sha256_detail::CompressWordsPortable;
 
 // The same with the processor's SHA instructions: the message schedule with
 // SHA256MSG1/MSG2, two rounds per SHA256RNDS2.
-__attribute__((target("sha,sse4.1")))
-void CompressWordsShaNi(uint32_t state[8], const uint32_t block[16]) {
+__attribute__((target("sha,sse4.1"))) void CompressWordsShaNi(uint32_t state[8],
+                                                              const uint32_t block[16]) {
   __m128i tmp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
   __m128i state1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
-  tmp = _mm_shuffle_epi32(tmp, 0xB1);                  // CDAB
-  state1 = _mm_shuffle_epi32(state1, 0x1B);            // EFGH
-  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);    // ABEF
-  state1 = _mm_blend_epi16(state1, tmp, 0xF0);         // CDGH
+  tmp = _mm_shuffle_epi32(tmp, 0xB1);                // CDAB
+  state1 = _mm_shuffle_epi32(state1, 0x1B);          // EFGH
+  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);  // ABEF
+  state1 = _mm_blend_epi16(state1, tmp, 0xF0);       // CDGH
   const __m128i abef = state0;
   const __m128i cdgh = state1;
   __m128i m[4];
@@ -89,25 +87,26 @@ void CompressWordsShaNi(uint32_t state[8], const uint32_t block[16]) {
     if (q < 4) {
       w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 4 * q));
     } else {
-      const __m128i a = m[q % 4];            // words 4q-16 .. 4q-13
-      const __m128i b = m[(q + 1) % 4];      // words 4q-12 .. 4q-9
-      const __m128i c = m[(q + 2) % 4];      // words 4q-8 .. 4q-5
-      const __m128i d = m[(q + 3) % 4];      // words 4q-4 .. 4q-1
+      const __m128i a = m[q % 4];        // words 4q-16 .. 4q-13
+      const __m128i b = m[(q + 1) % 4];  // words 4q-12 .. 4q-9
+      const __m128i c = m[(q + 2) % 4];  // words 4q-8 .. 4q-5
+      const __m128i d = m[(q + 3) % 4];  // words 4q-4 .. 4q-1
       w = _mm_add_epi32(_mm_sha256msg1_epu32(a, b), _mm_alignr_epi8(d, c, 4));
       w = _mm_sha256msg2_epu32(w, d);
     }
     m[q % 4] = w;
-    __m128i msg = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * q)));
+    __m128i msg =
+        _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * q)));
     state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
     msg = _mm_shuffle_epi32(msg, 0x0E);
     state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
   }
   state0 = _mm_add_epi32(state0, abef);
   state1 = _mm_add_epi32(state1, cdgh);
-  tmp = _mm_shuffle_epi32(state0, 0x1B);               // FEBA
-  state1 = _mm_shuffle_epi32(state1, 0xB1);            // DCHG
-  state0 = _mm_blend_epi16(tmp, state1, 0xF0);         // DCBA
-  state1 = _mm_alignr_epi8(state1, tmp, 8);            // HGFE
+  tmp = _mm_shuffle_epi32(state0, 0x1B);        // FEBA
+  state1 = _mm_shuffle_epi32(state1, 0xB1);     // DCHG
+  state0 = _mm_blend_epi16(tmp, state1, 0xF0);  // DCBA
+  state1 = _mm_alignr_epi8(state1, tmp, 8);     // HGFE
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state), state0);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), state1);
 }

@@ -102,8 +102,7 @@ TEST(Pbkdf2Test, RandomInputsMatchOpenSsl) {
       const auto pw = oracle::RandomBytes(pw_length);
       const auto salt = oracle::RandomBytes(16);
       std::vector<uint8_t> ours(out_length), theirs(out_length);
-      pbkdf2HmacSha256(pw.data(), pw.size(), salt.data(), salt.size(), 3, ours.data(),
-                       ours.size());
+      pbkdf2HmacSha256(pw.data(), pw.size(), salt.data(), salt.size(), 3, ours.data(), ours.size());
       oracle::Pbkdf2(pw.data(), pw.size(), salt.data(), salt.size(), 3, theirs.data(),
                      theirs.size());
       EXPECT_EQ(ours, theirs) << pw_length << "/" << out_length;

@@ -3,11 +3,15 @@
 #define VELMORA_CORE_CIPHER_TEST_DIARY_UTIL_H_
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,10 +22,15 @@
 
 namespace quorvane::testing_diary {
 
+// Where an encrypted diary's logs live (the stock names stay for plain files).
+inline const std::string kCipherWal = "-cipherwal";
+inline const std::string kCipherJournal = "-cipherjournal";
+
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-cipher-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmora-cipher-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempFolder() { std::filesystem::remove_all(path_); }
@@ -49,7 +58,8 @@ inline sqlite3* OpenDiary(const std::string& path, const std::string& password,
                           int* key_result = nullptr, bool create = true) {
   EXPECT_EQ(SQLITE_OK, RegisterCipherVfs());
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(path.c_str(), &db, flags, kCipherVfsName) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
@@ -87,14 +97,107 @@ inline std::string Query(sqlite3* db, const std::string& sql) {
 inline void MakeDiary(const std::string& path, const std::string& password, int rows) {
   sqlite3* db = OpenDiary(path, password);
   ASSERT_NE(nullptr, db);
-  ASSERT_EQ(SQLITE_OK, Exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE logs(id INTEGER PRIMARY "
-                                "KEY, text TEXT); CREATE TABLE settings(version INTEGER);"
-                                "INSERT INTO settings VALUES(1);"));
-  ASSERT_EQ(SQLITE_OK, Exec(db, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
-                                "FROM n WHERE i<" + std::to_string(rows) +
+  ASSERT_EQ(SQLITE_OK, Exec(db,
+                            "PRAGMA journal_mode=WAL; CREATE TABLE logs(id INTEGER PRIMARY "
+                            "KEY, text TEXT); CREATE TABLE settings(version INTEGER);"
+                            "INSERT INTO settings VALUES(1);"));
+  ASSERT_EQ(SQLITE_OK, Exec(db,
+                            "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                            "FROM n WHERE i<" +
+                                std::to_string(rows) +
                                 ") INSERT INTO logs SELECT i, 'diary line ' || i || ' ' || "
                                 "hex(zeroblob(140)) FROM n; COMMIT;"));
   sqlite3_close_v2(db);
+}
+
+// What `command` prints on stdout and stderr, trailing newlines dropped.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return "<no shell>";
+  char buffer[512];
+  while (fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The outside tools the format tests run (scripts/setup installs them): a
+// missing one fails the test unless VELMORA_SKIP_TOOL_TESTS is set.
+inline bool ToolMissing(const std::string& probe) {
+  if (std::system((probe + " > /dev/null 2>&1").c_str()) == 0) return false;
+  return true;
+}
+#define VELMORA_REQUIRE_TOOL(probe)                                                 \
+  do {                                                                              \
+    if (::quorvane::testing_diary::ToolMissing(probe)) {                            \
+      if (std::getenv("VELMORA_SKIP_TOOL_TESTS") != nullptr) GTEST_SKIP() << probe; \
+      FAIL() << "missing: " << (probe) << " (run scripts/setup)";                   \
+    }                                                                               \
+  } while (0)
+
+// Runs `child(fd)` in a child process and kills it with SIGKILL as soon as
+// it has written one int to `fd` (it should then wait, e.g. in pause()), or
+// when it ends. Returns the value, or -1 when the child ended first.
+template <typename Child>
+int32_t KillAfterReport(Child child) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    child(fds[1]);
+    _exit(0);
+  }
+  close(fds[1]);
+  int32_t value = -1;
+  if (read(fds[0], &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) value = -1;
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fds[0]);
+  return value;
+}
+
+inline void Report(int fd, int32_t value) {
+  if (write(fd, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) _exit(3);
+}
+
+// Leaves a hot WAL: `rows` more rows committed one per transaction after
+// the last checkpoint, then the writer killed.
+inline void LeaveHotWal(const std::string& path, const std::string& password, int rows) {
+  const int32_t done = KillAfterReport([&](int fd) {
+    sqlite3* db = OpenDiary(path, password, nullptr, false);
+    if (db == nullptr ||
+        Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0") != SQLITE_OK)
+      _exit(1);
+    for (int i = 0; i < rows; ++i) {
+      if (Exec(db, "INSERT INTO logs(text) VALUES('in the hot log " + std::to_string(i) + "')") !=
+          SQLITE_OK) {
+        _exit(2);
+      }
+    }
+    Report(fd, rows);
+    pause();
+  });
+  ASSERT_EQ(rows, done);
+}
+
+// Leaves a hot rollback journal: every row rewritten in one transaction with
+// a page cache small enough that changed pages reach the file, then the
+// writer killed before COMMIT.
+inline void LeaveHotJournal(const std::string& path, const std::string& password) {
+  const int32_t done = KillAfterReport([&](int fd) {
+    sqlite3* db = OpenDiary(path, password, nullptr, false);
+    if (db == nullptr || Exec(db, "PRAGMA journal_mode=DELETE") != SQLITE_OK) _exit(1);
+    if (Exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE logs SET text = upper(text) || 'x'") !=
+        SQLITE_OK) {
+      _exit(2);
+    }
+    Report(fd, 1);
+    pause();
+  });
+  ASSERT_EQ(1, done);
 }
 
 }  // namespace quorvane::testing_diary

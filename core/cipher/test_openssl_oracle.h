@@ -2,6 +2,7 @@
 #ifndef VELMORA_CORE_CIPHER_TEST_OPENSSL_ORACLE_H_
 #define VELMORA_CORE_CIPHER_TEST_OPENSSL_ORACLE_H_
 
+#include <gtest/gtest.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
@@ -10,9 +11,25 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "core/cipher/vector_path.h"
+
 namespace quorvane::oracle {
+
+// Test names of the vector paths (tests run once per path).
+inline std::string VectorPathTestName(const ::testing::TestParamInfo<VectorPath>& path) {
+  switch (path.param) {
+    case VectorPath::kPortable:
+      return "Portable";
+    case VectorPath::kAvx2:
+      return "Avx2";
+    case VectorPath::kAvx512:
+      return "Avx512";
+  }
+  return "Unknown";
+}
 
 inline std::vector<uint8_t> RandomBytes(size_t n) {
   std::vector<uint8_t> out(n);

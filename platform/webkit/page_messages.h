@@ -6,10 +6,14 @@
 
 namespace quorvane {
 
-// UI to page, parameters "(bb)": trusted, online.
+// UI to page, parameters "(bbb)": trusted, online, start page only (the
+// view's top-level frame holds the start page and nothing else).
 inline constexpr char kPageStateMessage[] = "velmora:page-state";
 // Page to UI when the page starts; answered with a page-state message.
 inline constexpr char kPageCreatedMessage[] = "velmora:page-created";
+// Page to UI: the view's top-level frame held a document that is not the
+// program's; the view and what it creates are no longer trusted.
+inline constexpr char kForeignDocumentMessage[] = "velmora:foreign-document";
 // Key of the extension's initialization data ("a{sv}") holding the program
 // folder.
 inline constexpr char kExeFolderKey[] = "exe-folder";

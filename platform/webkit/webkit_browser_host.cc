@@ -19,6 +19,50 @@ WebKitSettings* NewSettings(const BrowserSettings& settings) {
   return web_settings;
 }
 
+// An empty script at the start of every document of every frame. Running it
+// gives each document its script context before any script of its own, so
+// the extension judges every document that can run script, also one that
+// never does (a page without scripts can still navigate its frame).
+WebKitUserContentManager* NewUserContent() {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit_user_script_new("void 0;", WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  return content;
+}
+
+// While offline, a content rule blocks every WebSocket: its handshake never
+// passes the pages' request check, but content rules see it.
+constexpr char kOfflineRules[] =
+    R"([{"trigger": {"url-filter": ".*", "resource-type": ["websocket"]}, "action": {"type": "block"}}])";
+
+// Compiles the offline rule into `folder`; waits for WebKit, which compiles
+// in the background (once, before any view exists). Null when it cannot.
+WebKitUserContentFilter* CompileOfflineFilter(const std::string& folder) {
+  struct Compile {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    WebKitUserContentFilter* filter = nullptr;
+  } compile;
+  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.c_str());
+  GBytes* source = g_bytes_new_static(kOfflineRules, sizeof(kOfflineRules) - 1);
+  webkit_user_content_filter_store_save(
+      store, "velmora-offline", source, nullptr,
+      [](GObject* object, GAsyncResult* result, gpointer data) {
+        auto* done = static_cast<Compile*>(data);
+        done->filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object),
+                                                                     result, nullptr);
+        g_main_loop_quit(done->loop);
+      },
+      &compile);
+  g_main_loop_run(compile.loop);
+  g_main_loop_unref(compile.loop);
+  g_bytes_unref(source);
+  g_object_unref(store);
+  return compile.filter;
+}
+
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   webkit_download_cancel(download);
 }
@@ -45,23 +89,34 @@ std::unique_ptr<WebKitBrowserHost> WebKitBrowserHost::Create(const WebKitHostOpt
   webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&init));
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
 
-  return std::unique_ptr<WebKitBrowserHost>(
-      new WebKitBrowserHost(client, context, NewSettings(settings), options.page_requests));
+  std::unique_ptr<WebKitBrowserHost> host(new WebKitBrowserHost(client, context, NewSettings(settings),
+                                                                NewUserContent(), options.page_requests));
+  host->offline_filter_ = CompileOfflineFilter(options.data_folder + "filters");
+  host->SetOnline(false);
+  return host;
 }
 
 WebKitBrowserHost::WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context,
-                                     WebKitSettings* settings, PageRequestHandler* page_requests)
-    : client_(client), context_(context), settings_(settings), page_requests_(page_requests) {}
+                                     WebKitSettings* settings, WebKitUserContentManager* content,
+                                     PageRequestHandler* page_requests)
+    : client_(client),
+      context_(context),
+      settings_(settings),
+      content_(content),
+      page_requests_(page_requests) {}
 
 WebKitBrowserHost::~WebKitBrowserHost() {
   views_.clear();
+  if (offline_filter_ != nullptr) webkit_user_content_filter_unref(offline_filter_);
+  g_object_unref(content_);
   g_object_unref(settings_);
   g_object_unref(context_);
 }
 
 BrowserView* WebKitBrowserHost::CreateMainView(const std::string& uri, ShowState show_state) {
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                                "settings", settings_, nullptr));
+                                                "settings", settings_, "user-content-manager", content_,
+                                                nullptr));
   auto view = std::make_unique<WebKitBrowserView>(*this, next_view_id_++, web_view, false);
   WebKitBrowserView* raw = view.get();
   views_[raw] = std::move(view);
@@ -78,12 +133,23 @@ BrowserView* WebKitBrowserHost::CreateMainView(const std::string& uri, ShowState
 WebKitBrowserView* WebKitBrowserHost::CreatePopupView(WebKitBrowserView& creator) {
   client_.OnBeforePopup(creator);
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", creator.web_view(),
-                                                "settings", settings_, nullptr));
+                                                "settings", settings_, "user-content-manager", content_,
+                                                nullptr));
   auto view = std::make_unique<WebKitBrowserView>(*this, next_view_id_++, web_view, true);
   WebKitBrowserView* raw = view.get();
   views_[raw] = std::move(view);
   client_.OnAfterCreated(*raw, &creator);
   return raw;
+}
+
+void WebKitBrowserHost::SetOnline(bool online) {
+  if (online == online_ || offline_filter_ == nullptr) return;
+  online_ = online;
+  if (online) {
+    webkit_user_content_manager_remove_filter(content_, offline_filter_);
+  } else {
+    webkit_user_content_manager_add_filter(content_, offline_filter_);
+  }
 }
 
 void WebKitBrowserHost::ForgetView(WebKitBrowserView* view) {

@@ -13,6 +13,8 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
 
 namespace quorvane {
 
@@ -46,14 +48,21 @@ class WebKitBrowserHost {
   WebKitSettings* settings() { return settings_; }
   WebKitBrowserView* CreatePopupView(WebKitBrowserView& creator);
   void ForgetView(WebKitBrowserView* view);
+  // Follows the program's online switch where the pages' request check
+  // cannot: WebSocket handshakes never pass it, so while offline a content
+  // rule blocks them.
+  void SetOnline(bool online);
 
  private:
   WebKitBrowserHost(BrowserClient& client, WebKitWebContext* context, WebKitSettings* settings,
-                    PageRequestHandler* page_requests);
+                    WebKitUserContentManager* content, PageRequestHandler* page_requests);
 
   BrowserClient& client_;
   WebKitWebContext* context_;
   WebKitSettings* settings_;
+  WebKitUserContentManager* content_;
+  WebKitUserContentFilter* offline_filter_ = nullptr;
+  bool online_ = true;  // until the first SetOnline(false)
   PageRequestHandler* page_requests_;
   int next_view_id_ = 1;
   std::map<WebKitBrowserView*, std::unique_ptr<WebKitBrowserView>> views_;

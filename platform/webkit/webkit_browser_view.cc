@@ -15,7 +15,7 @@ namespace quorvane {
 namespace {
 
 WebKitUserMessage* NewPageStateMessage(const PageState& state) {
-  return webkit_user_message_new(kPageStateMessage, g_variant_new("(bb)", state.trusted, state.online));
+  return webkit_user_message_new(kPageStateMessage, g_variant_new("(bbb)", state.trusted, state.online, state.start_page_only));
 }
 
 }  // namespace
@@ -100,6 +100,7 @@ void WebKitBrowserView::ShowErrorPage(const std::string& html, const std::string
 }
 
 void WebKitBrowserView::SendPageState(const PageState& state) {
+  host_.SetOnline(state.online);
   if (closed_) return;
   webkit_web_view_send_message_to_page(web_view_, NewPageStateMessage(state), nullptr, nullptr, nullptr);
 }
@@ -118,13 +119,20 @@ gboolean WebKitBrowserView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
+  WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  bool allowed = true;
   if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
-    WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (!view->host_.client().OnMainFrameResponse(*view, uri ? uri : "")) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
+    allowed = view->host_.client().OnMainFrameResponse(*view, uri ? uri : "");
+  } else {
+    WebKitURIResponse* answer = webkit_response_policy_decision_get_response(response);
+    SoupMessageHeaders* headers = answer ? webkit_uri_response_get_http_headers(answer) : nullptr;
+    const char* policy = headers ? soup_message_headers_get_list(headers, "Content-Security-Policy") : nullptr;
+    allowed = view->host_.client().OnFrameResponse(*view, uri ? uri : "", policy ? policy : "");
+  }
+  if (!allowed) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
   }
   return FALSE;
 }
@@ -178,6 +186,10 @@ gboolean WebKitBrowserView::OnUserMessage(WebKitWebView*, WebKitUserMessage* mes
   if (name == nullptr) return TRUE;
   if (std::strcmp(name, kPageCreatedMessage) == 0) {
     webkit_user_message_send_reply(message, view->NewPageStateReply());
+    return TRUE;
+  }
+  if (std::strcmp(name, kForeignDocumentMessage) == 0) {
+    view->host_.client().OnForeignDocument(*view);
     return TRUE;
   }
   if (std::strchr(name, ':') != nullptr) return TRUE;

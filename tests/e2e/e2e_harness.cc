@@ -285,9 +285,10 @@ std::vector<std::string> HttpRecorder::Requests() {
   return requests_;
 }
 
-void HttpRecorder::Serve(const std::string& path, const std::string& content_type, const std::string& body) {
+void HttpRecorder::Serve(const std::string& path, const std::string& content_type, const std::string& body,
+                         const std::string& extra_headers) {
   std::lock_guard<std::mutex> lock(mutex_);
-  pages_[path] = {content_type, body};
+  pages_[path] = {content_type, body, extra_headers};
 }
 
 void HttpRecorder::Loop() {
@@ -310,20 +311,16 @@ void HttpRecorder::Loop() {
     if (size_t space = head.find(' '); space != std::string::npos) {
       path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
     }
-    std::string type = "text/plain";
-    std::string body = "ok";
+    Page served{"text/plain", "ok", ""};
     {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(head);
       auto page = pages_.find(path.substr(0, path.find('?')));
-      if (page != pages_.end()) {
-        type = page->second.first;
-        body = page->second.second;
-      }
+      if (page != pages_.end()) served = page->second;
     }
-    std::string response = "HTTP/1.1 200 OK\r\nContent-Type: " + type +
-                           "\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string response = "HTTP/1.1 200 OK\r\nContent-Type: " + served.content_type +
+                           "\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n" + served.extra_headers +
+                           "Content-Length: " + std::to_string(served.body.size()) + "\r\n\r\n" + served.body;
     send(connection, response.data(), response.size(), MSG_NOSIGNAL);
     close(connection);
   }

@@ -114,8 +114,10 @@ class HttpRecorder {
 
   int port() const { return port_; }
   std::vector<std::string> Requests();
-  // Body for a path; anything else gets "ok".
-  void Serve(const std::string& path, const std::string& content_type, const std::string& body);
+  // Body for a path; anything else gets "ok". `extra_headers` are whole
+  // header lines, each ending in "\r\n".
+  void Serve(const std::string& path, const std::string& content_type, const std::string& body,
+             const std::string& extra_headers = "");
 
  private:
   void Loop();
@@ -125,7 +127,12 @@ class HttpRecorder {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::vector<std::string> requests_;
-  std::map<std::string, std::pair<std::string, std::string>> pages_;
+  struct Page {
+    std::string content_type;
+    std::string body;
+    std::string extra_headers;
+  };
+  std::map<std::string, Page> pages_;
   std::thread thread_;
 };
 

@@ -4,13 +4,14 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/channel/socket_page_channel.h"
 #include "platform/webkit/codec/message_codec.h"
+#include "platform/webkit/extension/document_judge.h"
 #include "platform/webkit/page_messages.h"
 
 namespace quorvane {
@@ -23,7 +24,7 @@ constexpr char kConnectOnlineMessage[] = "ConnectOnline";
 struct Extension {
   PageExtensionHooks hooks;
   std::string exe_folder;
-  WebKitScriptWorld* probe_world = nullptr;  // isolated: page script cannot fake what it reads
+  std::unique_ptr<DocumentJudge> judge;
 };
 
 Extension* g_extension = nullptr;
@@ -40,6 +41,7 @@ struct PageData {
   bool trusted = false;
   // Read by the page's download jobs on their workers.
   std::shared_ptr<std::atomic<bool>> online = std::make_shared<std::atomic<bool>>(false);
+  bool start_page_only = false;
   WebKitFrame* main_frame = nullptr;  // known once its first document appeared
   // Made with the page; its socket comes with the UI process's first answer.
   std::shared_ptr<SocketPageChannel> channel = std::make_shared<SocketPageChannel>();
@@ -75,46 +77,16 @@ class WebPageMessageSink : public MessageSink {
   GWeakRef page_;
 };
 
-// Where a frame's document comes from, read in the probe world: its origin
-// and the origins of the frames above it, nearest first. Empty when it cannot
-// be read, which trusts nothing but the program's own files.
-struct FrameOrigins {
-  std::string origin;
-  std::vector<std::string> ancestors;
-};
-
-FrameOrigins ReadFrameOrigins(WebKitFrame* frame) {
-  FrameOrigins origins;
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, g_extension->probe_world);
-  if (context == nullptr) return origins;
-  JSCValue* value = jsc_context_evaluate(
-      context, "JSON.stringify([self.origin].concat(Array.from(location.ancestorOrigins)))", -1);
-  char* text = value != nullptr && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-  ValueTree list = ValueTree::parse(text != nullptr ? text : "", nullptr, false);
-  g_free(text);
-  if (value != nullptr) g_object_unref(value);
-  jsc_context_clear_exception(context);
-  g_object_unref(context);
-  if (!list.is_array() || list.empty()) return origins;
-  for (const ValueTree& item : list) {
-    if (!item.is_string()) return FrameOrigins{};
-  }
-  origins.origin = list[0].get<std::string>();
-  for (size_t i = 1; i < list.size(); ++i) origins.ancestors.push_back(list[i].get<std::string>());
-  return origins;
-}
-
 // Installs the page functions in the frame's current document when the page
 // is trusted and the document is the program's; at most once per document.
 void MaybeInstall(WebKitWebPage* page, WebKitFrame* frame) {
   PageData* data = DataOf(page);
-  if (data == nullptr || !data->trusted || !g_extension->hooks.install) return;
-  const char* uri = webkit_frame_get_uri(frame);
-  if (uri == nullptr) uri = "about:blank";
-  FrameOrigins origins = ReadFrameOrigins(frame);
-  if (!g_extension->hooks.is_program_document(uri, origins.origin, origins.ancestors, g_extension->exe_folder)) {
-    return;
+  DocumentJudge::Verdict verdict = g_extension->judge->Judge(frame, data != nullptr && data->start_page_only);
+  if (verdict.foreign_top_level) {
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(kForeignDocumentMessage, nullptr),
+                                         nullptr, nullptr, nullptr);
   }
+  if (!verdict.program || data == nullptr || !data->trusted || !g_extension->hooks.install) return;
   JSCContext* context = webkit_frame_get_js_context(frame);
   if (context == nullptr) return;
   if (g_object_get_data(G_OBJECT(context), kInstalledKey) == nullptr) {
@@ -125,15 +97,17 @@ void MaybeInstall(WebKitWebPage* page, WebKitFrame* frame) {
 }
 
 void ApplyPageState(WebKitWebPage* page, GVariant* parameters) {
-  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(bb)"))) return;
+  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(bbb)"))) return;
   gboolean trusted = FALSE;
   gboolean online = FALSE;
-  g_variant_get(parameters, "(bb)", &trusted, &online);
+  gboolean start_page_only = FALSE;
+  g_variant_get(parameters, "(bbb)", &trusted, &online, &start_page_only);
   PageData* data = DataOf(page);
   if (data == nullptr) return;
   bool newly_trusted = trusted && !data->trusted;
   data->trusted = trusted;
   data->online->store(online);
+  data->start_page_only = start_page_only;
   // A document that appeared before the word came gets its functions now.
   if (newly_trusted && data->main_frame != nullptr) MaybeInstall(page, data->main_frame);
 }
@@ -206,13 +180,17 @@ void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 void StartPageExtension(WebKitWebExtension* extension, GVariant* user_data, PageExtensionHooks hooks) {
   if (g_extension != nullptr) return;
-  g_extension = new Extension{std::move(hooks), {}, webkit_script_world_new()};
+  g_extension = new Extension{std::move(hooks), {}, nullptr};
   const char* folder = nullptr;
   if (user_data != nullptr && g_variant_is_of_type(user_data, G_VARIANT_TYPE("a{sv}")) &&
       g_variant_lookup(user_data, kExeFolderKey, "&s", &folder) && folder != nullptr) {
     g_extension->exe_folder = folder;
   }
   if (g_extension->hooks.set_exe_folder) g_extension->hooks.set_exe_folder(g_extension->exe_folder);
+  g_extension->judge = std::make_unique<DocumentJudge>([](const DocumentFacts& facts) {
+    return g_extension->hooks.is_program_document &&
+           g_extension->hooks.is_program_document(facts, g_extension->exe_folder);
+  });
   g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(OnWindowObjectCleared), nullptr);

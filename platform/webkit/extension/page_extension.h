@@ -9,10 +9,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
-#include <string_view>
 
+#include "platform/document_facts.h"
 #include "platform/message_sink.h"
 #include "platform/page_channel.h"
 
@@ -25,12 +24,9 @@ namespace quorvane {
 struct PageExtensionHooks {
   // Called once with the program folder the UI process handed over.
   std::function<void(const std::string& exe_folder)> set_exe_folder;
-  // Whether one document of a trusted page is the program's: its address,
-  // its origin, the origins of the frames above it (nearest first), and the
-  // program folder.
-  std::function<bool(std::string_view url, std::string_view origin,
-                     std::span<const std::string> ancestor_origins, const std::string& folder)>
-      is_program_document;
+  // Whether one document is the program's, from what the web process knows
+  // of it, and the program folder.
+  std::function<bool(const DocumentFacts& facts, const std::string& folder)> is_program_document;
   // Installs the page functions on a document's script context. `channel`
   // is the page's private channel to the UI process (requests fail until
   // the UI process has handed it over); `online` the page's online switch,

@@ -1,9 +1,14 @@
 #include "platform/webkit/jsc/jsc_script_value.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "common/text_conversion.h"
+#include "common/value_tree.h"
 
 namespace quorvane {
 namespace {
@@ -121,6 +126,93 @@ ScriptValuePtr AdoptRead(JSCContext* context, JSCValue* value) {
 
 JSCValue* Raw(const ScriptValue& value) { return static_cast<const JscScriptValue&>(value).get(); }
 
+// Functions from a realm of their own in the page's engine, where no page
+// script has ever run, so no page can change what they do. Kept on the page
+// context's wrapper; they hold nothing of the page.
+constexpr char kPristineKey[] = "velmora-pristine";
+
+// The object's own enumerable string keys as one JSON text (one call instead
+// of one per key).
+constexpr char kOwnKeysSource[] = "(function (object) { return JSON.stringify(Object.keys(object)); })";
+
+// The first n elements, each read once: a Float64Array when all are numbers
+// (handed over as one block), else a plain array of them.
+constexpr char kElementsSource[] =
+    "(function (array, n) {"
+    "  var values = new Array(n), numbers = new Float64Array(n), all = true;"
+    "  for (var i = 0; i < n; i++) {"
+    "    var value;"
+    "    try { value = array[i]; } catch (e) { value = undefined; }"
+    "    values[i] = value;"
+    "    if (typeof value === 'number') numbers[i] = value; else all = false;"
+    "  }"
+    "  return all ? numbers : values;"
+    "})";
+
+// The same object read through different contexts has different wrappers:
+// values met while reading are all taken into the realm, where one object
+// has one wrapper, so that an object met again inside itself is known.
+constexpr char kIdentitySource[] = "(function (value) { return value; })";
+
+struct PristineFunctions {
+  JSCContext* realm = nullptr;  // kept alive by the functions
+  JSCValue* own_keys = nullptr;
+  JSCValue* elements = nullptr;
+  JSCValue* identity = nullptr;
+};
+
+// The realm's own pointer to its functions, owned by the page context.
+constexpr char kRealmKey[] = "velmora-pristine-realm";
+
+void FreePristine(gpointer data) {
+  auto* functions = static_cast<PristineFunctions*>(data);
+  if (functions->realm != nullptr) g_object_set_data(G_OBJECT(functions->realm), kRealmKey, nullptr);
+  for (JSCValue* function : {functions->own_keys, functions->elements, functions->identity}) {
+    if (function != nullptr) g_object_unref(function);
+  }
+  delete functions;
+}
+
+JSCValue* PristineFunction(JSCContext* realm, const char* source) {
+  JSCValue* function = jsc_context_evaluate(realm, source, -1);
+  if (function != nullptr && jsc_value_is_function(function)) return function;
+  if (function != nullptr) g_object_unref(function);
+  return nullptr;
+}
+
+// The functions for values of `context`, a page's or the realm itself.
+const PristineFunctions& Pristine(JSCContext* context) {
+  for (const char* key : {kPristineKey, kRealmKey}) {
+    auto* cached = static_cast<PristineFunctions*>(g_object_get_data(G_OBJECT(context), key));
+    if (cached != nullptr) return *cached;
+  }
+  auto* functions = new PristineFunctions;
+  JSCContext* realm = jsc_context_new_with_virtual_machine(jsc_context_get_virtual_machine(context));
+  functions->own_keys = PristineFunction(realm, kOwnKeysSource);
+  functions->elements = PristineFunction(realm, kElementsSource);
+  functions->identity = PristineFunction(realm, kIdentitySource);
+  functions->realm = realm;
+  g_object_set_data(G_OBJECT(realm), kRealmKey, functions);
+  g_object_set_data_full(G_OBJECT(context), kPristineKey, functions, FreePristine);
+  g_object_unref(realm);  // each function keeps its realm alive
+  return *functions;
+}
+
+// Calls a pristine function; null, with every exception cleared, when it threw.
+JSCValue* CallPristine(JSCContext* page, JSCValue* function, std::initializer_list<JSCValue*> arguments) {
+  if (function == nullptr) return nullptr;
+  std::vector<JSCValue*> parameters(arguments);
+  JSCValue* result =
+      jsc_value_function_callv(function, static_cast<unsigned>(parameters.size()), parameters.data());
+  bool threw = ClearPendingException(jsc_value_get_context(function));
+  threw = ClearPendingException(page) || threw;
+  if (threw && result != nullptr) {
+    g_object_unref(result);
+    return nullptr;
+  }
+  return result;
+}
+
 }  // namespace
 
 bool ClearPendingException(JSCContext* context) {
@@ -131,7 +223,21 @@ bool ClearPendingException(JSCContext* context) {
 
 JscScriptValue::JscScriptValue(JSCValue* value) : value_(value) {}
 
-JscScriptValue::~JscScriptValue() { g_object_unref(value_); }
+JscScriptValue::~JscScriptValue() {
+  if (canonical_ != nullptr) g_object_unref(canonical_);
+  g_object_unref(value_);
+}
+
+const void* JscScriptValue::Identity() const {
+  if (canonical_ != nullptr) return canonical_;
+  JSCContext* context = jsc_value_get_context(value_);
+  const PristineFunctions& functions = Pristine(context);
+  if (functions.realm != context && jsc_value_is_object(value_)) {
+    canonical_ = CallPristine(context, functions.identity, {value_});
+  }
+  if (canonical_ == nullptr) canonical_ = JSC_VALUE(g_object_ref(value_));
+  return canonical_;
+}
 
 ScriptValuePtr JscScriptValue::Adopt(JSCValue* value) { return std::make_shared<JscScriptValue>(value); }
 
@@ -178,26 +284,58 @@ ScriptValuePtr JscScriptValue::GetMember(std::string_view key) const {
   return AdoptRead(context, jsc_value_object_get_property(value_, name.c_str()));
 }
 
-std::vector<std::string> JscScriptValue::GetOwnKeys() const {
-  std::vector<std::string> keys;
-  if (!IsObject()) return keys;
+void JscScriptValue::ReadElements(std::uint32_t length, std::vector<double>* numbers,
+                                  std::vector<ScriptValuePtr>* elements) const {
+  numbers->clear();
+  elements->clear();
+  if (length == 0) return;
   JSCContext* context = jsc_value_get_context(value_);
-  // The GLib enumeration also walks the prototype chain; Object.keys gives
-  // exactly the own enumerable string keys.
-  ScriptValuePtr object_constructor = AdoptRead(context, jsc_context_get_value(context, "Object"));
-  if (!object_constructor->IsObject()) return keys;
-  ScriptValuePtr keys_function = object_constructor->GetMember("keys");
-  JSCValue* function = Raw(*keys_function);
-  if (!jsc_value_is_function(function)) return keys;
-  JSCValue* parameters[] = {value_};
-  ScriptValuePtr list = AdoptRead(context, jsc_value_function_callv(function, 1, parameters));
-  std::uint32_t count = list->GetArrayLength();
-  keys.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    ScriptValuePtr key = list->GetElement(i);
-    if (key->IsString()) keys.push_back(WideToUtf8(key->GetString()));
+  JSCValue* count = jsc_value_new_number(context, length);
+  JSCValue* result = CallPristine(context, Pristine(context).elements, {value_, count});
+  g_object_unref(count);
+  if (result == nullptr) {
+    elements->assign(length, UndefinedIn(context));
+    return;
   }
-  return keys;
+  if (jsc_value_is_typed_array(result)) {
+    gsize size = 0;
+    const auto* data = static_cast<const double*>(jsc_value_typed_array_get_data(result, &size));
+    if (data != nullptr && size == length) numbers->assign(data, data + size);
+  }
+  if (numbers->empty()) {
+    // The plain array of the same values: no getter of the page's array runs
+    // again.
+    elements->reserve(length);
+    JSCContext* realm = jsc_value_get_context(result);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      elements->push_back(AdoptRead(realm, jsc_value_object_get_property_at_index(result, i)));
+    }
+  }
+  g_object_unref(result);
+}
+
+bool JscScriptValue::GetOwnKeys(std::vector<std::string>* keys) const {
+  keys->clear();
+  if (!IsObject()) return true;
+  JSCContext* context = jsc_value_get_context(value_);
+  JSCValue* json = CallPristine(context, Pristine(context).own_keys, {value_});
+  char* text = json != nullptr && jsc_value_is_string(json) ? jsc_value_to_string(json) : nullptr;
+  if (json != nullptr) g_object_unref(json);
+  if (text == nullptr) return false;
+  // The engine writes a lone surrogate as an escape the JSON reader refuses,
+  // and NUL as an escape it accepts.
+  ValueTree list = ValueTree::parse(text, nullptr, false);
+  g_free(text);
+  if (!list.is_array()) return false;
+  keys->reserve(list.size());
+  for (ValueTree& key : list) {
+    if (!key.is_string() || key.get_ref<const std::string&>().find('\0') != std::string::npos) {
+      keys->clear();
+      return false;
+    }
+    keys->push_back(std::move(key.get_ref<std::string&>()));
+  }
+  return true;
 }
 
 ScriptValuePtr JscScriptContext::NewUndefined() { return UndefinedIn(context_); }

@@ -37,15 +37,18 @@ class JscScriptValue : public ScriptValue {
 
   std::uint32_t GetArrayLength() const override;
   ScriptValuePtr GetElement(std::uint32_t index) const override;
+  void ReadElements(std::uint32_t length, std::vector<double>* numbers,
+                    std::vector<ScriptValuePtr>* elements) const override;
   ScriptValuePtr GetMember(std::string_view key) const override;
-  std::vector<std::string> GetOwnKeys() const override;
+  bool GetOwnKeys(std::vector<std::string>* keys) const override;
 
-  const void* Identity() const override { return value_; }
+  const void* Identity() const override;
 
   JSCValue* get() const { return value_; }
 
  private:
   JSCValue* value_;
+  mutable JSCValue* canonical_ = nullptr;  // the same value as the reading realm holds it
 };
 
 // Makes values in one JSCContext. Holds no reference to the context: it lives

@@ -92,9 +92,47 @@ TEST(JscScriptValueTest, OwnKeysInOrderWithoutInheritedOnes) {
   ScriptValuePtr object =
       context.EvaluateValue("var o = Object.create({inherited: 1}); o.b = 1; o.a = 2; o[2] = 0; o[1] = 0;"
                             "Object.defineProperty(o, 'hidden', {value: 3, enumerable: false}); o");
-  EXPECT_EQ(object->GetOwnKeys(), (std::vector<std::string>{"1", "2", "b", "a"}));
+  std::vector<std::string> keys;
+  EXPECT_TRUE(object->GetOwnKeys(&keys));
+  EXPECT_EQ(keys, (std::vector<std::string>{"1", "2", "b", "a"}));
   EXPECT_EQ(object->GetMember("inherited")->GetInt(), 1);  // a member read follows the prototype chain
   EXPECT_TRUE(object->GetMember("missing")->IsUndefined());
+}
+
+TEST(JscScriptValueTest, OwnKeysComeFromTheEngineWhateverThePageChanged) {
+  JscTestContext context;
+  ScriptValuePtr object = context.EvaluateValue(
+      "var o = {a: 1, b: 2};"
+      "Object.keys = function () { throw new Error('no'); };"
+      "Object.getOwnPropertyNames = function () { return []; };"
+      "JSON.stringify = function () { return '[\"forged\"]'; };"
+      "Array.prototype.toJSON = function () { return ['forged']; };"
+      "Object.defineProperty(Object.prototype, 'length', {get() { throw 1; }});"
+      "Object.defineProperty(Array.prototype, '0', {get() { return 'forged'; }});"
+      "Object = null; o");
+  std::vector<std::string> keys;
+  EXPECT_TRUE(object->GetOwnKeys(&keys));
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(jsc_context_get_exception(context.get()), nullptr);
+}
+
+TEST(JscScriptValueTest, KeysThatCannotBeCarriedFailTheWholeObject) {
+  JscTestContext context;
+  const char* objects[] = {
+      "({'a\\0b': 1, ok: 3})",
+      "({'\\uD800': 2, ok: 3})",
+      "({ok: 3, 'x\\uDC00y': 2})",
+  };
+  for (const char* source : objects) {
+    ScriptValuePtr object = context.EvaluateValue(source);
+    std::vector<std::string> keys = {"stale"};
+    EXPECT_FALSE(object->GetOwnKeys(&keys)) << source;
+    EXPECT_TRUE(keys.empty()) << source;
+  }
+  // A pair of surrogates is one character and fine.
+  std::vector<std::string> keys;
+  EXPECT_TRUE(context.EvaluateValue("({'\\uD83D\\uDE00': 1})")->GetOwnKeys(&keys));
+  EXPECT_EQ(keys, (std::vector<std::string>{"\xF0\x9F\x98\x80"}));
 }
 
 TEST(JscScriptValueTest, ThrowingReadsLeaveNoException) {
@@ -106,7 +144,9 @@ TEST(JscScriptValueTest, ThrowingReadsLeaveNoException) {
 
   ScriptValuePtr proxy = context.EvaluateValue(
       "new Proxy([1, 2], {ownKeys() { throw 1; }, get() { throw 2; }})");
-  EXPECT_TRUE(proxy->GetOwnKeys().empty());
+  std::vector<std::string> keys = {"stale"};
+  EXPECT_FALSE(proxy->GetOwnKeys(&keys));
+  EXPECT_TRUE(keys.empty());
   EXPECT_TRUE(proxy->GetElement(0)->IsUndefined());
   EXPECT_TRUE(proxy->GetMember("length")->IsUndefined());
   EXPECT_EQ(jsc_context_get_exception(context.get()), nullptr);

@@ -1,0 +1,1 @@
+window.YTD.tweets.part0 = [{"tweet":{"id":"1","full_text":"hi","created_at":"Tue Jan 02 10:00:00 +0000 2024"}}]

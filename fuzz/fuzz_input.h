@@ -1,0 +1,79 @@
+// Helpers shared by the fuzz entry points: fuzz bytes as a file the readers
+// can open, and a small reader over the bytes that picks choices from them.
+#ifndef VELMORA_FUZZ_FUZZ_INPUT_H_
+#define VELMORA_FUZZ_FUZZ_INPUT_H_
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The libFuzzer entry point each *_fuzz.cc defines.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace quorvane {
+namespace fuzz {
+
+// The bytes in an anonymous in-memory file, opened by its /proc path.
+class MemoryFile {
+ public:
+  MemoryFile(const std::uint8_t* data, std::size_t size) {
+    fd_ = ::memfd_create("velmora-fuzz", 0);
+    if (fd_ < 0) std::abort();
+    for (std::size_t written = 0; written < size;) {
+      const ssize_t n = ::write(fd_, data + written, size - written);
+      if (n <= 0) std::abort();
+      written += static_cast<std::size_t>(n);
+    }
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Takes leading bytes as choices; what is left is the text.
+class Choices {
+ public:
+  Choices(const std::uint8_t* data, std::size_t size)
+      : bytes_(reinterpret_cast<const char*>(data), size) {}
+  // A value below `count` from the next byte (0 when none is left).
+  std::size_t Pick(std::size_t count) {
+    if (bytes_.empty() || count == 0) return 0;
+    const auto byte = static_cast<unsigned char>(bytes_.front());
+    bytes_.remove_prefix(1);
+    return byte % count;
+  }
+  std::string_view rest() const { return bytes_; }
+
+ private:
+  std::string_view bytes_;
+};
+
+inline std::vector<std::string> SplitAtLineFeeds(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos;
+       lf = text.find('\n', begin)) {
+    lines.emplace_back(text.substr(begin, lf - begin));
+    begin = lf + 1;
+  }
+  lines.emplace_back(text.substr(begin));
+  return lines;
+}
+
+}  // namespace fuzz
+}  // namespace quorvane
+
+#endif  // VELMORA_FUZZ_FUZZ_INPUT_H_

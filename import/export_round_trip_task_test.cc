@@ -1,0 +1,149 @@
+// A diary exported as JSON with its files and imported into a fresh diary:
+// the texts, dates, properties and file bytes arrive as they left, the
+// files under new guids that the entries' markup and lists name.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "common/string_util.h"
+#include "core/sql_query.h"
+#include "export/testing/export_diary.h"
+#include "import/import_records.h"
+#include "import/import_task_kinds.h"
+
+namespace quorvane {
+namespace testing {
+namespace {
+
+const std::string kPicture = PatternBytes(3000, 21);
+const std::string kEmbed = PatternBytes(1, 22);
+const std::string kMemo = PatternBytes(70000, 23);
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : bytes) hex += {kDigits[c >> 4], kDigits[c & 15]};
+  return hex;
+}
+
+class ExportRoundTripTest : public ExportDiaryTest {
+ protected:
+  void SetUp() override {
+    ExportDiaryTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterImportTaskKinds(core_.task_factories());
+    AddEntry({.date = "2024-03-01 09:15:00",
+              .modified = "2024-03-02 10:00:00",
+              .color = "#123456",
+              .html = "<p>本文</p><img data-guid=\"i1\" src=\"x\">"
+                      "<div data-filename=\"埋め込み.pdf\" data-embed-file-guid=\"e1\"></div>",
+              .text = "日記の本文\n二行目 \"quote\" \\ back/slash",
+              .svg = "<svg><path d=\"M0 0\"/></svg>",
+              .image = R"([{"filename":"photo.png","guid":"i1"}])",
+              .attach = R"([{"filename":"memo.txt","guid":"a1"}])",
+              .property = R"([{"name":"天気","value":"晴れ"},)"
+                          R"({"name":"temp","value":21.5,"numbers":[1,2.5],"expression":"x/2"},)"
+                          R"({"name":"done","value":true}])"});
+    AddEntry({.date = "2024-03-01 22:00:00", .modified = "2024-03-01 22:00:00", .text = ""});
+    AddEntry({.date = "2024-03-05 07:00:00",
+              .modified = "2024-03-05 07:00:00",
+              .html = "朝",
+              .text = "朝",
+              .property = "[]"});
+    StoreFile("i1", "png", kPicture);
+    StoreFile("e1", "pdf", kEmbed);
+    StoreFile("a1", "txt", kMemo);
+    fresh_.emplace(core_, folder_, GetParam() == ExportDiaryKind::kEncrypted ? u"other" : u"",
+                   "fresh.db");
+    ASSERT_TRUE(fresh_->created());
+  }
+  void TearDown() override {
+    ExportDiaryTest::TearDown();
+    SQLClose(core_, fresh_->path());
+  }
+
+  std::vector<std::string> Rows(const std::u16string& diary, const std::string& sql) {
+    std::vector<std::string> rows;
+    const auto selected = SQLSelect(core_, diary, sql);
+    if (!selected) return {"<failed>"};
+    for (const SqlRow& row : *selected) {
+      const SqlValue& value = row.columns()[0].value;
+      rows.push_back(std::holds_alternative<std::string>(value) ? std::get<std::string>(value)
+                                                                : "<null>");
+    }
+    return rows;
+  }
+
+  std::optional<StoredFilesDiary> fresh_;
+};
+
+TEST_P(ExportRoundTripTest, AnExportedDiaryImportsWhole) {
+  const std::string out = NewOutputFolder();
+  ASSERT_EQ(Export(out, {.format = "json"}).status, 0);
+
+  ImportExecuteRequest request;
+  request.user_name = u"me";
+  request.path = fresh_->path();
+  request.source_paths = Utf8ToWide(out);
+  request.diary_extensions = u"json";
+  request.kind = u"json";
+  request.year = request.month = request.day = -1;
+  request.dominant_result = std::make_shared<const DominantResult>();
+  ASSERT_TRUE(core_.BeginImportExecute(request));
+  WaitIdle();
+  TaskResult result;
+  ASSERT_TRUE(core_.PopTaskResult(result));
+  EXPECT_EQ(result.error, 0) << WideToUtf8(result.text);
+  EXPECT_TRUE(WideToUtf8(result.text).ends_with("${Succeed}: 3 /   ${Fail}: 0"));
+
+  for (const char* column : {"date", "modified", "text", "svg"}) {
+    const std::string sql = std::string("SELECT ") + column + " FROM logs ORDER BY date";
+    EXPECT_EQ(Rows(fresh_->path(), sql), Rows(diary_->path(), sql)) << column;
+  }
+  const std::vector<std::string> sources =
+      Rows(diary_->path(), "SELECT ifnull(property, '[]') FROM logs ORDER BY date");
+  const std::vector<std::string> imported =
+      Rows(fresh_->path(), "SELECT property FROM logs ORDER BY date");
+  ASSERT_EQ(imported.size(), sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    EXPECT_EQ(ValueTree::parse(imported[i]), ValueTree::parse(sources[i])) << i;
+  }
+
+  // Each file once, with its bytes, counted once; the entry names it by the
+  // new guid, in its list and in its markup.
+  std::map<std::string, std::string> new_guid;
+  for (const auto& [old_guid, bytes] :
+       std::map<std::string, std::string>{{"i1", kPicture}, {"e1", kEmbed}, {"a1", kMemo}}) {
+    const std::vector<std::string> guid =
+        Rows(fresh_->path(), "SELECT guid FROM files WHERE hash = '" + OpenSslMd5Hex(bytes) + "'");
+    ASSERT_EQ(guid.size(), 1u) << old_guid;
+    new_guid[old_guid] = guid[0];
+    EXPECT_EQ(Rows(fresh_->path(), "SELECT (CASE WHEN hex(blob) = '" + Hex(bytes) +
+                                       "' THEN 'same' ELSE 'differs' END) || '|' || referred "
+                                       "FROM files WHERE guid = '" +
+                                       guid[0] + "'"),
+              (std::vector<std::string>{"same|1"}))
+        << old_guid;
+  }
+  EXPECT_EQ(
+      Rows(fresh_->path(), "SELECT image FROM logs WHERE image IS NOT NULL"),
+      (std::vector<std::string>{R"([{"filename":"i1.png","guid":")" + new_guid["i1"] + R"("}])"}));
+  EXPECT_EQ(Rows(fresh_->path(), "SELECT attach FROM logs WHERE attach IS NOT NULL"),
+            (std::vector<std::string>{R"([{"filename":"memo.txt","guid":")" + new_guid["a1"] +
+                                      R"("}])"}));
+  std::string html = Rows(diary_->path(), "SELECT html FROM logs ORDER BY date LIMIT 1")[0];
+  ReplaceAll(html, "\"i1\"", "\"" + new_guid["i1"] + "\"");
+  ReplaceAll(html, "\"e1\"", "\"" + new_guid["e1"] + "\"");
+  EXPECT_EQ(Rows(fresh_->path(), "SELECT html FROM logs ORDER BY date LIMIT 1")[0], html);
+}
+
+INSTANTIATE_TEST_SUITE_P(Diaries, ExportRoundTripTest,
+                         ::testing::Values(ExportDiaryKind::kPlain, ExportDiaryKind::kEncrypted),
+                         ExportDiaryKindName);
+
+}  // namespace
+}  // namespace testing
+}  // namespace quorvane

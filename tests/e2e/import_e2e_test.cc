@@ -1,0 +1,63 @@
+// The real program's page analyses a JSON archive lying beside it, imports
+// it into an encrypted diary with the pattern the analysis found, and reads
+// the entries back. The page reports every step in its title.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/e2e_harness.h"
+
+namespace velmora_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ImportE2eTest, PageAnalysesAndImportsAJsonArchive) {
+  XvfbServer xvfb;
+  ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
+  ProgramFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/import/startup.js")}});
+  folder.WriteFile("archive/2024-02-03.json",
+                   R"([{"guid":"a","date":"2024-02-03 08:00:00","text":"morning",)"
+                   R"("html":"<p>morning</p><img data-guid=\"pic\">",)"
+                   R"("images":[{"guid":"pic","extension":"png","filename":"p.png"}]},)"
+                   R"({"guid":"b","text":"no date of its own"}])");
+  folder.WriteFile("archive/2024-02-04.json", R"([{"guid":"c","text":"next day"}])");
+  folder.WriteFile("archive/pic.png", std::string("\x89PNG\r\n\x1a\n picture", 17));
+
+  RunningProgram program(folder.path(), xvfb.display_name());
+  ASSERT_TRUE(program.started());
+  DisplayClient client(xvfb.display_name());
+  ASSERT_TRUE(client.ok());
+  WindowInfo window;
+  WaitFor(
+      [&] {
+        for (const WindowInfo& candidate : client.TopLevelWindows()) {
+          if (candidate.title.rfind("e2e:import:", 0) == 0) {
+            window = candidate;
+            return true;
+          }
+        }
+        return program.HasExited();
+      },
+      60s);
+  ASSERT_NE(window.id, 0u) << "the start-up script did not report";
+
+  // Entries without a date of their own take the day their file's name
+  // gives; the picture is stored once and the markup names its new guid.
+  EXPECT_EQ(window.title,
+            "e2e:import:create=true;analysed=[20,\"json\",2];"
+            R"(imported=[21,0,"${Succeed}:_3_/___${Fail}:_0"];)"
+            R"(entries="2024-02-03 00:00:00|no date of its own|0|-;)"
+            R"(2024-02-03 08:00:00|morning|1|1;2024-02-04 00:00:00|next day|0|-";)"
+            R"(files="1|1";end=true)");
+
+  client.PressKey(window.id, "q");
+  RunResult result = program.Wait(30s);
+  EXPECT_TRUE(result.exited) << "Close did not end the program";
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace velmora_e2e
