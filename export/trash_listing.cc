@@ -49,11 +49,12 @@ std::vector<std::string> ItemNames(const std::string& folder) {
   return names;
 }
 
-// The bytes of everything below a folder, links not followed.
-std::uint64_t FolderTotal(const std::string& root) {
+// The bytes of everything below a folder, links not followed; what was
+// counted when `stop` answers true.
+std::uint64_t FolderTotal(const std::string& root, const std::function<bool()>& stop) {
   std::uint64_t total = 0;
   std::vector<std::string> pending{root};
-  while (!pending.empty()) {
+  while (!pending.empty() && !stop()) {
     const std::string folder = std::move(pending.back());
     pending.pop_back();
     GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
@@ -180,7 +181,7 @@ std::vector<RecycleBinItem> ListTrashFolder(const TrashFolder& folder,
     item.isFolder = S_ISDIR(data_info.st_mode);
     item.size =
         item.isFolder
-            ? FolderTotal(data)
+            ? FolderTotal(data, stop)
             : (S_ISREG(data_info.st_mode) ? static_cast<std::uint64_t>(data_info.st_size) : 0);
     items.push_back(std::move(item));
   }
