@@ -100,7 +100,7 @@ TEST(ParseInputEventsTest, ObjectsAndWholeNumbersOnly) {
   EXPECT_TRUE(ParseInputEvents(ValueTree::parse(R"({"name": "KeyDown"})")).empty());
 }
 
-// The Part's first case: a move at once, the right button 500 ms later,
+// A move at once, the right button 500 ms later,
 // its name matched without regard to case.
 TEST_F(InputEmulateTaskTest, EachEventWaitsItsDuration) {
   ASSERT_TRUE(Begin(R"([{"name": "MouseMove", "x": 10, "y": 20, "duration": 0},
