@@ -1,4 +1,4 @@
-// Reading the desktop's Trash (the freedesktop Trash specification) item by
+// Reading the desktop's Trash (the freedesktop.org Trash layout) item by
 // item: the home Trash under $XDG_DATA_HOME and the Trash folders at the top
 // of mounted volumes. Read directly with GIO, never through gvfs.
 #ifndef VELMORA_EXPORT_TRASH_LISTING_H_
