@@ -5,6 +5,7 @@
 #ifndef VELMORA_BRIDGE_APP_V8_HANDLER_H_
 #define VELMORA_BRIDGE_APP_V8_HANDLER_H_
 
+#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,7 +26,10 @@ class AppV8Handler : public ScriptFunctionTarget {
  public:
   // `sink` may be null: forwarded calls then send nothing. `desktop` may be
   // null: the input and clipboard functions then give their failure values.
-  explicit AppV8Handler(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop = nullptr);
+  // `online` is the page's online switch as the host keeps it; null counts
+  // as offline.
+  explicit AppV8Handler(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop = nullptr,
+                        std::shared_ptr<const std::atomic<bool>> online = nullptr);
   ~AppV8Handler() override;
 
   AppV8Handler(const AppV8Handler&) = delete;

@@ -46,8 +46,10 @@ PageFunctions ExtraRowFunctions(std::shared_ptr<AppV8Handler> handler,
 }
 
 PageFunctions NewPageFunctions(std::shared_ptr<MessageSink> sink,
-                               std::shared_ptr<Desktop> desktop) {
-  return PageFunctionsOf(std::make_shared<AppV8Handler>(std::move(sink), std::move(desktop)));
+                               std::shared_ptr<Desktop> desktop,
+                               std::shared_ptr<const std::atomic<bool>> online) {
+  return PageFunctionsOf(
+      std::make_shared<AppV8Handler>(std::move(sink), std::move(desktop), std::move(online)));
 }
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@
 #ifndef VELMORA_BRIDGE_PAGE_BRIDGE_H_
 #define VELMORA_BRIDGE_PAGE_BRIDGE_H_
 
+#include <atomic>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -29,8 +30,10 @@ struct PageFunctions {
 
 // Every App_ function of a new page. `desktop` reaches the display through
 // the UI process; null gives the desktop functions their failure values.
+// `online` is the page's online switch (null: offline).
 PageFunctions NewPageFunctions(std::shared_ptr<MessageSink> sink,
-                               std::shared_ptr<Desktop> desktop = nullptr);
+                               std::shared_ptr<Desktop> desktop = nullptr,
+                               std::shared_ptr<const std::atomic<bool>> online = nullptr);
 
 // Every App_ function, bound to a handler the caller keeps a hold of.
 PageFunctions PageFunctionsOf(std::shared_ptr<AppV8Handler> handler);
