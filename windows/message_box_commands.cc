@@ -1,7 +1,6 @@
 #include "windows/message_box_commands.h"
 
 #include "common/cipher_text.h"
-#include "common/icon_image.h"
 #include "common/secure_wipe.h"
 
 namespace quorvane {
