@@ -50,6 +50,9 @@ struct FileChooserRequest {
   std::string initial_name;
   bool multiple = false;            // open only
   bool confirm_overwrite = false;   // save only
+  // Save only: the path the chosen one becomes (a default extension added);
+  // overwriting is confirmed for that path. Empty: the chosen path.
+  std::function<std::string(const std::string& chosen)> complete_save_path;
 };
 
 class Dialogs {

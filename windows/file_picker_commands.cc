@@ -77,6 +77,11 @@ void FilePickerCommands::FileSelect(const FileSelectArguments& arguments,
   request.initial_name = arguments.initial_name;
   request.multiple = !arguments.save && (arguments.flags & kOfnAllowMultiSelect) != 0;
   request.confirm_overwrite = arguments.save && (arguments.flags & kOfnOverwritePrompt) != 0;
+  if (arguments.save) {
+    request.complete_save_path = [extension = arguments.default_extension](const std::string& chosen) {
+      return AddDefaultExtension(chosen, extension);
+    };
+  }
   std::optional<std::vector<std::string>> paths;
   {
     ModalCounts::Scope scope(counts_, /*disarms_watchdog=*/true, /*marks_modal_box=*/false);
@@ -85,7 +90,7 @@ void FilePickerCommands::FileSelect(const FileSelectArguments& arguments,
   if (!paths || paths->empty()) return;
   ValueTree list = ValueTree::array();
   for (const std::string& path : *paths) {
-    list.push_back(arguments.save ? AddDefaultExtension(path, arguments.default_extension) : path);
+    list.push_back(request.complete_save_path ? request.complete_save_path(path) : path);
   }
   answer({"onAppFileSelect", ValueTree::array({arguments.save, std::move(list), arguments.tag})});
 }

@@ -81,6 +81,7 @@ TEST_F(FilePickerCommandsTest, OpenWithMultiSelectionAnswersEveryPathUnchanged) 
   EXPECT_EQ(request.initial_name, "x.txt");
   EXPECT_EQ(request.filters.size(), 1u);
   EXPECT_EQ(dialogs.chooser_owners, std::vector<Window*>{&host.main_window});
+  EXPECT_FALSE(request.complete_save_path);
   EXPECT_FALSE(armed_while_open);
   EXPECT_TRUE(host.watchdog_armed);
   EXPECT_EQ(host.answers, std::vector<std::string>{
@@ -97,6 +98,9 @@ TEST_F(FilePickerCommandsTest, SaveAddsTheDefaultExtensionAndAsksBeforeOverwriti
   EXPECT_FALSE(request.multiple);
   EXPECT_TRUE(request.filters.empty());
   EXPECT_EQ(host.answers, std::vector<std::string>{R"(onAppFileSelect[true,["/d/notes.txt"],"t"])"});
+  // The chooser confirms overwriting the completed path, not the typed one.
+  ASSERT_TRUE(request.complete_save_path);
+  EXPECT_EQ(request.complete_save_path("/d/notes"), "/d/notes.txt");
 
   pickers.FileSelect({true, "", "txt", "", "", 0, "t"}, host.Sender());
   EXPECT_FALSE(dialogs.requests.at(1).confirm_overwrite);

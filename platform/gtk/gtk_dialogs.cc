@@ -46,6 +46,18 @@ std::vector<std::string> ChosenPaths(GtkFileChooser* chooser) {
   return paths;
 }
 
+bool ConfirmReplace(GtkWindow* parent, const std::string& path) {
+  gchar* name = g_path_get_basename(path.c_str());
+  GtkWidget* question = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_YES_NO,
+                                               "A file named \"%s\" already exists. Replace it?", name);
+  g_free(name);
+  gtk_window_set_title(GTK_WINDOW(question), "Confirm Save As");
+  const bool replace = gtk_dialog_run(GTK_DIALOG(question)) == GTK_RESPONSE_YES;
+  gtk_widget_destroy(question);
+  return replace;
+}
+
 }  // namespace
 
 GtkWindow* GtkWindowOf(Window* window) {
@@ -153,7 +165,20 @@ std::optional<std::vector<std::string>> GtkDialogs::RunFileChooser(
     }
   }
   std::optional<std::vector<std::string>> paths;
-  if (Run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) paths = ChosenPaths(chooser);
+  while (Run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    paths = ChosenPaths(chooser);
+    // The chooser asked about the name as typed; a default extension added
+    // afterwards names another file, which must not be replaced unasked.
+    if (save && request.confirm_overwrite && request.complete_save_path && paths->size() == 1) {
+      const std::string completed = request.complete_save_path(paths->front());
+      if (completed != paths->front() && g_file_test(completed.c_str(), G_FILE_TEST_EXISTS) &&
+          !ConfirmReplace(GTK_WINDOW(dialog), completed)) {
+        paths.reset();
+        continue;
+      }
+    }
+    break;
+  }
   gtk_widget_destroy(dialog);
   return paths;
 }

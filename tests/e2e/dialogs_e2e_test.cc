@@ -411,6 +411,26 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
   EXPECT_EQ(Answers(want), want);
   ASSERT_TRUE(Gone("Save As"));
 
+  // Saving over that file again without its extension: the completed name
+  // exists, so the program asks first; "No" leaves the chooser open.
+  folder_.WriteFile("files/saved.txt", "kept");
+  ASSERT_EQ(Run("call", R"(["App_FileSelect", true, "", "txt", "", ")" + base +
+                            R"(", 2, "again"])"),
+            "done");
+  chooser = WaitForDialog("Save As");
+  ASSERT_NE(chooser, 0u);
+  Type(chooser, base + "/saved");
+  Key(chooser, "Return");
+  // The question is the chooser's own when its completion typed the
+  // extension, else the program's: either way it comes before replacing.
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(Viewable(chooser));
+  Key(0, "Escape");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(Viewable(chooser));
+  Key(chooser, "Escape");
+  ASSERT_TRUE(Gone("Save As"));
+
   // Folder.
   ASSERT_EQ(Run("call", R"(["App_FolderSelect", "Pick a folder", "folder"])"), "done");
   chooser = WaitForDialog("Pick a folder");
