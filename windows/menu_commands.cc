@@ -31,7 +31,8 @@ void MenuCommands::ShowShortcutMenu(Window* owner, int x, int y,
 void MenuCommands::SystemTrayContext(const ValueTree& list) {
   const std::vector<MenuItem> items = ParseTrayMenu(list);
   Window* main = host_.MainWindow();
-  if (main != nullptr && main->IsVisible()) main->PresentFocused();
+  // Forward, as a shown window is before its menu; a minimised one stays so.
+  if (main != nullptr && main->IsVisible() && !main->IsIconified()) main->PresentFocused();
   host_.SetTrayMenuOpen(true);
   const std::optional<int> chosen = menus_.RunAtPointer(ToMenuEntries(items), main);
   host_.SetTrayMenuOpen(false);

@@ -47,7 +47,7 @@ void TrayCommands::RemoveSystemTray() {
   host_.SetTrayIconExists(false);
   UpdateTaskbarEntry();
   Window* main = host_.MainWindow();
-  if (main != nullptr && main->IsVisible()) main->PresentFocused();
+  if (main != nullptr && main->IsVisible() && !main->IsIconified()) main->PresentFocused();
 }
 
 bool TrayCommands::HidingStrandsWindow() const {
