@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/icon_image.h"
 #include "common/value_tree.h"
+#include "host/main_window_state.h"
 #include "host/message_dispatcher.h"
 #include "host/window_state.h"
 #include "platform/browser_view.h"
@@ -111,6 +113,10 @@ class AppHandler : public BrowserClient {
   // the style words of a main window or a popup.
   WindowRecordState& WindowStateOf(BrowserView& view);
 
+  // What the main window's events, the move loop, the fade and the
+  // keep-on-top watch remember.
+  MainWindowState& main_window_state() { return main_window_state_; }
+
   void set_activation_step(ActivationStep step) { activation_step_ = std::move(step); }
   // Runs the activation step, when one is set.
   void Activate(BrowserView& window, bool active, BrowserView* other);
@@ -119,6 +125,7 @@ class AppHandler : public BrowserClient {
   bool IsTrusted(const BrowserView& view) const;
   void PushPageState(BrowserView& view);
   void RunStartupScript(BrowserView& view);
+  void StopWindowTimers(WindowRecordState& state);
 
   HostEnvironment environment_;
   MessageBoxes& message_boxes_;
@@ -132,6 +139,9 @@ class AppHandler : public BrowserClient {
   MessageDispatcher dispatcher_;
   WindowCommandSettings window_settings_;
   std::map<int, WindowRecordState> window_states_;  // by view id
+  MainWindowState main_window_state_;
+  // Each window's events reach the handler through its receiver, by view id.
+  std::map<int, std::unique_ptr<WindowObserver>> window_receivers_;
   ActivationStep activation_step_;
 
   std::vector<BrowserView*> browsers_;

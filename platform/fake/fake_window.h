@@ -62,6 +62,12 @@ class FakeWindow : public Window {
     return grab_succeeds;
   }
   void ReleasePointer() override { grabbed = false; }
+  bool HoldsPointer() const override { return grabbed; }
+  bool IsPointerButtonDown() const override { return button_down; }
+  void BeginManagerDrag(WindowDragEdge edge) override { manager_drags.push_back(edge); }
+  std::optional<ScreenRect> VisibleFrameRect() const override { return visible_frame; }
+  void SetObserver(WindowObserver* value) override { observer = value; }
+  bool HasFocus() const override { return focused; }
 
   bool visible = false;
   bool maximized = false;
@@ -89,6 +95,11 @@ class FakeWindow : public Window {
   bool grab_succeeds = true;
   bool grabbed = false;
   int grab_count = 0;
+  bool button_down = false;
+  std::vector<WindowDragEdge> manager_drags;
+  std::optional<ScreenRect> visible_frame;
+  WindowObserver* observer = nullptr;
+  bool focused = false;
 };
 
 }  // namespace quorvane

@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+
 #include "platform/window.h"
 
 namespace quorvane {
@@ -44,6 +46,12 @@ class GtkTopLevelWindow : public Window {
   void ShowSystemMenu(ScreenPoint at) override;
   bool GrabPointer() override;
   void ReleasePointer() override;
+  bool HoldsPointer() const override { return grabbed_; }
+  bool IsPointerButtonDown() const override;
+  void BeginManagerDrag(WindowDragEdge edge) override;
+  std::optional<ScreenRect> VisibleFrameRect() const override;
+  void SetObserver(WindowObserver* observer) override { observer_ = observer; }
+  bool HasFocus() const override;
 
   GtkWindow* gtk_window() const { return window_; }
 
@@ -62,9 +70,19 @@ class GtkTopLevelWindow : public Window {
   // it goes then.
   static void OnWindowDestroyed(GtkWidget*, gpointer self);
   void ForgetWindow();
+  static gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void OnScaleFactor(GObject*, GParamSpec*, gpointer self);
 
   GtkWindow* window_;
   gulong destroy_handler_ = 0;
+  WindowObserver* observer_ = nullptr;
+  // State changes the program asked for and the window manager has not yet
+  // carried out; the matching event is reported as the program's.
+  std::optional<bool> asked_iconified_;
+  std::optional<bool> asked_maximized_;
   WindowHints hints_;
   GtkWidget* system_menu_ = nullptr;
   // The pointer grab: polled for the buttons, ended by a release, Escape or
