@@ -24,8 +24,10 @@ std::optional<ScreenPoint> Pointer(AppHandler& handler) {
 // Whether `point` lies in `rect` grown by `margin` on every side.
 bool IsNear(const ScreenRect& rect, std::optional<ScreenPoint> point, int margin) {
   if (!point) return false;
-  return point->x >= std::int64_t{rect.left} - margin && point->x < std::int64_t{rect.right} + margin &&
-         point->y >= std::int64_t{rect.top} - margin && point->y < std::int64_t{rect.bottom} + margin;
+  return point->x >= std::int64_t{rect.left} - margin &&
+         point->x < std::int64_t{rect.right} + margin &&
+         point->y >= std::int64_t{rect.top} - margin &&
+         point->y < std::int64_t{rect.bottom} + margin;
 }
 
 // A window that is not layered is opaque whatever its opacity.
@@ -63,7 +65,8 @@ void FadeTick(AppHandler& handler) {
 
   int alpha = 255;
   if (!hover && !IsAnyBrowserFocused(handler)) {
-    alpha = FadeAlpha(state.start_alpha, state.target_alpha, state.fade_elapsed, state.fade_duration);
+    alpha =
+        FadeAlpha(state.start_alpha, state.target_alpha, state.fade_elapsed, state.fade_duration);
   }
   if (alpha == state.current_alpha) return;
   state.current_alpha = std::min(alpha, 255);

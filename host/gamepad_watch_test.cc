@@ -46,7 +46,8 @@ TEST_F(GamepadWatchTest, ReadsOnlyWhilePluggedAndNeverTwiceWithin20Ms) {
   pads_.reads.clear();
   clock_.Advance(200);
   EXPECT_EQ(pads_.reads.size(), 10u);
-  for (std::size_t i = 1; i < pads_.reads.size(); ++i) EXPECT_GE(pads_.reads[i] - pads_.reads[i - 1], 20u);
+  for (std::size_t i = 1; i < pads_.reads.size(); ++i)
+    EXPECT_GE(pads_.reads[i] - pads_.reads[i - 1], 20u);
   EXPECT_EQ(Callbacks(), 0) << "idle pads";
 
   pads_.active = true;

@@ -18,7 +18,8 @@ void SetTopmost(AppHandler& handler, BrowserView& view, bool topmost) {
   WindowStyleWords& words = handler.WindowStateOf(view).style;
   const bool is_topmost = (words.ex_style & kExStyleTopmost) != 0;
   if (is_topmost == topmost) return;
-  words.ex_style = topmost ? (words.ex_style | kExStyleTopmost) : (words.ex_style & ~kExStyleTopmost);
+  words.ex_style =
+      topmost ? (words.ex_style | kExStyleTopmost) : (words.ex_style & ~kExStyleTopmost);
   ApplyWindowStyle(view.GetWindow(), words);
 }
 

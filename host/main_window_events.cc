@@ -83,7 +83,8 @@ void Undo(Window& window, WindowStateFlags before, WindowStateFlags after) {
 void ReportPosition(AppHandler& handler, BrowserView& view) {
   Window& window = view.GetWindow();
   std::vector<MonitorArea> monitors = Monitors(handler);
-  view.RunScript(ChangePositionCall(window.FrameRect(), handler.main_window_state().moving_or_sizing,
+  view.RunScript(ChangePositionCall(window.FrameRect(),
+                                    handler.main_window_state().moving_or_sizing,
                                     window.IsMaximized(), window.IsIconified(), monitors));
 }
 
@@ -268,7 +269,8 @@ void OnKillFocus(AppHandler& handler) {
     return;
   }
   StopTimer(handler, state.focus_settle_timer);
-  state.focus_settle_timer = clock->StartTimer(kFocusSettleMs, [&handler] { SettleFocus(handler); });
+  state.focus_settle_timer =
+      clock->StartTimer(kFocusSettleMs, [&handler] { SettleFocus(handler); });
 }
 
 void MainWindowActivationStep(AppHandler& handler, BrowserView& window, bool active) {
@@ -280,7 +282,8 @@ void MainWindowActivationStep(AppHandler& handler, BrowserView& window, bool act
 
 bool RunSystemCommand(AppHandler& handler, SystemCommand command) {
   BrowserView* main = handler.GetMainBrowser();
-  if (main == nullptr || !handler.shown_once() || handler.main_window_state().modal_open) return false;
+  if (main == nullptr || !handler.shown_once() || handler.main_window_state().modal_open)
+    return false;
   Window& window = main->GetWindow();
   WindowStateFlags before{window.IsIconified(), window.IsMaximized()};
   main->RunScript(BeforeSizeCall(command, before));

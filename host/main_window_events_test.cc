@@ -57,17 +57,19 @@ class MainWindowEventsTest : public HostFixture {
 TEST_F(MainWindowEventsTest, ConfiguresReportThePositionAndAManagerMoveEndsAtTheRelease) {
   TakeScripts(main_);
   Events(main_).OnWindowConfigured();
-  EXPECT_EQ(TakeScripts(main_),
-            std::vector<std::string>{"onAppChangePosition(100, 100, 800.000000, 600.000000, "
-                                     "false, true, false, false, 800, 600, 0, 0, 1920, 1040, 96, 96);"});
+  EXPECT_EQ(
+      TakeScripts(main_),
+      std::vector<std::string>{"onAppChangePosition(100, 100, 800.000000, 600.000000, "
+                               "false, true, false, false, 800, 600, 0, 0, 1920, 1040, 96, 96);"});
 
   // A configure with the button down is a move by the window manager.
   main_.window.button_down = true;
   main_.window.frame = {2000, 100, 2800, 700};
   Events(main_).OnWindowConfigured();
   EXPECT_EQ(TakeScripts(main_),
-            std::vector<std::string>{"onAppChangePosition(2000, 100, 533.333333, 400.000000, "
-                                     "true, true, false, false, 800, 600, 1920, 0, 2880, 1620, 144, 144);"});
+            std::vector<std::string>{
+                "onAppChangePosition(2000, 100, 533.333333, 400.000000, "
+                "true, true, false, false, 800, 600, 1920, 0, 2880, 1620, 144, 144);"});
   EXPECT_TRUE(handler_->main_window_state().moving_or_sizing);
   clock_.Advance(100);
   EXPECT_TRUE(TakeScripts(main_).empty());
@@ -99,8 +101,10 @@ TEST_F(MainWindowEventsTest, TheWindowManagersStateChangesFollowTheRules) {
     std::optional<std::string> report;  // nullopt: none
     WindowStateFlags ends;
   } cases[] = {
-      {"before the first show: undone silently", false, false, false, normal, iconic, std::nullopt, normal},
-      {"under a modal dialog: undone silently", true, true, false, normal, zoomed, std::nullopt, normal},
+      {"before the first show: undone silently", false, false, false, normal, iconic, std::nullopt,
+       normal},
+      {"under a modal dialog: undone silently", true, true, false, normal, zoomed, std::nullopt,
+       normal},
       {"minimize", true, false, false, normal, iconic,
        "onAppBeforeSize(false, false, true, false, false);", iconic},
       {"maximize", true, false, false, normal, zoomed,
@@ -126,7 +130,8 @@ TEST_F(MainWindowEventsTest, TheWindowManagersStateChangesFollowTheRules) {
       ASSERT_FALSE(scripts.empty());
       EXPECT_EQ(scripts.front(), *c.report);
     } else {
-      for (const std::string& script : scripts) EXPECT_EQ(script.find("onAppBeforeSize("), std::string::npos);
+      for (const std::string& script : scripts)
+        EXPECT_EQ(script.find("onAppBeforeSize("), std::string::npos);
     }
     EXPECT_EQ((WindowStateFlags{main_.window.iconified, main_.window.maximized}), c.ends);
   }

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "common/stored_literal.h"
 #include "common/case_fold.h"
+#include "common/stored_literal.h"
 #include "host/app_handler.h"
 #include "platform/browser_view.h"
 #include "platform/clock.h"
@@ -38,8 +38,7 @@ bool IsTopEdge(int hit) { return hit == 12 || hit == 13 || hit == 14; }
 bool IsBottomEdge(int hit) { return hit == 15 || hit == 16 || hit == 17; }
 
 std::int32_t Clamp32(std::int64_t value) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 std::optional<ScreenPoint> Pointer(AppHandler& handler) {
@@ -81,10 +80,13 @@ void LoopTick(AppHandler& handler, int view_id) {
     ScreenRect frame = LoopFrame(state.hit_area, state.loop_start_rect, state.loop_start_cursor,
                                  *cursor, min_width, min_height);
     if (state.hit_area == kHitCaption) {
-      if (std::optional<ScreenRect> snapped = SnapToWorkArea(handler, *view, frame)) frame = *snapped;
+      if (std::optional<ScreenRect> snapped = SnapToWorkArea(handler, *view, frame))
+        frame = *snapped;
     }
-    frame.right = Clamp32(std::int64_t{frame.left} + std::max<std::int64_t>(frame.width(), std::max(1, min_width)));
-    frame.bottom = Clamp32(std::int64_t{frame.top} + std::max<std::int64_t>(frame.height(), std::max(1, min_height)));
+    frame.right = Clamp32(std::int64_t{frame.left} +
+                          std::max<std::int64_t>(frame.width(), std::max(1, min_width)));
+    frame.bottom = Clamp32(std::int64_t{frame.top} +
+                           std::max<std::int64_t>(frame.height(), std::max(1, min_height)));
     window.SetFrameRect(frame);
     state.last_cursor = *cursor;
   }
@@ -136,8 +138,8 @@ const MoveArea* FindMoveArea(std::string_view name) {
   return nullptr;
 }
 
-ScreenRect LoopFrame(int hit, const ScreenRect& start, ScreenPoint start_cursor,
-                     ScreenPoint cursor, int min_width, int min_height) {
+ScreenRect LoopFrame(int hit, const ScreenRect& start, ScreenPoint start_cursor, ScreenPoint cursor,
+                     int min_width, int min_height) {
   const std::int64_t dx = std::int64_t{cursor.x} - start_cursor.x;
   const std::int64_t dy = std::int64_t{cursor.y} - start_cursor.y;
   const std::int64_t sw = start.width(), sh = start.height();
@@ -186,8 +188,7 @@ std::optional<ScreenRect> SnapToWorkArea(AppHandler& handler, BrowserView& view,
   // Work-area edges as 64-bit numbers, widened by an invisible frame so
   // that the visible edges meet the work area.
   std::int64_t left = monitors[*index].work_area.left, top = monitors[*index].work_area.top;
-  std::int64_t right = monitors[*index].work_area.right,
-               bottom = monitors[*index].work_area.bottom;
+  std::int64_t right = monitors[*index].work_area.right, bottom = monitors[*index].work_area.bottom;
   if (std::optional<ScreenRect> visible = window.VisibleFrameRect(); visible && !visible->empty()) {
     left += std::int64_t{frame.left} - visible->left;
     top += std::int64_t{frame.top} - visible->top;
@@ -195,8 +196,10 @@ std::optional<ScreenRect> SnapToWorkArea(AppHandler& handler, BrowserView& view,
     bottom += std::int64_t{frame.bottom} - visible->bottom;
   }
   const std::int64_t threshold = handler.window_settings().magnet_threshold;
-  const std::int64_t nx = std::int64_t{state.drag_start_rect.left} - state.drag_start_cursor.x + cursor->x;
-  const std::int64_t ny = std::int64_t{state.drag_start_rect.top} - state.drag_start_cursor.y + cursor->y;
+  const std::int64_t nx =
+      std::int64_t{state.drag_start_rect.left} - state.drag_start_cursor.x + cursor->x;
+  const std::int64_t ny =
+      std::int64_t{state.drag_start_rect.top} - state.drag_start_cursor.y + cursor->y;
   auto snap = [threshold](std::int64_t near, std::int64_t far, std::int64_t position,
                           std::int64_t size) {
     if (near <= position && position <= near + threshold) return near;

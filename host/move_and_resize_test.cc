@@ -12,10 +12,11 @@ TEST(MoveAreaTest, NamesAreComparedAsTheTableSays) {
     const char* name;
     int hit;  // 0: no area
   } cases[] = {
-      {"caption", 2},    {"Caption", 2},      {"LEFT-TOP", 13},    {"top", 12},
-      {"Right-Top", 14}, {"Left", 10},        {"right", 11},       {"Right", 0},
-      {"left-bottom", 16}, {"Left-Bottom", 0}, {"bottom", 15},     {"BOTTOM", 0},
-      {"right-bottom", 17}, {"", 0},          {"middle", 0},
+      {"caption", 2},       {"Caption", 2},    {"LEFT-TOP", 13},
+      {"top", 12},          {"Right-Top", 14}, {"Left", 10},
+      {"right", 11},        {"Right", 0},      {"left-bottom", 16},
+      {"Left-Bottom", 0},   {"bottom", 15},    {"BOTTOM", 0},
+      {"right-bottom", 17}, {"", 0},           {"middle", 0},
   };
   for (const Case& c : cases) {
     const MoveArea* area = FindMoveArea(c.name);
@@ -31,15 +32,14 @@ TEST(LoopFrameTest, EdgesFollowThePointerAndLeftAndTopStopAtTheMinimum) {
     ScreenPoint to;
     ScreenRect frame;
   } cases[] = {
-      {17, {550, 430}, {100, 100, 950, 730}},  // right-bottom: 850 by 630 at (100, 100)
-      {2, {450, 380}, {50, 80, 850, 680}},     // caption: moved
-      {13, {300, 250}, {-100, -50, 900, 700}},  // left-top grows
+      {17, {550, 430}, {100, 100, 950, 730}},    // right-bottom: 850 by 630 at (100, 100)
+      {2, {450, 380}, {50, 80, 850, 680}},       // caption: moved
+      {13, {300, 250}, {-100, -50, 900, 700}},   // left-top grows
       {13, {1400, 1400}, {800, 600, 900, 700}},  // past the opposite edges: the minimum
       {11, {-500, 900}, {100, 100, -100, 700}},  // right edge: no minimum of its own
-      {12, {0, 420}, {100, 120, 900, 700}},    // top: only vertical
-      {15, {0, 420}, {100, 100, 900, 720}},
-      {10, {520, 0}, {120, 100, 900, 700}},
-      {99, {0, 0}, {100, 100, 900, 700}},      // no area: unchanged
+      {12, {0, 420}, {100, 120, 900, 700}},      // top: only vertical
+      {15, {0, 420}, {100, 100, 900, 720}},     {10, {520, 0}, {120, 100, 900, 700}},
+      {99, {0, 0}, {100, 100, 900, 700}},  // no area: unchanged
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LoopFrame(c.hit, start, from, c.to, 100, 100), c.frame) << c.hit;

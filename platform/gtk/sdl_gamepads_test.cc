@@ -23,8 +23,8 @@ class SdlGamepadsTest : public ::testing::Test {
 
   // A controller at rest: sticks centred, triggers at their raw rest.
   SDL_Joystick* Attach() {
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                                SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     EXPECT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* joystick = SDL_JoystickOpen(index);
     EXPECT_NE(joystick, nullptr) << SDL_GetError();
@@ -51,9 +51,12 @@ TEST_F(SdlGamepadsTest, APadIsActiveByTheDeadZonesButtonsAndTriggers) {
     Sint16 value;
     bool active;
   } cases[] = {
-      {SDL_CONTROLLER_AXIS_LEFTX, 7848, false},   {SDL_CONTROLLER_AXIS_LEFTX, 7849, true},
-      {SDL_CONTROLLER_AXIS_LEFTX, -32768, true},  {SDL_CONTROLLER_AXIS_LEFTY, -7848, false},
-      {SDL_CONTROLLER_AXIS_RIGHTX, 8688, false},  {SDL_CONTROLLER_AXIS_RIGHTY, 8689, true},
+      {SDL_CONTROLLER_AXIS_LEFTX, 7848, false},
+      {SDL_CONTROLLER_AXIS_LEFTX, 7849, true},
+      {SDL_CONTROLLER_AXIS_LEFTX, -32768, true},
+      {SDL_CONTROLLER_AXIS_LEFTY, -7848, false},
+      {SDL_CONTROLLER_AXIS_RIGHTX, 8688, false},
+      {SDL_CONTROLLER_AXIS_RIGHTY, 8689, true},
       // The smallest step off the raw rest that reads as a trigger of 1.
       {SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32765, true},
       {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32765, true},
@@ -71,8 +74,8 @@ TEST_F(SdlGamepadsTest, APadIsActiveByTheDeadZonesButtonsAndTriggers) {
     if (c.axis < 0) {
       SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
     } else {
-      const bool trigger = c.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
-                           c.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+      const bool trigger =
+          c.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || c.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
       SetAxis(pad, c.axis, trigger ? -32768 : 0);
     }
     EXPECT_FALSE(gamepads_->AnyActive());

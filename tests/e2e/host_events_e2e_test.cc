@@ -7,6 +7,7 @@
 
 #include "tests/e2e/host_e2e_fixture.h"
 
+// After gtest, whose names X11's macros (None, Bool) would replace.
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -38,7 +39,8 @@ class HostEventsE2eTest : public HostE2eTest {
     return window;
   }
 
-  void SendClientMessage(Window target, Window about, Atom type, long l0, long l1 = 0, long l2 = 0) {
+  void SendClientMessage(Window target, Window about, Atom type, long l0, long l1 = 0,
+                         long l2 = 0) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = about;
@@ -76,8 +78,8 @@ TEST_F(HostEventsE2eTest, RawInputClickAndCloseButton) {
   // Pointer motion, into the other window.
   XTestFakeMotionEvent(display_, -1, 650, 450, 0);
   XSync(display_, False);
-  EXPECT_TRUE(WaitFor([&] { return Run("events", R"(["onAppHookMouse"])") != "onAppHookMouse=0;before="; },
-                      10s));
+  EXPECT_TRUE(WaitFor(
+      [&] { return Run("events", R"(["onAppHookMouse"])") != "onAppHookMouse=0;before="; }, 10s));
 
   // The page's click lands where the pointer is, not at its point.
   while (XPending(display_) > 0) {
@@ -86,8 +88,8 @@ TEST_F(HostEventsE2eTest, RawInputClickAndCloseButton) {
   }
   ASSERT_EQ(Run("call", R"(["App_MouseLeftDownUp", 5, 5])"), "done");
   XEvent press{};
-  EXPECT_TRUE(WaitFor([&] { return XCheckTypedWindowEvent(display_, other, ButtonPress, &press) == True; },
-                      10s));
+  EXPECT_TRUE(WaitFor(
+      [&] { return XCheckTypedWindowEvent(display_, other, ButtonPress, &press) == True; }, 10s));
   EXPECT_EQ(press.xbutton.button, 1u);
   EXPECT_EQ(press.xbutton.x, 50);
   EXPECT_EQ(press.xbutton.y, 50);
@@ -119,7 +121,8 @@ TEST_F(HostEventsE2eTest, TheProgramsLoopResizesWhileItHoldsThePointer) {
   XTestFakeButtonEvent(display_, 1, False, 0);
   XSync(display_, False);
   std::string last;
-  EXPECT_TRUE(WaitForEvents(R"(["onAppEndMoveAndResize"])", "onAppEndMoveAndResize=1;before=", &last))
+  EXPECT_TRUE(
+      WaitForEvents(R"(["onAppEndMoveAndResize"])", "onAppEndMoveAndResize=1;before=", &last))
       << last;
 }
 
@@ -131,15 +134,15 @@ TEST_F(HostEventsE2eTest, TheWindowManagersStateChangesUnderOpenbox) {
   // The page's minimize is the user's: reported, carried out.
   ASSERT_EQ(Run("call", R"(["App_SetMinimize"])"), "done");
   EXPECT_TRUE(WaitFor([&] { return WmState() == IconicState; }, 10s)) << WmState();
-  EXPECT_TRUE(WaitForEvents(R"(["onAppBeforeSize"])", "onAppBeforeSize=1;before=false,false,true,false,false",
-                            &last))
+  EXPECT_TRUE(WaitForEvents(R"(["onAppBeforeSize"])",
+                            "onAppBeforeSize=1;before=false,false,true,false,false", &last))
       << last;
 
   // openbox restores it when asked to activate it: reported, then undone.
   SendClientMessage(DefaultRootWindow(display_), main_window_, Intern("_NET_ACTIVE_WINDOW"), 2,
                     CurrentTime);
-  EXPECT_TRUE(WaitForEvents(R"(["onAppBeforeSize"])", "onAppBeforeSize=2;before=true,false,false,false,true",
-                            &last))
+  EXPECT_TRUE(WaitForEvents(R"(["onAppBeforeSize"])",
+                            "onAppBeforeSize=2;before=true,false,false,false,true", &last))
       << last;
   EXPECT_TRUE(WaitFor([&] { return WmState() == IconicState; }, 10s)) << WmState();
   std::this_thread::sleep_for(500ms);
@@ -154,8 +157,8 @@ TEST_F(HostEventsE2eTest, TheWindowManagersStateChangesUnderOpenbox) {
   SendClientMessage(DefaultRootWindow(display_), main_window_, Intern("_NET_WM_STATE"), kAdd,
                     static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
                     static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")));
-  EXPECT_TRUE(WaitForEvents(R"(["onAppBeforeSize"])", "onAppBeforeSize=3;before=false,true,false,false,false",
-                            &last))
+  EXPECT_TRUE(WaitForEvents(R"(["onAppBeforeSize"])",
+                            "onAppBeforeSize=3;before=false,true,false,false,false", &last))
       << last;
   EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
 }
@@ -172,7 +175,8 @@ TEST_F(HostEventsE2eTest, KeepAboveGivesWayToAFullScreenWindowUnderOpenbox) {
                   reinterpret_cast<unsigned char*>(&fullscreen), 1);
   XMapRaised(display_, game);
   XSync(display_, False);
-  SendClientMessage(DefaultRootWindow(display_), game, Intern("_NET_ACTIVE_WINDOW"), 2, CurrentTime);
+  SendClientMessage(DefaultRootWindow(display_), game, Intern("_NET_ACTIVE_WINDOW"), 2,
+                    CurrentTime);
   EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 10s))
       << "keep-above stayed while a full-screen window was active";
 
