@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
   };
   environment.desktop = desktop.get();
   environment.clock = &clock;
+  if (desktop) {
+    environment.other_program_covers_primary = [&desktop] {
+      return desktop->IsOtherProgramCoveringPrimary();
+    };
+  }
   environment.decode_icon = [](const std::string& text) -> std::optional<IconPixels> {
     GdkPixbuf* pixbuf = IconFromIcoBase64(text, 16, 16);
     if (pixbuf == nullptr) return std::nullopt;

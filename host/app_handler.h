@@ -36,6 +36,10 @@ struct HostEnvironment {
   Desktop* desktop = nullptr;
   // Timers of the UI thread; null: no main-loop tick.
   Clock* clock = nullptr;
+  // Whether another program's active window covers the primary monitor
+  // without a frame (a full-screen program that does not say so). Empty:
+  // never.
+  std::function<bool()> other_program_covers_primary;
   // The page's ".ico" text (base64, optionally behind the data URL prefix)
   // as a 16 x 16 icon; nullopt for text that is no usable icon. Empty: no
   // text is.
@@ -105,6 +109,9 @@ class AppHandler : public BrowserClient {
   MessageDispatcher& message_dispatcher() { return dispatcher_; }
   Desktop* desktop() const { return environment_.desktop; }
   Clock* clock() const { return environment_.clock; }
+  bool OtherProgramCoversPrimary() const {
+    return environment_.other_program_covers_primary && environment_.other_program_covers_primary();
+  }
   // The icon of the page's ".ico" text; nullopt for no usable icon.
   std::optional<IconPixels> DecodeIcon(const std::string& text) const;
 

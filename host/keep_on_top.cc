@@ -35,7 +35,8 @@ void WatchTick(AppHandler& handler) {
 
 bool IsForegroundFullScreen(AppHandler& handler) {
   Desktop* desktop = handler.desktop();
-  return desktop != nullptr && desktop->IsOtherProgramFullscreen();
+  return (desktop != nullptr && desktop->IsOtherProgramFullscreen()) ||
+         handler.OtherProgramCoversPrimary();
 }
 
 namespace receivers {

@@ -9,7 +9,8 @@ namespace quorvane {
 
 class AppHandler;
 
-// Whether another program's active window is full screen.
+// Whether another program's active window is full screen: in that state,
+// or covering the primary monitor without a frame.
 bool IsForegroundFullScreen(AppHandler& handler);
 
 namespace receivers {

@@ -43,5 +43,30 @@ TEST_F(KeepOnTopTest, PopupsCannotAskForIt) {
   EXPECT_EQ(handler_->WindowStateOf(popup).top_timer, 0u);
 }
 
+TEST(KeepOnTopCoverTest, AWindowCoveringThePrimaryMonitorUndecoratedCountsAsFullScreen) {
+  FakeMessageBoxes boxes;
+  FakeRunLoop loop;
+  FakeDesktop desktop;
+  FakeClock clock;
+  bool covers = false;
+  HostEnvironment environment;
+  environment.desktop = &desktop;
+  environment.clock = &clock;
+  environment.other_program_covers_primary = [&covers] { return covers; };
+  AppHandler handler(environment, boxes, loop);
+  FakeBrowserView main{1};
+  handler.OnAfterCreated(main, nullptr);
+
+  handler.OnPageMessage(main, "SetAlwaysOnTop", ValueTree::array({true}));
+  EXPECT_TRUE(main.window.hints.keep_above);
+  covers = true;
+  clock.Advance(600);
+  EXPECT_FALSE(main.window.hints.keep_above);
+  covers = false;
+  clock.Advance(600);
+  EXPECT_TRUE(main.window.hints.keep_above);
+  handler.OnBeforeClose(main);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -184,6 +184,25 @@ TEST_F(HostEventsE2eTest, KeepAboveGivesWayToAFullScreenWindowUnderOpenbox) {
   XSync(display_, False);
   EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE"); }, 10s))
       << "keep-above did not come back";
+
+  // A window that covers the screen without a frame, and says nothing.
+  Window cover = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0,
+                                     DisplayWidth(display_, DefaultScreen(display_)),
+                                     DisplayHeight(display_, DefaultScreen(display_)), 0, 0, 0);
+  const long kMotifDecorations = 2;
+  long motif[5] = {kMotifDecorations, 0, 0, 0, 0};
+  Atom motif_hints = Intern("_MOTIF_WM_HINTS");
+  XChangeProperty(display_, cover, motif_hints, motif_hints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(motif), 5);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  SendClientMessage(DefaultRootWindow(display_), cover, Intern("_NET_ACTIVE_WINDOW"), 2,
+                    CurrentTime);
+  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 10s))
+      << "keep-above stayed while an undecorated window covered the screen";
+  XDestroyWindow(display_, cover);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE"); }, 10s));
 }
 
 }  // namespace
