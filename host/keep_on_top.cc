@@ -13,14 +13,16 @@ namespace {
 
 constexpr unsigned kWatchIntervalMs = 600;
 
-// Keeps the window above, or lets it go, when it is not so already.
-void SetTopmost(AppHandler& handler, BrowserView& view, bool topmost) {
+// Keeps the window above, or lets it go, when it is not so already; true
+// when it changed.
+bool SetTopmost(AppHandler& handler, BrowserView& view, bool topmost) {
   WindowStyleWords& words = handler.WindowStateOf(view).style;
   const bool is_topmost = (words.ex_style & kExStyleTopmost) != 0;
-  if (is_topmost == topmost) return;
+  if (is_topmost == topmost) return false;
   words.ex_style =
       topmost ? (words.ex_style | kExStyleTopmost) : (words.ex_style & ~kExStyleTopmost);
   ApplyWindowStyle(view.GetWindow(), words);
+  return true;
 }
 
 void WatchTick(AppHandler& handler) {
@@ -28,7 +30,9 @@ void WatchTick(AppHandler& handler) {
   if (main == nullptr) return;
   MainWindowState& state = handler.main_window_state();
   state.foreground_full_screen = IsForegroundFullScreen(handler);
-  SetTopmost(handler, *main, state.always_on_top && !state.foreground_full_screen);
+  const bool keep = state.always_on_top && !state.foreground_full_screen;
+  // Giving way puts the window behind the program in front.
+  if (SetTopmost(handler, *main, keep) && !keep) main->GetWindow().LowerBelowActiveWindow();
 }
 
 }  // namespace

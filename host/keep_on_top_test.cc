@@ -18,12 +18,16 @@ TEST_F(KeepOnTopTest, GivesWayToAFullScreenProgramAndComesBack) {
   desktop_.SetOtherProgramFullscreen(true);
   clock_.Advance(600);
   EXPECT_FALSE(Above());
+  EXPECT_EQ(main_.window.lower_count, 1) << "behind the program in front";
+  clock_.Advance(600);
+  EXPECT_EQ(main_.window.lower_count, 1) << "once, when it gives way";
   desktop_.SetOtherProgramFullscreen(false);
   clock_.Advance(600);
   EXPECT_TRUE(Above());
 
   Send(main_, "SetAlwaysOnTop", ValueTree::array({false}));
   EXPECT_FALSE(Above());
+  EXPECT_EQ(main_.window.lower_count, 1) << "switched off by the page, it stays where it is";
   EXPECT_EQ(handler_->WindowStateOf(main_).top_timer, 0u);
 }
 

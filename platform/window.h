@@ -145,6 +145,10 @@ class Window {
   // its shadow; nullopt when the window has none.
   virtual std::optional<ScreenRect> VisibleFrameRect() const = 0;
 
+  // Puts the window directly beneath another program's active window;
+  // nothing when the active window is the program's own or unknown.
+  virtual void LowerBelowActiveWindow() = 0;
+
   // One observer at a time; null removes it. It must outlive the window or
   // be removed first.
   virtual void SetObserver(WindowObserver* observer) = 0;

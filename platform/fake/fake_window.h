@@ -66,6 +66,7 @@ class FakeWindow : public Window {
   bool IsPointerButtonDown() const override { return button_down; }
   void BeginManagerDrag(WindowDragEdge edge) override { manager_drags.push_back(edge); }
   std::optional<ScreenRect> VisibleFrameRect() const override { return visible_frame; }
+  void LowerBelowActiveWindow() override { ++lower_count; }
   void SetObserver(WindowObserver* value) override { observer = value; }
   bool HasFocus() const override { return focused; }
 
@@ -100,6 +101,7 @@ class FakeWindow : public Window {
   std::optional<ScreenRect> visible_frame;
   WindowObserver* observer = nullptr;
   bool focused = false;
+  int lower_count = 0;
 };
 
 }  // namespace quorvane

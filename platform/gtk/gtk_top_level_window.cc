@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/x11_window_state.h"
+
 namespace quorvane {
 namespace {
 
@@ -429,6 +431,11 @@ std::optional<ScreenRect> GtkTopLevelWindow::VisibleFrameRect() const {
   return visible;
 }
 
+void GtkTopLevelWindow::LowerBelowActiveWindow() {
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_)))
+    StackBelowOtherProgramsActiveWindow(gdk);
+}
+
 bool GtkTopLevelWindow::HasFocus() const { return gtk_window_has_toplevel_focus(window_); }
 
 gboolean GtkTopLevelWindow::OnConfigure(GtkWidget*, GdkEvent*, gpointer self) {
@@ -468,7 +475,8 @@ gboolean GtkTopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event
     by_program = true;
     window->asked_maximized_.reset();
   }
-  if (window->observer_ != nullptr) window->observer_->OnWindowStateChanged(before, after, by_program);
+  if (window->observer_ != nullptr)
+    window->observer_->OnWindowStateChanged(before, after, by_program);
   return FALSE;
 }
 

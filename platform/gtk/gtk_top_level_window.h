@@ -50,6 +50,7 @@ class GtkTopLevelWindow : public Window {
   bool IsPointerButtonDown() const override;
   void BeginManagerDrag(WindowDragEdge edge) override;
   std::optional<ScreenRect> VisibleFrameRect() const override;
+  void LowerBelowActiveWindow() override;
   void SetObserver(WindowObserver* observer) override { observer_ = observer; }
   bool HasFocus() const override;
 

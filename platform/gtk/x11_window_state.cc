@@ -106,4 +106,23 @@ bool IsOtherProgramCoveringPrimary(GdkDisplay* display, std::span<const MonitorA
   return IntersectRects(rect, monitors[*index].bounds) == monitors[*index].bounds;
 }
 
+void StackBelowOtherProgramsActiveWindow(GdkWindow* window) {
+  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return;
+  GdkDisplay* display = gdk_window_get_display(window);
+  const Window active = OtherProgramsActiveWindow(display);
+  if (active == None) return;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = GDK_WINDOW_XID(window);
+  event.xclient.message_type = XInternAtom(x, "_NET_RESTACK_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager: the window manager obeys
+  event.xclient.data.l[1] = static_cast<long>(active);
+  event.xclient.data.l[2] = Below;
+  XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XFlush(x);
+}
+
 }  // namespace quorvane

@@ -8,6 +8,7 @@
 #include "common/screen_geometry.h"
 
 typedef struct _GdkDisplay GdkDisplay;
+typedef struct _GdkWindow GdkWindow;
 
 namespace quorvane {
 
@@ -21,6 +22,10 @@ bool IsOtherProgramFullscreen(GdkDisplay* display);
 // manager's and is no dialog, utility or toolbar window: a full-screen
 // program that does not say so.
 bool IsOtherProgramCoveringPrimary(GdkDisplay* display, std::span<const MonitorArea> monitors);
+
+// Asks the window manager (_NET_RESTACK_WINDOW) to put `window` directly
+// beneath another program's active window; nothing without one.
+void StackBelowOtherProgramsActiveWindow(GdkWindow* window);
 
 // Whether the X screen saver runs (the MIT-SCREEN-SAVER extension says "on").
 bool IsScreenSaverOn(GdkDisplay* display);

@@ -3,6 +3,7 @@
 // the focus, a click where the pointer is, the close button, the program's
 // own resize loop, and with openbox the window manager's minimize, restore
 // and maximize, and keep-above giving way to a full-screen window.
+#include <algorithm>
 #include <thread>
 
 #include "tests/e2e/host_e2e_fixture.h"
@@ -200,6 +201,16 @@ TEST_F(HostEventsE2eTest, KeepAboveGivesWayToAFullScreenWindowUnderOpenbox) {
                     CurrentTime);
   EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 10s))
       << "keep-above stayed while an undecorated window covered the screen";
+  // And the window went behind it.
+  auto stacked_below = [&] {
+    std::vector<long> order =
+        Property(DefaultRootWindow(display_), Intern("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+    auto at = [&](Window window) {
+      return std::find(order.begin(), order.end(), static_cast<long>(window)) - order.begin();
+    };
+    return at(main_window_) < at(cover) && at(cover) < static_cast<long>(order.size());
+  };
+  EXPECT_TRUE(WaitFor(stacked_below, 10s));
   XDestroyWindow(display_, cover);
   XSync(display_, False);
   EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE"); }, 10s));
