@@ -1,6 +1,7 @@
 // Pieces of the end-to-end tests: a private X server, a copy of the program
-// folder with a test page archive, the running program, its windows, and a
-// small HTTP server that records every connection.
+// folder with a test page archive, the running program, its windows, a
+// small HTTP server that records every connection, and a fixture for pages
+// that report their steps in the window title.
 #ifndef VELMORA_TESTS_E2E_E2E_HARNESS_H_
 #define VELMORA_TESTS_E2E_E2E_HARNESS_H_
 
