@@ -48,7 +48,18 @@ struct WindowRecord {
   BrowserView* browser = nullptr;  // null until the popup's view exists
   std::u16string name;             // empty for the main window
   bool focusable = false;
+  bool info_flag = false;  // kept for the page
+  // A request whose view went to an older entry of the same name leaves
+  // this entry without a view; it goes when the displaced view closes.
+  int left_by_displacing = 0;  // the displaced view's id; 0: none
 };
+
+// What a popup's birth does to its window (where it is parked), answering
+// the scale of the monitor it was parked on.
+using PopupBirthStep = std::function<double(BrowserView& popup)>;
+// The focus routine of the program's windows: `window` lost the keyboard
+// focus.
+using KillFocusStep = std::function<void(BrowserView& window)>;
 
 class AppHandler : public BrowserClient {
  public:
@@ -115,6 +126,13 @@ class AppHandler : public BrowserClient {
   // Runs the activation step, when one is set.
   void Activate(BrowserView& window, bool active, BrowserView* other);
 
+  // The register for the popup commands, which change names and flags.
+  std::vector<WindowRecord>& window_register() { return window_register_; }
+  void set_popup_birth_step(PopupBirthStep step) { popup_birth_step_ = std::move(step); }
+  void set_kill_focus_step(KillFocusStep step) { kill_focus_step_ = std::move(step); }
+  // Runs the focus routine, when one is set.
+  void KillFocus(BrowserView& window);
+
  private:
   bool IsTrusted(const BrowserView& view) const;
   void PushPageState(BrowserView& view);
@@ -133,6 +151,8 @@ class AppHandler : public BrowserClient {
   WindowCommandSettings window_settings_;
   std::map<int, WindowRecordState> window_states_;  // by view id
   ActivationStep activation_step_;
+  PopupBirthStep popup_birth_step_;
+  KillFocusStep kill_focus_step_;
 
   std::vector<BrowserView*> browsers_;
   std::vector<WindowRecord> window_register_;

@@ -8,6 +8,7 @@
 #define VELMORA_PLATFORM_WINDOW_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ struct WindowSizeLimits {
   std::optional<WindowSize> min;
   std::optional<WindowSize> max;
   bool operator==(const WindowSizeLimits&) const = default;
+};
+
+// What a window reports of its input, seen before the window's own handling
+// (which still gets every event). An empty function reports nothing.
+struct WindowEvents {
+  // A key went down (auto-repeats too): its keysym without modifiers, as the
+  // key's first level names it.
+  std::function<void(std::uint32_t keysym)> key_pressed;
+  // The keyboard focus left the window.
+  std::function<void()> focus_out;
+  // The window became the active window, or stopped being it.
+  std::function<void(bool active)> activation_changed;
 };
 
 class Window {
@@ -95,6 +108,21 @@ class Window {
   // is not shown).
   virtual bool GrabPointer() = 0;
   virtual void ReleasePointer() = 0;
+
+  // Popups.
+  // Keeps the window above `owner`, going with it; null: no owner.
+  virtual void SetTransientFor(Window* owner) = 0;
+  // Gives the content the keyboard focus, without showing or raising the
+  // window.
+  virtual void FocusContent() = 0;
+  // Takes the keyboard focus off the content: the page sees it leave.
+  virtual void UnfocusContent() = 0;
+  // Moves the frame's corner, then hands `placed` the corner where the
+  // window really is once the move has been applied (at once while hidden).
+  // `placed` is dropped when the window goes first.
+  virtual void MoveAndReport(int x, int y, std::function<void(ScreenPoint corner)> placed) = 0;
+  // Replaces the observer of the window's input.
+  virtual void ObserveEvents(WindowEvents events) = 0;
 };
 
 }  // namespace quorvane

@@ -4,6 +4,9 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/window.h"
 
 namespace quorvane {
@@ -44,6 +47,11 @@ class GtkTopLevelWindow : public Window {
   void ShowSystemMenu(ScreenPoint at) override;
   bool GrabPointer() override;
   void ReleasePointer() override;
+  void SetTransientFor(Window* owner) override;
+  void FocusContent() override;
+  void UnfocusContent() override;
+  void MoveAndReport(int x, int y, std::function<void(ScreenPoint)> placed) override;
+  void ObserveEvents(WindowEvents events) override;
 
   GtkWindow* gtk_window() const { return window_; }
 
@@ -62,6 +70,13 @@ class GtkTopLevelWindow : public Window {
   // it goes then.
   static void OnWindowDestroyed(GtkWidget*, gpointer self);
   void ForgetWindow();
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
+  static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean OnMoveTimeout(gpointer self);
+  void DisconnectEvents();
+  void ReportMoves();
 
   GtkWindow* window_;
   gulong destroy_handler_ = 0;
@@ -75,6 +90,14 @@ class GtkTopLevelWindow : public Window {
   gint64 grab_deadline_ = 0;
   gulong grab_key_handler_ = 0;
   gulong grab_broken_handler_ = 0;
+  // Input observers.
+  WindowEvents events_;
+  gulong event_handlers_[3] = {0, 0, 0};
+  // Moves waiting for the window manager: reported at the next configure or
+  // after a short while, whichever comes first.
+  std::vector<std::function<void(ScreenPoint)>> pending_moves_;
+  gulong configure_handler_ = 0;
+  guint move_timeout_ = 0;
 };
 
 }  // namespace quorvane
