@@ -253,11 +253,9 @@ bool PopupCommands::ShowPopup(const ValueTree& a) {
     window.Hide();
     return true;
   }
-  std::uint32_t& ex_style = host_.StyleWord(*view, StyleWordKind::kExStyle);
-  if ((ex_style & kExStyleTopmost) == 0) {
-    ex_style |= kExStyleTopmost;
-    host_.ApplyStyle(*view);
-  }
+  // Shown above the others, as a topmost window.
+  host_.StyleWord(*view, StyleWordKind::kExStyle) |= kExStyleTopmost;
+  host_.ApplyStyle(*view);
   window.Show();
   return true;
 }
