@@ -10,6 +10,9 @@
 #include "common/text_file_loader.h"
 #include "host/app_handler.h"
 #include "host/command_line.h"
+#include "host/gamepad_watch.h"
+#include "host/main_window_events.h"
+#include "host/raw_input.h"
 #include "host/start_page.h"
 #include "app/message_receivers.h"
 #include "platform/channel/desktop_service.h"
@@ -18,6 +21,8 @@
 #include "platform/gtk/icon_pixbuf.h"
 #include "platform/gtk/gtk_message_boxes.h"
 #include "platform/gtk/gtk_run_loop.h"
+#include "platform/gtk/sdl_gamepads.h"
+#include "platform/gtk/system_events.h"
 #include "platform/webkit/webkit_browser_host.h"
 
 int main(int argc, char** argv) {
@@ -58,6 +63,17 @@ int main(int argc, char** argv) {
   };
   AppHandler handler(environment, message_boxes, run_loop);
   WireMessageReceivers(handler);
+
+  // Keyboard and mouse anywhere on the desktop, monitors and sleep.
+  if (X11RawKeyWatcher* watcher = desktop ? desktop->key_watcher() : nullptr) {
+    watcher->AddListener([&handler](unsigned, bool) { OnRawKeyboard(handler); });
+    watcher->AddPointerListener([&handler] { OnRawMouse(handler); });
+  }
+  SystemEvents system_events([&handler] { OnDisplayChanged(handler); },
+                             [&handler] { OnSuspend(handler); });
+  std::unique_ptr<SdlGamepads> gamepads = SdlGamepads::Create();
+  std::unique_ptr<GamepadWatch> gamepad_watch;
+  if (gamepads) gamepad_watch = std::make_unique<GamepadWatch>(handler, *gamepads);
 
   std::unique_ptr<DesktopService> desktop_service;
   if (desktop) desktop_service = std::make_unique<DesktopService>(*desktop);

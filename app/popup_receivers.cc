@@ -65,7 +65,6 @@ class HandlerPopupHost : public PopupHost {
   void ActivateMainFor(BrowserView& popup) override {
     if (BrowserView* main = handler_.GetMainBrowser()) handler_.Activate(*main, true, &popup);
   }
-  void FocusLeft(BrowserView& popup) override { handler_.KillFocus(popup); }
 
  private:
   AppHandler& handler_;

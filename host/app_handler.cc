@@ -8,6 +8,7 @@
 #include "common/text_conversion.h"
 #include "host/document_trust.h"
 #include "host/error_page.h"
+#include "host/main_window_events.h"
 #include "host/message_dispatcher.h"
 #include "host/page_call.h"
 #include "host/start_page.h"
@@ -23,11 +24,23 @@ constexpr StoredLiteral kCloseEvent = "onAppClose();";
 }  // namespace
 
 AppHandler::AppHandler(HostEnvironment environment, MessageBoxes& message_boxes, RunLoop& run_loop)
-    : environment_(std::move(environment)), message_boxes_(message_boxes), run_loop_(run_loop) {}
+    : environment_(std::move(environment)), message_boxes_(message_boxes), run_loop_(run_loop) {
+  activation_step_ = [this](BrowserView& window, bool active, BrowserView*) {
+    MainWindowActivationStep(*this, window, active);
+  };
+}
 
 AppHandler::~AppHandler() {
-  for (auto& [id, state] : window_states_) {
-    if (state.main_loop_timer != 0 && clock() != nullptr) clock()->StopTimer(state.main_loop_timer);
+  for (auto& [id, state] : window_states_) StopWindowTimers(state);
+  StopMainWindowTimers(*this);
+}
+
+void AppHandler::StopWindowTimers(WindowRecordState& state) {
+  if (clock() == nullptr) return;
+  for (unsigned* timer :
+       {&state.main_loop_timer, &state.move_timer, &state.fade_timer, &state.top_timer}) {
+    if (*timer != 0) clock()->StopTimer(*timer);
+    *timer = 0;
   }
 }
 
@@ -46,10 +59,6 @@ std::optional<IconPixels> AppHandler::DecodeIcon(const std::string& text) const 
 
 void AppHandler::Activate(BrowserView& window, bool active, BrowserView* other) {
   if (activation_step_) activation_step_(window, active, other);
-}
-
-void AppHandler::KillFocus(BrowserView& window) {
-  if (kill_focus_step_) kill_focus_step_(window);
 }
 
 BrowserView* AppHandler::GetMainBrowser() const {
@@ -75,6 +84,9 @@ void AppHandler::OnBeforePopup(BrowserView&) {
 
 void AppHandler::OnAfterCreated(BrowserView& view, BrowserView* creator) {
   browsers_.push_back(&view);
+  std::unique_ptr<WindowObserver>& receiver = window_receivers_[view.Id()];
+  receiver = MakeWindowEventReceiver(*this, view);
+  view.GetWindow().SetObserver(receiver.get());
   // The first view is the start page's; a later one is trusted only when the
   // page that made it is.
   bool trusted = creator == nullptr ? first_browser_pending_ : IsTrusted(*creator);
@@ -115,9 +127,12 @@ void AppHandler::OnBeforeClose(BrowserView& view) {
   trusted_views_.erase(view.Id());
   auto state = window_states_.find(view.Id());
   if (state != window_states_.end()) {
-    if (state->second.main_loop_timer != 0 && clock() != nullptr) clock()->StopTimer(state->second.main_loop_timer);
+    StopWindowTimers(state->second);
     window_states_.erase(state);
   }
+  view.GetWindow().SetObserver(nullptr);
+  window_receivers_.erase(view.Id());
+  if (browsers_.empty()) StopMainWindowTimers(*this);
 
   std::u16string name;
   for (auto record = window_register_.begin(); record != window_register_.end(); ++record) {
@@ -138,10 +153,11 @@ void AppHandler::OnBeforeClose(BrowserView& view) {
 }
 
 bool AppHandler::OnCloseRequested(BrowserView& view) {
-  // The main window's close request goes to the page, which decides; a popup
-  // simply closes.
+  // The main window's close request goes to every page, which decide; a
+  // popup simply closes.
   if (!IsMainBrowser(view)) return true;
-  view.RunScript(DecodeLiteral(kCloseEvent));
+  const std::string close = DecodeLiteral(kCloseEvent);
+  for (BrowserView* browser : std::vector<BrowserView*>(browsers_)) browser->RunScript(close);
   return false;
 }
 

@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/icon_image.h"
 #include "common/value_tree.h"
+#include "host/main_window_state.h"
 #include "host/message_dispatcher.h"
 #include "host/window_state.h"
 #include "platform/browser_view.h"
@@ -57,9 +59,7 @@ struct WindowRecord {
 // What a popup's birth does to its window (where it is parked), answering
 // the scale of the monitor it was parked on.
 using PopupBirthStep = std::function<double(BrowserView& popup)>;
-// The focus routine of the program's windows: `window` lost the keyboard
-// focus.
-using KillFocusStep = std::function<void(BrowserView& window)>;
+
 
 class AppHandler : public BrowserClient {
  public:
@@ -122,6 +122,10 @@ class AppHandler : public BrowserClient {
   // the style words of a main window or a popup.
   WindowRecordState& WindowStateOf(BrowserView& view);
 
+  // What the main window's events, the move loop, the fade and the
+  // keep-on-top watch remember.
+  MainWindowState& main_window_state() { return main_window_state_; }
+
   void set_activation_step(ActivationStep step) { activation_step_ = std::move(step); }
   // Runs the activation step, when one is set.
   void Activate(BrowserView& window, bool active, BrowserView* other);
@@ -129,14 +133,12 @@ class AppHandler : public BrowserClient {
   // The register for the popup commands, which change names and flags.
   std::vector<WindowRecord>& window_register() { return window_register_; }
   void set_popup_birth_step(PopupBirthStep step) { popup_birth_step_ = std::move(step); }
-  void set_kill_focus_step(KillFocusStep step) { kill_focus_step_ = std::move(step); }
-  // Runs the focus routine, when one is set.
-  void KillFocus(BrowserView& window);
 
  private:
   bool IsTrusted(const BrowserView& view) const;
   void PushPageState(BrowserView& view);
   void RunStartupScript(BrowserView& view);
+  void StopWindowTimers(WindowRecordState& state);
 
   HostEnvironment environment_;
   MessageBoxes& message_boxes_;
@@ -150,9 +152,11 @@ class AppHandler : public BrowserClient {
   MessageDispatcher dispatcher_;
   WindowCommandSettings window_settings_;
   std::map<int, WindowRecordState> window_states_;  // by view id
+  MainWindowState main_window_state_;
+  // Each window's events reach the handler through its receiver, by view id.
+  std::map<int, std::unique_ptr<WindowObserver>> window_receivers_;
   ActivationStep activation_step_;
   PopupBirthStep popup_birth_step_;
-  KillFocusStep kill_focus_step_;
 
   std::vector<BrowserView*> browsers_;
   std::vector<WindowRecord> window_register_;

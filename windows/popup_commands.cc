@@ -354,7 +354,6 @@ bool PopupCommands::SetPopupSubClass(const ValueTree& a) {
   state.procedure = true;
   WindowEvents events;
   events.key_pressed = [this, view](std::uint32_t keysym) { OnPopupKey(*view, keysym); };
-  events.focus_out = [this, view] { host_.FocusLeft(*view); };
   events.activation_changed = [this, view](bool) { host_.ActivateMainFor(*view); };
   view->GetWindow().ObserveEvents(std::move(events));
   return true;

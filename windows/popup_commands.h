@@ -71,8 +71,8 @@ class PopupCommands {
   bool AskWindowCount(const ValueTree& a);
 
   // Installs the popup procedure once per popup: key presses reported to the
-  // main page, focus leaving it runs the focus routine, its activation
-  // changes tell the main window it is active. Nothing is swallowed.
+  // main page, its activation changes tell the main window it is active.
+  // Nothing is swallowed. (The focus routine hears every window's focus.)
   bool SetPopupSubClass(const ValueTree& a);
 
   bool PopupExecuteJavaScript(const ValueTree& a);

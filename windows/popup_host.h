@@ -1,7 +1,7 @@
 // What the popup commands need of the program: the window register (kept by
 // the program's handler, the main window first, each popup under the name
 // the page gave it), the main page, the desktop, the style words kept per
-// window and the main window's activation and focus routines.
+// window and the main window's activation step.
 #ifndef VELMORA_WINDOWS_POPUP_HOST_H_
 #define VELMORA_WINDOWS_POPUP_HOST_H_
 
@@ -58,8 +58,6 @@ class PopupHost {
   virtual void RunInMainPage(const PageCallback& callback) = 0;
   // The main window is told it is active, `popup` named with it.
   virtual void ActivateMainFor(BrowserView& popup) = 0;
-  // The focus routine of the program's windows: `popup` lost the focus.
-  virtual void FocusLeft(BrowserView& popup) = 0;
 };
 
 }  // namespace quorvane

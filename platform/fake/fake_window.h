@@ -63,6 +63,12 @@ class FakeWindow : public Window {
     return grab_succeeds;
   }
   void ReleasePointer() override { grabbed = false; }
+  bool HoldsPointer() const override { return grabbed; }
+  bool IsPointerButtonDown() const override { return button_down; }
+  void BeginManagerDrag(WindowDragEdge edge) override { manager_drags.push_back(edge); }
+  std::optional<ScreenRect> VisibleFrameRect() const override { return visible_frame; }
+  void SetObserver(WindowObserver* value) override { observer = value; }
+  bool HasFocus() const override { return focused; }
   void SetTransientFor(Window* value) override { owner = value; }
   void FocusContent() override { ++focus_content_count; content_focused = true; }
   void UnfocusContent() override { ++unfocus_content_count; content_focused = false; }
@@ -109,6 +115,11 @@ class FakeWindow : public Window {
   bool grab_succeeds = true;
   bool grabbed = false;
   int grab_count = 0;
+  bool button_down = false;
+  std::vector<WindowDragEdge> manager_drags;
+  std::optional<ScreenRect> visible_frame;
+  WindowObserver* observer = nullptr;
+  bool focused = false;
   Window* owner = nullptr;
   bool content_focused = false;
   int focus_content_count = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "common/text_conversion.h"
@@ -273,12 +275,10 @@ TEST_F(PopupReceiversTest, BirthWithTheDpiFlagParksThePopup) {
 
 TEST_F(PopupReceiversTest, TheProcedureRelaysKeysFocusAndActivationOnce) {
   std::vector<std::pair<int, int>> activations;  // (window, other)
-  std::vector<int> focus_left;
   handler_->set_activation_step([&](BrowserView& window, bool active, BrowserView* other) {
     EXPECT_TRUE(active);
     activations.emplace_back(window.Id(), other ? other->Id() : 0);
   });
-  handler_->set_kill_focus_step([&](BrowserView& window) { focus_left.push_back(window.Id()); });
   OpenPopup(a_, u"a");
   OpenPopup(b_, u"b");
   TakeMainScripts();
@@ -301,8 +301,11 @@ TEST_F(PopupReceiversTest, TheProcedureRelaysKeysFocusAndActivationOnce) {
                                    R"(onAppPopupKeydown("a", 13);)", R"(onAppPopupKeydown("a", 13);)",
                                    R"(onAppPopupKeydown("b", 65);)", R"(onAppPopupKeydown("a2", 16);)"}));
 
-  a_.window.events.focus_out();
-  EXPECT_EQ(focus_left, std::vector<int>{2});
+  // The focus leaving a subclassed popup runs the focus routine once.
+  ASSERT_NE(a_.window.observer, nullptr);
+  a_.window.observer->OnWindowFocusChanged(false);
+  std::vector<std::string> scripts = TakeMainScripts();
+  EXPECT_EQ(std::count(scripts.begin(), scripts.end(), "onAppKillFocus();"), 1);
   a_.window.events.activation_changed(false);
   b_.window.events.activation_changed(true);
   Send(main_, "SetPopupUnactive", {"a2"});
