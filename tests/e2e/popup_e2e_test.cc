@@ -165,6 +165,10 @@ TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {
   XSync(display_, False);
   EXPECT_EQ(Focus(), focus_before) << "showing a popup moved the input focus";
 
+  // A shown popup answers where the move put it.
+  EXPECT_EQ(Run("move"), "pos=p1,200,150");
+  EXPECT_TRUE(WaitFor([&] { return GeometryOf(*popup).x == 200 && GeometryOf(*popup).y == 150; }, 10s));
+
   EXPECT_EQ(Run("alpha"), "done");
   std::vector<long> opacity;
   EXPECT_TRUE(WaitFor(

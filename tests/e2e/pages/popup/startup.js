@@ -38,6 +38,10 @@ var steps = {
     waiting.onAppPopupSetPosition = function (a) { report(step, 'pos=' + a.join(',')); };
     App_SetPopupPosition('p1', 30, 40);
   },
+  move: function (step) {
+    waiting.onAppPopupSetPosition = function (a) { report(step, 'pos=' + a.join(',')); };
+    App_SetPopupPosition('p1', 200, 150);
+  },
   show: function (step) {
     App_ShowPopup('p1', true);
     report(step, 'done');
