@@ -1,7 +1,6 @@
 #include "app/popup_receivers.h"
 
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "host/app_handler.h"

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "common/text_conversion.h"
 #include "windows/popup_key.h"
@@ -116,7 +115,8 @@ double PopupCommands::OnPopupCreated(BrowserView& popup) {
       {static_cast<std::int32_t>(frame.width()), static_cast<std::int32_t>(frame.height())},
       desktop->PointerPosition(), monitors);
   if (!parked) return 1.0;
-  window.SetFrameRect({parked->corner.x, parked->corner.y, parked->corner.x + 1, parked->corner.y + 1});
+  window.SetFrameRect(
+      {parked->corner.x, parked->corner.y, parked->corner.x + 1, parked->corner.y + 1});
   StateOf(popup).size_set = WindowSize{1, 1};
   return parked->scale;
 }
@@ -134,7 +134,8 @@ bool PopupCommands::SetPopupNextPosition(const ValueTree& a) {
 bool PopupCommands::SetPopupInfo(const ValueTree& a) {
   const std::int32_t index = Int(a[0]);
   if (index < 0 || static_cast<std::size_t>(index) >= host_.EntryCount()) return false;
-  host_.SetEntryInfo(static_cast<std::size_t>(index), Name(a[1]), a[2].get<bool>(), a[3].get<bool>());
+  host_.SetEntryInfo(static_cast<std::size_t>(index), Name(a[1]), a[2].get<bool>(),
+                     a[3].get<bool>());
   return true;
 }
 
@@ -318,7 +319,8 @@ bool PopupCommands::SetPopupPositionByRect(const ValueTree& a) {
   Desktop* desktop = host_.GetDesktop();
   if (view == nullptr || desktop == nullptr) return false;
   std::vector<MonitorArea> monitors = desktop->Monitors();
-  std::optional<ScreenPoint> where = PlaceBesideAnchor(a[1], SizeOf(*view), monitors, a[2].get<bool>());
+  std::optional<ScreenPoint> where =
+      PlaceBesideAnchor(a[1], SizeOf(*view), monitors, a[2].get<bool>());
   if (!where) return false;
   view->GetWindow().Move(where->x, where->y);
   Answer("onAppPopupSetPosition", ValueTree::array({a[0], where->x, where->y}));
@@ -329,9 +331,12 @@ bool PopupCommands::AskPopupRectWhenFullScreen(const ValueTree& a) {
   BrowserView* view = ViewNamed(a[0]);
   Desktop* desktop = host_.GetDesktop();
   if (view == nullptr || desktop == nullptr) return false;
-  ScreenPoint corner{view->GetWindow().FrameRect().left, view->GetWindow().FrameRect().top};
+  ScreenRect frame = view->GetWindow().FrameRect();
   WindowSize size = SizeOf(*view);
-  ScreenRect frame{corner.x, corner.y, corner.x + size.width, corner.y + size.height};
+  frame.right = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{frame.left} + size.width, INT32_MAX));
+  frame.bottom = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{frame.top} + size.height, INT32_MAX));
   std::vector<MonitorArea> monitors = desktop->Monitors();
   std::optional<ScreenRect> bounds = AreaNearest(frame, monitors, false);
   if (!bounds) return false;

@@ -32,8 +32,8 @@ class PopupCommands {
   using Command = bool (PopupCommands::*)(const ValueTree& arguments);
   struct Row {
     std::string_view message;
-    Command command;             // null for a relay
-    std::string_view callback;   // a relay's main-page function
+    Command command;            // null for a relay
+    std::string_view callback;  // a relay's main-page function
   };
   // Every popup message carried out here, relays included.
   static std::span<const Row> Rows();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace quorvane {
@@ -97,7 +96,8 @@ std::optional<AnchorCandidate> ReadAnchorCandidate(const ValueTree& element) {
 }
 
 std::optional<ScreenPoint> PlaceBesideAnchor(const ValueTree& candidates, WindowSize popup,
-                                             std::span<const MonitorArea> monitors, bool work_area) {
+                                             std::span<const MonitorArea> monitors,
+                                             bool work_area) {
   if (!candidates.is_array()) return std::nullopt;
   const std::size_t count = candidates.size();
   const std::int64_t pw = popup.width, ph = popup.height;

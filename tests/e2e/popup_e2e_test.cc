@@ -152,7 +152,8 @@ TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {
   const Window focus_before = Focus();
   EXPECT_EQ(Run("show"), "done");
   EXPECT_TRUE(WaitFor([&] { return GeometryOf(*popup).viewable; }, 10s));
-  EXPECT_TRUE(WaitFor([&] { return GeometryOf(*popup).x == 30 && GeometryOf(*popup).y == 40; }, 10s))
+  EXPECT_TRUE(
+      WaitFor([&] { return GeometryOf(*popup).x == 30 && GeometryOf(*popup).y == 40; }, 10s))
       << GeometryOf(*popup).x << "," << GeometryOf(*popup).y;
   // A hidden window takes its size when it is shown.
   EXPECT_TRUE(WaitFor(
@@ -167,7 +168,8 @@ TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {
 
   // A shown popup answers where the move put it.
   EXPECT_EQ(Run("move"), "pos=p1,200,150");
-  EXPECT_TRUE(WaitFor([&] { return GeometryOf(*popup).x == 200 && GeometryOf(*popup).y == 150; }, 10s));
+  EXPECT_TRUE(
+      WaitFor([&] { return GeometryOf(*popup).x == 200 && GeometryOf(*popup).y == 150; }, 10s));
 
   EXPECT_EQ(Run("alpha"), "done");
   std::vector<long> opacity;
@@ -178,8 +180,8 @@ TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {
       },
       10s));
   if (!opacity.empty()) {
-    const double fraction = static_cast<double>(static_cast<unsigned long>(opacity[0]) & 0xFFFFFFFFul) /
-                            0xFFFFFFFFul;
+    const double fraction =
+        static_cast<double>(static_cast<unsigned long>(opacity[0]) & 0xFFFFFFFFul) / 0xFFFFFFFFul;
     EXPECT_NEAR(fraction, 128.0 / 255.0, 0.01);
   }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "common/text_conversion.h"
@@ -132,10 +131,12 @@ TEST_F(PopupReceiversTest, StylesBecomeHints) {
   Send(main_, "AddPopupStyle", {"a", static_cast<int>(kStyleCaption | kStyleThickFrame)});
   EXPECT_TRUE(a_.window.hints.decorated);
   EXPECT_TRUE(a_.window.hints.resizable);
-  Send(main_, "SetPopupStyle", {"a", static_cast<int>(kStyleThickFrame), static_cast<int>(kStyleThickFrame)});
+  Send(main_, "SetPopupStyle",
+       {"a", static_cast<int>(kStyleThickFrame), static_cast<int>(kStyleThickFrame)});
   EXPECT_FALSE(a_.window.hints.resizable) << "a bit in both ends cleared";
   EXPECT_TRUE(a_.window.hints.decorated);
-  Send(main_, "RemovePopupStyleEx", {"a", static_cast<int>(kExStyleNoActivate | kExStyleToolWindow)});
+  Send(main_, "RemovePopupStyleEx",
+       {"a", static_cast<int>(kExStyleNoActivate | kExStyleToolWindow)});
   EXPECT_TRUE(a_.window.hints.accept_focus);
   EXPECT_FALSE(a_.window.hints.skip_taskbar);
   Send(main_, "AddPopupStyleEx", {"a", static_cast<int>(kExStyleTransparent)});
@@ -152,8 +153,8 @@ TEST_F(PopupReceiversTest, AlphaByItsThreeCases) {
     double opacity;
     bool layered;
   } cases[] = {{255, 1.0, false},  // not layered: nothing
-               {300, 1.0, false}, {-1, 1.0, false}, {0, 0.0, true}, {128, 128 / 255.0, true},
-               {255, 1.0, false}};
+               {300, 1.0, false},        {-1, 1.0, false}, {0, 0.0, true},
+               {128, 128 / 255.0, true}, {255, 1.0, false}};
   a_.window.opacity = 1.0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alpha);
@@ -216,29 +217,35 @@ TEST_F(PopupReceiversTest, SizeAndPositionAnswers) {
   a_.window.frame = {0, 0, 10, 10};
   TakeMainScripts();
   Send(main_, "SetPopupPositionByCursor", {"a", 1800, 100, 10, 0, 0, "", "", false});
-  EXPECT_EQ(TakeMainScripts(), std::vector<std::string>{R"(onAppPopupSetPosition("a", 1490, 100);)"});
+  EXPECT_EQ(TakeMainScripts(),
+            std::vector<std::string>{R"(onAppPopupSetPosition("a", 1490, 100);)"});
   EXPECT_EQ(a_.window.frame.left, 1490);
 
   // Names without windows keep right and down.
   Send(main_, "SetPopupPositionByCursor", {"a", 100, 100, 10, 10, 0, "a", "nobody", false});
-  EXPECT_EQ(TakeMainScripts(), std::vector<std::string>{R"(onAppPopupSetPosition("a", 110, 110);)"});
+  EXPECT_EQ(TakeMainScripts(),
+            std::vector<std::string>{R"(onAppPopupSetPosition("a", 110, 110);)"});
   // Both named: a left of the main window goes left, above goes up.
   a_.window.frame = {-500, -500, -490, -490};
   Send(main_, "SetPopupPositionByCursor", {"a", 1000, 800, 10, 10, 0, "a", "", false});
   Send(main_, "SetPopupPositionByCursor", {"a", 1000, 800, 10, 10, 0, "a", "renamed", false});
-  EXPECT_EQ(TakeMainScripts(), (std::vector<std::string>{R"(onAppPopupSetPosition("a", 1010, 810);)",
-                                                         R"(onAppPopupSetPosition("a", 1010, 810);)"}));
+  EXPECT_EQ(TakeMainScripts(),
+            (std::vector<std::string>{R"(onAppPopupSetPosition("a", 1010, 810);)",
+                                      R"(onAppPopupSetPosition("a", 1010, 810);)"}));
   a_.window.frame = {-500, -500, -490, -490};
   Send(main_, "SetPopupPositionByCursor", {"a", 1000, 800, 10, 10, 0, "a", "a", false});
   a_.window.frame = {-500, -500, -490, -490};
   main_.window.frame = {0, 0, 800, 600};
   Send(main_, "SetPopupInfo", {0, "main", false, false});
   Send(main_, "SetPopupPositionByCursor", {"a", 1000, 800, 10, 10, 0, "a", "main", false});
-  EXPECT_EQ(TakeMainScripts(), (std::vector<std::string>{R"(onAppPopupSetPosition("a", 1010, 810);)",
-                                                         R"(onAppPopupSetPosition("a", 690, 590);)"}));
+  EXPECT_EQ(TakeMainScripts(),
+            (std::vector<std::string>{R"(onAppPopupSetPosition("a", 1010, 810);)",
+                                      R"(onAppPopupSetPosition("a", 690, 590);)"}));
 
-  ValueTree no_fixed_y = {{"left", 1}, {"top", 1}, {"width", 1}, {"height", 1}, {"offsetX", 0},
-                          {"offsetY", 0}, {"horizontalBase", ""}, {"verticalBase", ""}, {"fixedX", true}};
+  ValueTree no_fixed_y = {
+      {"left", 1},     {"top", 1},     {"width", 1},           {"height", 1},
+      {"offsetX", 0},  {"offsetY", 0}, {"horizontalBase", ""}, {"verticalBase", ""},
+      {"fixedX", true}};
   Send(main_, "SetPopupPositionByRect", {"a", {no_fixed_y}, true});
   EXPECT_TRUE(TakeMainScripts().empty());
   no_fixed_y["fixedY"] = false;
@@ -248,8 +255,9 @@ TEST_F(PopupReceiversTest, SizeAndPositionAnswers) {
   desktop_.SetMonitors({Monitor({0, 0, 1920, 1080}, 1.0), Monitor({1920, 0, 3840, 1080}, 2.0)});
   a_.window.frame = {2000, 10, 2300, 210};
   Send(main_, "AskPopupRectWhenFullScreen", {"a"});
-  EXPECT_EQ(TakeMainScripts(),
-            std::vector<std::string>{R"(onAppAskPopupRectWhenFullScreen("a", 1920, 0, 3840, 1080);)"});
+  EXPECT_EQ(
+      TakeMainScripts(),
+      std::vector<std::string>{R"(onAppAskPopupRectWhenFullScreen("a", 1920, 0, 3840, 1080);)"});
 }
 
 TEST_F(PopupReceiversTest, BirthWithTheDpiFlagParksThePopup) {
@@ -297,9 +305,10 @@ TEST_F(PopupReceiversTest, TheProcedureRelaysKeysFocusAndActivationOnce) {
   b_.window.events.key_pressed(0x0041);
   Send(main_, "SetPopupInfo", {1, "a2", false, false});
   a_.window.events.key_pressed(0xffe2);
-  EXPECT_EQ(TakeMainScripts(), (std::vector<std::string>{
-                                   R"(onAppPopupKeydown("a", 13);)", R"(onAppPopupKeydown("a", 13);)",
-                                   R"(onAppPopupKeydown("b", 65);)", R"(onAppPopupKeydown("a2", 16);)"}));
+  EXPECT_EQ(TakeMainScripts(),
+            (std::vector<std::string>{
+                R"(onAppPopupKeydown("a", 13);)", R"(onAppPopupKeydown("a", 13);)",
+                R"(onAppPopupKeydown("b", 65);)", R"(onAppPopupKeydown("a2", 16);)"}));
 
   // The focus leaving a subclassed popup runs the focus routine once.
   ASSERT_NE(a_.window.observer, nullptr);
@@ -359,7 +368,9 @@ TEST_F(PopupReceiversTest, RelaysReachTheMainPageIntact) {
       {"OnPopupHoverEnter", {1, 2, 3, 4, 5, 6}, "onAppPopupHoverEnter"},
       {"OnPopupHoverLeave", {1, 2, 3}, "onAppPopupHoverLeave"},
       {"OnPopupIdle", {awkward}, "onAppPopupIdle"},
-      {"OnPopupLinkHoverEnter", {1, 2, "c", "https://x/?q='" + awkward}, "onAppPopupLinkHoverEnter"},
+      {"OnPopupLinkHoverEnter",
+       {1, 2, "c", "https://x/?q='" + awkward},
+       "onAppPopupLinkHoverEnter"},
       {"OnPopupLinkHoverLeave", {1, 2, awkward}, "onAppPopupLinkHoverLeave"},
       {"OnPopupPrepareForShow", {awkward}, "onAppPopupPrepareForShow"},
       {"OnPopupPrepareForWeb", {awkward}, "onAppPopupPrepareForWeb"},
