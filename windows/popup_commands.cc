@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "common/stored_literal.h"
 #include "common/text_conversion.h"
 #include "windows/popup_key.h"
 #include "windows/popup_placement.h"
@@ -17,45 +18,54 @@ constexpr std::uint32_t kExStyleTopmost = 0x00000008;
 constexpr std::uint32_t kExStyleLayered = 0x00080000;
 
 constexpr PopupCommands::Row kRows[] = {
-    {"SetPopupNextGUID", &PopupCommands::SetPopupNextGUID, {}},
-    {"SetPopupNextPosition", &PopupCommands::SetPopupNextPosition, {}},
-    {"SetPopupInfo", &PopupCommands::SetPopupInfo, {}},
-    {"SetPopupOwnerWindow", &PopupCommands::SetPopupOwnerWindow, {}},
-    {"SetPopupSubClass", &PopupCommands::SetPopupSubClass, {}},
-    {"SetPopupStyle", &PopupCommands::SetPopupStyle, {}},
-    {"AddPopupStyle", &PopupCommands::AddPopupStyle, {}},
-    {"RemovePopupStyle", &PopupCommands::RemovePopupStyle, {}},
-    {"AddPopupStyleEx", &PopupCommands::AddPopupStyleEx, {}},
-    {"RemovePopupStyleEx", &PopupCommands::RemovePopupStyleEx, {}},
-    {"SetPopupShadow", &PopupCommands::SetPopupShadow, {}},
-    {"SetPopupBorderColor", &PopupCommands::SetPopupBorderColor, {}},
-    {"SetPopupRoundRect", &PopupCommands::SetPopupRoundRect, {}},
-    {"SetPopupFocusable", &PopupCommands::SetPopupFocusable, {}},
-    {"SetPopupSize", &PopupCommands::SetPopupSize, {}},
-    {"SetPopupPosition", &PopupCommands::SetPopupPosition, {}},
-    {"SetPopupPositionByCursor", &PopupCommands::SetPopupPositionByCursor, {}},
-    {"SetPopupPositionByRect", &PopupCommands::SetPopupPositionByRect, {}},
-    {"AskPopupRectWhenFullScreen", &PopupCommands::AskPopupRectWhenFullScreen, {}},
-    {"AskWindowCount", &PopupCommands::AskWindowCount, {}},
-    {"SetPopupAlpha", &PopupCommands::SetPopupAlpha, {}},
-    {"ShowPopup", &PopupCommands::ShowPopup, {}},
-    {"SetPopupActive", &PopupCommands::SetPopupActive, {}},
-    {"SetPopupUnactive", &PopupCommands::SetPopupUnactive, {}},
-    {"SetPopupCapture", &PopupCommands::SetPopupCapture, {}},
-    {"PopupExecuteJavaScript", &PopupCommands::PopupExecuteJavaScript, {}},
-    {"OnPopupPrepareForShow", nullptr, "onAppPopupPrepareForShow"},
-    {"OnPopupPrepareForWeb", nullptr, "onAppPopupPrepareForWeb"},
-    {"OnPopupEvent", nullptr, "onAppPopupEvent"},
-    {"OnPopupIdle", nullptr, "onAppPopupIdle"},
-    {"OnPopupHoverEnter", nullptr, "onAppPopupHoverEnter"},
-    {"OnPopupHoverLeave", nullptr, "onAppPopupHoverLeave"},
-    {"OnPopupHoverClick", nullptr, "onAppPopupHoverClick"},
-    {"OnPopupLinkHoverEnter", nullptr, "onAppPopupLinkHoverEnter"},
-    {"OnPopupLinkHoverLeave", nullptr, "onAppPopupLinkHoverLeave"},
-    {"OnPopupClickTab", nullptr, "onAppPopupClickTab"},
-    {"OnPopupClickDate", nullptr, "onAppPopupClickDate"},
-    {"OnPopupClickArticleTime", nullptr, "onAppPopupClickArticleTime"},
-    {"SearchHash", nullptr, "onAppSearchHash"},
+    {"SetPopupNextGUID", &PopupCommands::SetPopupNextGUID, nullptr},
+    {"SetPopupNextPosition", &PopupCommands::SetPopupNextPosition, nullptr},
+    {"SetPopupInfo", &PopupCommands::SetPopupInfo, nullptr},
+    {"SetPopupOwnerWindow", &PopupCommands::SetPopupOwnerWindow, nullptr},
+    {"SetPopupSubClass", &PopupCommands::SetPopupSubClass, nullptr},
+    {"SetPopupStyle", &PopupCommands::SetPopupStyle, nullptr},
+    {"AddPopupStyle", &PopupCommands::AddPopupStyle, nullptr},
+    {"RemovePopupStyle", &PopupCommands::RemovePopupStyle, nullptr},
+    {"AddPopupStyleEx", &PopupCommands::AddPopupStyleEx, nullptr},
+    {"RemovePopupStyleEx", &PopupCommands::RemovePopupStyleEx, nullptr},
+    {"SetPopupShadow", &PopupCommands::SetPopupShadow, nullptr},
+    {"SetPopupBorderColor", &PopupCommands::SetPopupBorderColor, nullptr},
+    {"SetPopupRoundRect", &PopupCommands::SetPopupRoundRect, nullptr},
+    {"SetPopupFocusable", &PopupCommands::SetPopupFocusable, nullptr},
+    {"SetPopupSize", &PopupCommands::SetPopupSize, nullptr},
+    {"SetPopupPosition", &PopupCommands::SetPopupPosition, nullptr},
+    {"SetPopupPositionByCursor", &PopupCommands::SetPopupPositionByCursor, nullptr},
+    {"SetPopupPositionByRect", &PopupCommands::SetPopupPositionByRect, nullptr},
+    {"AskPopupRectWhenFullScreen", &PopupCommands::AskPopupRectWhenFullScreen, nullptr},
+    {"AskWindowCount", &PopupCommands::AskWindowCount, nullptr},
+    {"SetPopupAlpha", &PopupCommands::SetPopupAlpha, nullptr},
+    {"ShowPopup", &PopupCommands::ShowPopup, nullptr},
+    {"SetPopupActive", &PopupCommands::SetPopupActive, nullptr},
+    {"SetPopupUnactive", &PopupCommands::SetPopupUnactive, nullptr},
+    {"SetPopupCapture", &PopupCommands::SetPopupCapture, nullptr},
+    {"PopupExecuteJavaScript", &PopupCommands::PopupExecuteJavaScript, nullptr},
+    {"OnPopupPrepareForShow", nullptr,
+     [] { return DecodeLiteral(StoredLiteral("onAppPopupPrepareForShow")); }},
+    {"OnPopupPrepareForWeb", nullptr,
+     [] { return DecodeLiteral(StoredLiteral("onAppPopupPrepareForWeb")); }},
+    {"OnPopupEvent", nullptr, [] { return DecodeLiteral(StoredLiteral("onAppPopupEvent")); }},
+    {"OnPopupIdle", nullptr, [] { return DecodeLiteral(StoredLiteral("onAppPopupIdle")); }},
+    {"OnPopupHoverEnter", nullptr,
+     [] { return DecodeLiteral(StoredLiteral("onAppPopupHoverEnter")); }},
+    {"OnPopupHoverLeave", nullptr,
+     [] { return DecodeLiteral(StoredLiteral("onAppPopupHoverLeave")); }},
+    {"OnPopupHoverClick", nullptr,
+     [] { return DecodeLiteral(StoredLiteral("onAppPopupHoverClick")); }},
+    {"OnPopupLinkHoverEnter", nullptr,
+     [] { return DecodeLiteral(StoredLiteral("onAppPopupLinkHoverEnter")); }},
+    {"OnPopupLinkHoverLeave", nullptr,
+     [] { return DecodeLiteral(StoredLiteral("onAppPopupLinkHoverLeave")); }},
+    {"OnPopupClickTab", nullptr, [] { return DecodeLiteral(StoredLiteral("onAppPopupClickTab")); }},
+    {"OnPopupClickDate", nullptr,
+     [] { return DecodeLiteral(StoredLiteral("onAppPopupClickDate")); }},
+    {"OnPopupClickArticleTime", nullptr,
+     [] { return DecodeLiteral(StoredLiteral("onAppPopupClickArticleTime")); }},
+    {"SearchHash", nullptr, [] { return DecodeLiteral(StoredLiteral("onAppSearchHash")); }},
 };
 
 std::u16string Name(const ValueTree& value) { return Utf8ToWide(value.get<std::string>()); }
@@ -69,7 +79,7 @@ PopupCommands::PopupCommands(PopupHost& host) : host_(host) {}
 std::span<const PopupCommands::Row> PopupCommands::Rows() { return kRows; }
 
 bool PopupCommands::Run(const Row& row, const ValueTree& arguments) {
-  if (row.command == nullptr) return Relay(row.callback, arguments);
+  if (row.command == nullptr) return Relay(row.callback(), arguments);
   return (this->*row.command)(arguments);
 }
 
@@ -99,8 +109,8 @@ WindowSize PopupCommands::SizeOf(BrowserView& view) {
   return {static_cast<std::int32_t>(frame.width()), static_cast<std::int32_t>(frame.height())};
 }
 
-void PopupCommands::Answer(const char* function, ValueTree arguments) {
-  host_.RunInMainPage(PageCallback{function, std::move(arguments)});
+void PopupCommands::Answer(std::string function, ValueTree arguments) {
+  host_.RunInMainPage(PageCallback{std::move(function), std::move(arguments)});
 }
 
 double PopupCommands::OnPopupCreated(BrowserView& popup) {
@@ -269,7 +279,8 @@ bool PopupCommands::SetPopupSize(const ValueTree& a) {
   // The window system has no empty window: it keeps at least one pixel.
   view->GetWindow().Resize(std::max(1, size->width), std::max(1, size->height));
   StateOf(*view).size_set = *size;
-  Answer("onAppPopupSetSize", ValueTree::array({a[0], size->width, size->height}));
+  Answer(DecodeLiteral(StoredLiteral("onAppPopupSetSize")),
+         ValueTree::array({a[0], size->width, size->height}));
   return true;
 }
 
@@ -278,7 +289,8 @@ bool PopupCommands::SetPopupPosition(const ValueTree& a) {
   if (view == nullptr) return false;
   ValueTree name = a[0];
   view->GetWindow().MoveAndReport(Int(a[1]), Int(a[2]), [this, name](ScreenPoint corner) {
-    Answer("onAppPopupSetPosition", ValueTree::array({name, corner.x, corner.y}));
+    Answer(DecodeLiteral(StoredLiteral("onAppPopupSetPosition")),
+           ValueTree::array({name, corner.x, corner.y}));
   });
   return true;
 }
@@ -310,7 +322,8 @@ bool PopupCommands::SetPopupPositionByCursor(const ValueTree& a) {
   if (!area) return false;
   ScreenPoint where = PlaceBesideCursor(placement, SizeOf(*view), *area);
   view->GetWindow().Move(where.x, where.y);
-  Answer("onAppPopupSetPosition", ValueTree::array({a[0], where.x, where.y}));
+  Answer(DecodeLiteral(StoredLiteral("onAppPopupSetPosition")),
+         ValueTree::array({a[0], where.x, where.y}));
   return true;
 }
 
@@ -323,7 +336,8 @@ bool PopupCommands::SetPopupPositionByRect(const ValueTree& a) {
       PlaceBesideAnchor(a[1], SizeOf(*view), monitors, a[2].get<bool>());
   if (!where) return false;
   view->GetWindow().Move(where->x, where->y);
-  Answer("onAppPopupSetPosition", ValueTree::array({a[0], where->x, where->y}));
+  Answer(DecodeLiteral(StoredLiteral("onAppPopupSetPosition")),
+         ValueTree::array({a[0], where->x, where->y}));
   return true;
 }
 
@@ -340,13 +354,14 @@ bool PopupCommands::AskPopupRectWhenFullScreen(const ValueTree& a) {
   std::vector<MonitorArea> monitors = desktop->Monitors();
   std::optional<ScreenRect> bounds = AreaNearest(frame, monitors, false);
   if (!bounds) return false;
-  Answer("onAppAskPopupRectWhenFullScreen",
+  Answer(DecodeLiteral(StoredLiteral("onAppAskPopupRectWhenFullScreen")),
          ValueTree::array({a[0], bounds->left, bounds->top, bounds->right, bounds->bottom}));
   return true;
 }
 
 bool PopupCommands::AskWindowCount(const ValueTree&) {
-  Answer("onAppAskWindowCount", ValueTree::array({static_cast<std::uint64_t>(host_.EntryCount())}));
+  Answer(DecodeLiteral(StoredLiteral("onAppAskWindowCount")),
+         ValueTree::array({static_cast<std::uint64_t>(host_.EntryCount())}));
   return true;
 }
 
@@ -368,7 +383,8 @@ void PopupCommands::OnPopupKey(BrowserView& popup, std::uint32_t keysym) {
   std::optional<std::size_t> index = host_.FindEntryOf(popup);
   std::optional<std::uint16_t> key = VirtualKeyForKeysym(keysym);
   if (!index || !key) return;
-  Answer("onAppPopupKeydown", ValueTree::array({WideToUtf8(host_.EntryName(*index)), *key}));
+  Answer(DecodeLiteral(StoredLiteral("onAppPopupKeydown")),
+         ValueTree::array({WideToUtf8(host_.EntryName(*index)), *key}));
 }
 
 bool PopupCommands::PopupExecuteJavaScript(const ValueTree& a) {

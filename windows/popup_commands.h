@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/value_tree.h"
@@ -33,7 +34,7 @@ class PopupCommands {
   struct Row {
     std::string_view message;
     Command command;            // null for a relay
-    std::string_view callback;  // a relay's main-page function
+    std::string (*callback)();  // a relay's main-page function
   };
   // Every popup message carried out here, relays included.
   static std::span<const Row> Rows();
@@ -96,7 +97,7 @@ class PopupCommands {
   // later.
   WindowSize SizeOf(BrowserView& view);
   bool ChangeStyle(const ValueTree& a, StyleWordKind kind, std::uint32_t add, std::uint32_t remove);
-  void Answer(const char* function, ValueTree arguments);
+  void Answer(std::string function, ValueTree arguments);
   void OnPopupKey(BrowserView& popup, std::uint32_t keysym);
 
   PopupHost& host_;
