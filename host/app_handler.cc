@@ -77,7 +77,9 @@ BrowserView* AppHandler::FindBrowserByName(const std::u16string& name) const {
 }
 
 void AppHandler::OnBeforePopup(BrowserView&) {
-  window_register_.push_back(WindowRecord{nullptr, next_popup_name_, false});
+  WindowRecord request;
+  request.name = next_popup_name_;
+  window_register_.push_back(std::move(request));
 }
 
 void AppHandler::OnAfterCreated(BrowserView& view, BrowserView* creator) {
@@ -93,17 +95,28 @@ void AppHandler::OnAfterCreated(BrowserView& view, BrowserView* creator) {
 
   if (first_browser_pending_) {
     first_browser_pending_ = false;
-    window_register_.push_back(WindowRecord{&view, std::u16string(), false});
+    WindowRecord entry;
+    entry.browser = &view;
+    window_register_.push_back(std::move(entry));
     // The start-up script runs when the start page's document commits: run
     // earlier, it would land in the empty document that the load replaces.
     startup_script_pending_ = true;
     return;
   }
 
+  const double scale = popup_birth_step_ ? popup_birth_step_(view) : 1.0;
   for (WindowRecord& record : window_register_) {
     if (record.name != next_popup_name_) continue;
+    if (record.browser != nullptr && !window_register_.empty()) {
+      // The newer popup takes this entry; the one its request made stays
+      // without a view until the displaced popup closes.
+      WindowRecord& request = window_register_.back();
+      if (&request != &record && request.browser == nullptr && request.name == record.name)
+        request.left_by_displacing = record.browser->Id();
+    }
     record.browser = &view;
-    RunInMainFrame(PageCall("onAppCreatePopupWindow").String(record.name).Double(1.0).Double(1.0).Script());
+    RunInMainFrame(
+        PageCall("onAppCreatePopupWindow").String(record.name).Double(scale).Double(scale).Script());
     return;
   }
 }
@@ -129,6 +142,10 @@ void AppHandler::OnBeforeClose(BrowserView& view) {
       break;
     }
   }
+  // An entry left without a view by this view's displacement goes with it.
+  std::erase_if(window_register_, [&view](const WindowRecord& record) {
+    return record.browser == nullptr && record.left_by_displacing == view.Id();
+  });
   if (!browsers_.empty()) {
     browsers_.front()->RunScript(PageCall("onAppPopupClose").String(name).Script());
   }

@@ -54,7 +54,16 @@ struct WindowRecord {
   BrowserView* browser = nullptr;  // null until the popup's view exists
   std::u16string name;             // empty for the main window
   bool focusable = false;
+  bool info_flag = false;  // kept for the page
+  // A request whose view went to an older entry of the same name leaves
+  // this entry without a view; it goes when the displaced view closes.
+  int left_by_displacing = 0;  // the displaced view's id; 0: none
 };
+
+// What a popup's birth does to its window (where it is parked), answering
+// the scale of the monitor it was parked on.
+using PopupBirthStep = std::function<double(BrowserView& popup)>;
+
 
 class AppHandler : public BrowserClient {
  public:
@@ -128,6 +137,10 @@ class AppHandler : public BrowserClient {
   // Runs the activation step, when one is set.
   void Activate(BrowserView& window, bool active, BrowserView* other);
 
+  // The register for the popup commands, which change names and flags.
+  std::vector<WindowRecord>& window_register() { return window_register_; }
+  void set_popup_birth_step(PopupBirthStep step) { popup_birth_step_ = std::move(step); }
+
  private:
   bool IsTrusted(const BrowserView& view) const;
   void PushPageState(BrowserView& view);
@@ -150,6 +163,7 @@ class AppHandler : public BrowserClient {
   // Each window's events reach the handler through its receiver, by view id.
   std::map<int, std::unique_ptr<WindowObserver>> window_receivers_;
   ActivationStep activation_step_;
+  PopupBirthStep popup_birth_step_;
 
   std::vector<BrowserView*> browsers_;
   std::vector<WindowRecord> window_register_;

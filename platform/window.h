@@ -8,6 +8,7 @@
 #define VELMORA_PLATFORM_WINDOW_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,17 @@ class WindowObserver {
   // The window's pixels per logical pixel changed (it went to a monitor of
   // another scale, or the monitor's scale changed).
   virtual void OnWindowScaleChanged() = 0;
+};
+
+// What a popup's procedure sees of its window, before the window's own
+// handling (which still gets every event). An empty function reports
+// nothing. Focus changes go to the WindowObserver.
+struct WindowEvents {
+  // A key went down (auto-repeats too): its keysym without modifiers, as the
+  // key's first level names it.
+  std::function<void(std::uint32_t keysym)> key_pressed;
+  // The window became the active window, or stopped being it.
+  std::function<void(bool active)> activation_changed;
 };
 
 class Window {
@@ -153,6 +165,21 @@ class Window {
   // be removed first.
   virtual void SetObserver(WindowObserver* observer) = 0;
   virtual bool HasFocus() const = 0;
+
+  // Popups.
+  // Keeps the window above `owner`, going with it; null: no owner.
+  virtual void SetTransientFor(Window* owner) = 0;
+  // Gives the content the keyboard focus, without showing or raising the
+  // window.
+  virtual void FocusContent() = 0;
+  // Takes the keyboard focus off the content: the page sees it leave.
+  virtual void UnfocusContent() = 0;
+  // Moves the frame's corner, then hands `placed` the corner where the
+  // window really is once the move has been applied (at once while hidden).
+  // `placed` is dropped when the window goes first.
+  virtual void MoveAndReport(int x, int y, std::function<void(ScreenPoint corner)> placed) = 0;
+  // Replaces the observer of the window's input.
+  virtual void ObserveEvents(WindowEvents events) = 0;
 };
 
 }  // namespace quorvane

@@ -9,6 +9,8 @@ namespace quorvane {
 namespace {
 
 constexpr guint kGrabPollMs = 30;
+// A move the window manager leaves as it is sends no configure.
+constexpr guint kMoveReportTimeoutMs = 300;
 constexpr gint64 kGrabTimeoutUs = 10 * G_USEC_PER_SEC;
 
 constexpr GdkModifierType kAnyButton = static_cast<GdkModifierType>(
@@ -46,6 +48,12 @@ void GtkTopLevelWindow::OnWindowDestroyed(GtkWidget*, gpointer self) {
 void GtkTopLevelWindow::ForgetWindow() {
   observer_ = nullptr;
   ReleasePointer();
+  DisconnectEvents();
+  pending_moves_.clear();
+  if (move_timeout_ != 0) g_source_remove(move_timeout_);
+  move_timeout_ = 0;
+  if (configure_handler_ != 0) g_signal_handler_disconnect(window_, configure_handler_);
+  configure_handler_ = 0;
   if (system_menu_ != nullptr) gtk_widget_destroy(system_menu_);
   system_menu_ = nullptr;
 }
@@ -483,6 +491,96 @@ gboolean GtkTopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event
 void GtkTopLevelWindow::OnScaleFactor(GObject*, GParamSpec*, gpointer self) {
   auto* window = static_cast<GtkTopLevelWindow*>(self);
   if (window->observer_ != nullptr) window->observer_->OnWindowScaleChanged();
+}
+
+}  // namespace quorvane
+
+namespace quorvane {
+
+void GtkTopLevelWindow::SetTransientFor(Window* owner) {
+  auto* gtk_owner = dynamic_cast<GtkTopLevelWindow*>(owner);
+  gtk_window_set_transient_for(window_, gtk_owner != nullptr && gtk_owner != this ? gtk_owner->window_ : nullptr);
+}
+
+void GtkTopLevelWindow::FocusContent() {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr || !gdk_window_is_visible(gdk)) return;
+  if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window_))) gtk_widget_grab_focus(child);
+  gdk_window_focus(gdk, GDK_CURRENT_TIME);
+}
+
+void GtkTopLevelWindow::UnfocusContent() { gtk_window_set_focus(window_, nullptr); }
+
+void GtkTopLevelWindow::MoveAndReport(int x, int y, std::function<void(ScreenPoint)> placed) {
+  Move(x, y);
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr || !gdk_window_is_visible(gdk)) {
+    ScreenRect frame = FrameRect();
+    placed({frame.left, frame.top});
+    return;
+  }
+  pending_moves_.push_back(std::move(placed));
+  if (configure_handler_ == 0)
+    configure_handler_ = g_signal_connect_after(window_, "configure-event", G_CALLBACK(OnMoveConfigured), this);
+  if (move_timeout_ != 0) g_source_remove(move_timeout_);
+  move_timeout_ = g_timeout_add(kMoveReportTimeoutMs, &GtkTopLevelWindow::OnMoveTimeout, this);
+}
+
+void GtkTopLevelWindow::ReportMoves() {
+  if (move_timeout_ != 0) g_source_remove(move_timeout_);
+  move_timeout_ = 0;
+  std::vector<std::function<void(ScreenPoint)>> reports;
+  reports.swap(pending_moves_);
+  ScreenRect frame = FrameRect();
+  for (auto& report : reports) report({frame.left, frame.top});
+}
+
+gboolean GtkTopLevelWindow::OnMoveConfigured(GtkWidget*, GdkEventConfigure*, gpointer self) {
+  static_cast<GtkTopLevelWindow*>(self)->ReportMoves();
+  return FALSE;
+}
+
+gboolean GtkTopLevelWindow::OnMoveTimeout(gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  window->move_timeout_ = 0;  // this source ends by returning
+  window->ReportMoves();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkTopLevelWindow::ObserveEvents(WindowEvents events) {
+  DisconnectEvents();
+  events_ = std::move(events);
+  if (destroy_handler_ == 0) return;
+  event_handlers_[0] = g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  event_handlers_[1] = g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
+}
+
+void GtkTopLevelWindow::DisconnectEvents() {
+  for (gulong& id : event_handlers_) {
+    if (id != 0) g_signal_handler_disconnect(window_, id);
+    id = 0;
+  }
+}
+
+gboolean GtkTopLevelWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  if (!window->events_.key_pressed) return FALSE;
+  // The key itself, not the character the modifiers make of it.
+  guint keyval = event->keyval;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+  guint unshifted = 0;
+  if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, static_cast<GdkModifierType>(0),
+                                          event->group, &unshifted, nullptr, nullptr, nullptr)) {
+    keyval = unshifted;
+  }
+  window->events_.key_pressed(keyval);
+  return FALSE;
+}
+
+void GtkTopLevelWindow::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  if (window->events_.activation_changed)
+    window->events_.activation_changed(gtk_window_is_active(window->window_));
 }
 
 }  // namespace quorvane

@@ -4,7 +4,9 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -53,6 +55,11 @@ class GtkTopLevelWindow : public Window {
   void LowerBelowActiveWindow() override;
   void SetObserver(WindowObserver* observer) override { observer_ = observer; }
   bool HasFocus() const override;
+  void SetTransientFor(Window* owner) override;
+  void FocusContent() override;
+  void UnfocusContent() override;
+  void MoveAndReport(int x, int y, std::function<void(ScreenPoint)> placed) override;
+  void ObserveEvents(WindowEvents events) override;
 
   GtkWindow* gtk_window() const { return window_; }
 
@@ -76,6 +83,12 @@ class GtkTopLevelWindow : public Window {
   static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void OnScaleFactor(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnMoveConfigured(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean OnMoveTimeout(gpointer self);
+  void DisconnectEvents();
+  void ReportMoves();
 
   GtkWindow* window_;
   gulong destroy_handler_ = 0;
@@ -94,6 +107,14 @@ class GtkTopLevelWindow : public Window {
   gint64 grab_deadline_ = 0;
   gulong grab_key_handler_ = 0;
   gulong grab_broken_handler_ = 0;
+  // Input observers.
+  WindowEvents events_;
+  gulong event_handlers_[2] = {0, 0};
+  // Moves waiting for the window manager: reported at the next configure or
+  // after a short while, whichever comes first.
+  std::vector<std::function<void(ScreenPoint)>> pending_moves_;
+  gulong configure_handler_ = 0;
+  guint move_timeout_ = 0;
 };
 
 }  // namespace quorvane
