@@ -11,6 +11,11 @@ class AppHandler;
 // and registers the rows.
 void WireCaptureAndDragReceivers(AppHandler& handler);
 
+// Keyboard input seen anywhere ends a running capture and reports it, as the
+// page expects before "onAppHookKeyboard();": the keyboard hook calls this
+// first. Nothing before the rows are wired.
+void PreventCaptureForKeyboardInput();
+
 }  // namespace quorvane
 
 #endif  // VELMORA_APP_CAPTURE_DRAG_RECEIVERS_H_
