@@ -290,7 +290,8 @@ TEST_F(CaptureDragE2eTest, StoredFileDraggedOutAndFilesDroppedIn) {
   MoveTo(main_x, main_y);
   Button(1, true);
   ASSERT_EQ(Run("drag", R"(["report \"final\" \\ copy.bin"])"), "done");
-  std::this_thread::sleep_for(300ms);
+  // The page's call reaches the UI process after the page reports it.
+  std::this_thread::sleep_for(1s);
   Glide(main_x, main_y, target_x, target_y);
   Button(1, false);
   ASSERT_TRUE(WaitFor([&] { return ReadFile(out).size() == blob.size(); }, 20s))
