@@ -138,8 +138,11 @@ void GtkScreenCapture::ShowOverlay(const ScreenRect& area, const ScreenImage& ba
         background_pixels_.data(), CAIRO_FORMAT_RGB24, static_cast<int>(background.area.width()),
         static_cast<int>(background.area.height()), static_cast<int>(background.stride));
   }
-  gtk_window_move(GTK_WINDOW(overlay_), area.left, area.top);
-  gtk_window_resize(GTK_WINDOW(overlay_), static_cast<int>(area.width()), static_cast<int>(area.height()));
+  // GTK places windows in logical pixels; the area is in physical ones.
+  const int scale = std::max(1, gtk_widget_get_scale_factor(overlay_));
+  gtk_window_move(GTK_WINDOW(overlay_), area.left / scale, area.top / scale);
+  gtk_window_resize(GTK_WINDOW(overlay_), static_cast<int>(area.width() / scale),
+                    static_cast<int>(area.height() / scale));
   gtk_widget_show(overlay_);
   gdk_window_raise(gtk_widget_get_window(overlay_));
   SetCursor(cursor_);
@@ -189,6 +192,9 @@ void GtkScreenCapture::Redraw() {
 
 int GtkScreenCapture::OnDraw(GtkWidget*, cairo_t* cr, void* self) {
   auto* capture = static_cast<GtkScreenCapture*>(self);
+  // Drawn in physical pixels, the picture's own.
+  const double scale = std::max(1, gtk_widget_get_scale_factor(capture->overlay_));
+  cairo_scale(cr, 1 / scale, 1 / scale);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   if (capture->background_ != nullptr) {
     cairo_set_source_surface(cr, capture->background_, 0, 0);
@@ -237,24 +243,24 @@ int GtkScreenCapture::OnEvent(GtkWidget*, GdkEvent* event, void* self) {
   auto* capture = static_cast<GtkScreenCapture*>(self);
   if (capture->events_ == nullptr) return FALSE;
   CaptureOverlayEvents& events = *capture->events_;
+  const double scale = std::max(1, gtk_widget_get_scale_factor(capture->overlay_));
+  auto point = [scale](double x, double y) {
+    return ScreenPoint{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
+  };
   auto button_of = [](unsigned number) {
     return number == 1 ? CaptureButton::kLeft : number == 3 ? CaptureButton::kRight : CaptureButton::kOther;
   };
   switch (event->type) {
     case GDK_MOTION_NOTIFY:
-      events.OnPointerMove({static_cast<std::int32_t>(event->motion.x_root),
-                            static_cast<std::int32_t>(event->motion.y_root)});
+      events.OnPointerMove(point(event->motion.x_root, event->motion.y_root));
       return TRUE;
     case GDK_BUTTON_PRESS:
-      events.OnButtonPress(button_of(event->button.button),
-                           {static_cast<std::int32_t>(event->button.x_root),
-                            static_cast<std::int32_t>(event->button.y_root)});
+      events.OnButtonPress(button_of(event->button.button), point(event->button.x_root, event->button.y_root));
       return TRUE;
     case GDK_BUTTON_RELEASE:
       capture->Ungrab();  // MENDS S10: every release ends the grab
       events.OnButtonRelease(button_of(event->button.button),
-                             {static_cast<std::int32_t>(event->button.x_root),
-                              static_cast<std::int32_t>(event->button.y_root)});
+                             point(event->button.x_root, event->button.y_root));
       return TRUE;
     case GDK_KEY_PRESS:
       capture->Ungrab();
