@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       WebKitBrowserHost::Create(options, BrowserSettings{}, handler);
   if (!browsers) return 1;
 
-  gchar* start_uri = g_filename_to_uri((folder + kStartPageFileName).c_str(), nullptr, nullptr);
+  gchar* start_uri = g_filename_to_uri((folder + StartPageFileName()).c_str(), nullptr, nullptr);
   if (start_uri == nullptr) return 1;
   browsers->CreateMainView(start_uri, show_state);
   g_free(start_uri);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/page_bridge.h"
+#include "bridge/testing/script_install.h"
 #include "common/base64.h"
 #include "common/exe_folder.h"
 #include "common/scoped_temp_dir.h"

@@ -54,7 +54,8 @@ void SyncMovedFile(const std::string& path) {
   FileHandle file = CreateFileLongPath(path, kGenericRead, CreationDisposition::kOpenExisting);
   if (file.valid()) file.Sync();
   const auto slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
@@ -104,8 +105,8 @@ bool NearestExistingDevice(std::string path, dev_t* device) {
 }
 
 bool IsSchemeCharacter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
-         c == u'-' || c == u'.';
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'+' || c == u'-' || c == u'.';
 }
 
 }  // namespace
@@ -202,7 +203,8 @@ PageValue GetFileNameByFilePathHandler(AppCall& call) {
 }
 
 PageValue GetFileSizeHandler(AppCall& call) {
-  FileHandle file = CreateFileLongPath(Path(call, 0), kGenericRead, CreationDisposition::kOpenExisting);
+  FileHandle file =
+      CreateFileLongPath(Path(call, 0), kGenericRead, CreationDisposition::kOpenExisting);
   std::uint64_t size = 0;
   if (!file.valid() || !file.GetSize(&size)) return PageValue::Null();
   return PageValue::NewObject({
@@ -214,7 +216,8 @@ PageValue GetFileSizeHandler(AppCall& call) {
 // Times in UTC. Where the file system keeps no birth time, the earliest of
 // the other three stands in for it.
 PageValue GetFileTimeStampHandler(AppCall& call) {
-  FileHandle file = CreateFileLongPath(Path(call, 0), kGenericRead, CreationDisposition::kOpenExisting);
+  FileHandle file =
+      CreateFileLongPath(Path(call, 0), kGenericRead, CreationDisposition::kOpenExisting);
   if (!file.valid()) return {};
   struct statx info = {};
   if (::statx(file.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return {};
@@ -240,8 +243,8 @@ PageValue GetUserFolderHandler(AppCall&) {
     std::vector<char> buffer(16384);
     struct passwd entry;
     struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || *found->pw_dir == '\0') {
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr || *found->pw_dir == '\0') {
       return PageValue::Null();
     }
     home = found->pw_dir;
@@ -250,8 +253,12 @@ PageValue GetUserFolderHandler(AppCall&) {
   return PageValue::StringUtf8(home);
 }
 
-PageValue IsDirectoryHandler(AppCall& call) { return PageValue::Bool(PathIsDirectoryLongPath(Path(call, 0))); }
-PageValue IsFileExistHandler(AppCall& call) { return PageValue::Bool(PathFileExistsLongPath(Path(call, 0))); }
+PageValue IsDirectoryHandler(AppCall& call) {
+  return PageValue::Bool(PathIsDirectoryLongPath(Path(call, 0)));
+}
+PageValue IsFileExistHandler(AppCall& call) {
+  return PageValue::Bool(PathFileExistsLongPath(Path(call, 0)));
+}
 PageValue IsPathOnSSDHandler(AppCall& call) { return PageValue::Bool(IsPathOnSsd(Path(call, 0))); }
 
 // Linux's counterpart of "the same root": the two paths' nearest existing
@@ -260,10 +267,13 @@ PageValue IsSameDirectoryHandler(AppCall& call) {
   dev_t first = 0;
   dev_t second = 0;
   return PageValue::Bool(NearestExistingDevice(StripLongPathPrefix(Path(call, 0)), &first) &&
-                         NearestExistingDevice(StripLongPathPrefix(Path(call, 1)), &second) && first == second);
+                         NearestExistingDevice(StripLongPathPrefix(Path(call, 1)), &second) &&
+                         first == second);
 }
 
-PageValue IsSameFileHandler(AppCall& call) { return PageValue::Bool(IsSameFile(Path(call, 0), Path(call, 1))); }
+PageValue IsSameFileHandler(AppCall& call) {
+  return PageValue::Bool(IsSameFile(Path(call, 0), Path(call, 1)));
+}
 
 // A scheme of two or more letters, digits, "+", "-" or "." before a ":".
 PageValue IsURLHandler(AppCall& call) {
@@ -281,6 +291,8 @@ PageValue SetMultiSccessDiskHandler(AppCall& call) {
   return {};
 }
 
-PageValue LoadIconHandler(AppCall& call) { return PageValue::StringUtf8(LoadIconAsDataUrl(Path(call, 0))); }
+PageValue LoadIconHandler(AppCall& call) {
+  return PageValue::StringUtf8(LoadIconAsDataUrl(Path(call, 0)));
+}
 
 }  // namespace quorvane

@@ -3,17 +3,16 @@
 // archives made by zip, a sparse file, times set by utimensat, a second file
 // system (/dev/shm) for moves, and a Trash under a temporary XDG_DATA_HOME.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include "bridge/page_bridge.h"
+#include "bridge/testing/script_install.h"
 #include "common/disk_access_switch.h"
 #include "common/file_system.h"
 #include "common/scoped_temp_dir.h"
@@ -89,8 +88,8 @@ TEST_F(FileSystemScriptTest, FoldersCopiesAndListings) {
   } cases[] = {
       {"App_CreateFolder(" + Js(P("new/deeper/deepest")) + ")", "0"},
       {"App_IsDirectory(" + Js(P("new/deeper/deepest")) + ")", "true"},
-      {"App_CreateFolder(" + Js(P("new")) + ")", "0"},                 // existing
-      {"App_CreateFolder(" + Js(P("a.txt/below")) + ")", "82"},        // below a file
+      {"App_CreateFolder(" + Js(P("new")) + ")", "0"},           // existing
+      {"App_CreateFolder(" + Js(P("a.txt/below")) + ")", "82"},  // below a file
       {"App_CreateFolderWithLongName(" + Js(P("long/er")) + ")", "true"},
       {"App_CreateFolderWithLongName(" + Js(P("long/er")) + ")", "true"},
       {"App_CreateFolderWithLongName('')", "false"},
@@ -101,7 +100,8 @@ TEST_F(FileSystemScriptTest, FoldersCopiesAndListings) {
       {"App_CopyFile(" + Js(P("a.txt")) + ", " + Js(P("b.txt")) + ", false)", "0"},
       {"App_LoadText(" + Js(P("b.txt")) + ")", Js("alpha")},
       {"App_CopyFile(" + Js(P("missing")) + ", " + Js(P("c.txt")) + ", false)", "2"},
-      {"App_CopyFile(" + Js(P("a.txt")) + ", " + Js(P("a.txt/x")) + ", false)", "3"},  // below a file
+      {"App_CopyFile(" + Js(P("a.txt")) + ", " + Js(P("a.txt/x")) + ", false)",
+       "3"},  // below a file
       {"App_CopyFile(" + Js(P("a.txt")) + ", " + Js(P("b.txt/x/y")) + ", false)", "82"},
       {"App_EnumFileName(" + Js(P("sub")) + ")", R"(["x.txt"])"},
       {"App_EnumFolderName(" + Js(P("sub/")) + ")", R"(["inner"])"},
@@ -134,7 +134,8 @@ TEST_F(FileSystemScriptTest, FoldersCopiesAndListings) {
       {"App_GetFileSize(" + Js(P("sub")) + ")", "null"},  // folders fail as under CreateFileW
       {"App_GetFileTimeStamp(" + Js(P("sub")) + ") === undefined", "true"},
       {"App_GetFileTimeStamp(" + Js(P("missing")) + ") === undefined", "true"},
-      {"Object.keys(App_GetFileTimeStamp(" + Js(P("a.txt")) + ")).join()", Js("create,lastAccess,write")},
+      {"Object.keys(App_GetFileTimeStamp(" + Js(P("a.txt")) + ")).join()",
+       Js("create,lastAccess,write")},
       {"App_GetFileTimeStamp(" + Js(P("chain/of/folders/a.txt")) + ").lastAccess.year", "2023"},
   };
   for (const Case& c : cases) {
@@ -170,7 +171,8 @@ TEST_F(FileSystemScriptTest, MovesWithinAndAcrossFileSystems) {
   WriteAt(other + "/target.txt", "target");
 
   // App_MoveFile copies across file systems but never replaces.
-  EXPECT_EQ(Eval("App_MoveFile(" + Js(P("m1.txt")) + ", " + Js(other + "/m1.txt") + ")"), "undefined");
+  EXPECT_EQ(Eval("App_MoveFile(" + Js(P("m1.txt")) + ", " + Js(other + "/m1.txt") + ")"),
+            "undefined");
   EXPECT_FALSE(Exists(P("m1.txt")));
   EXPECT_EQ(ScopedTempDir::ReadFile(other + "/m1.txt"), "one");
   Eval("App_MoveFile(" + Js(P("m2.txt")) + ", " + Js(other + "/target.txt") + ")");
@@ -182,16 +184,17 @@ TEST_F(FileSystemScriptTest, MovesWithinAndAcrossFileSystems) {
     int flags;
     int expected;
   } cases[] = {
-      {P("m2.txt"), other + "/target.txt", 0, 17},        // another file system, no copy allowed
-      {P("m2.txt"), other + "/target.txt", 2, 183},       // copy allowed, not replacing
+      {P("m2.txt"), other + "/target.txt", 0, 17},         // another file system, no copy allowed
+      {P("m2.txt"), other + "/target.txt", 2, 183},        // copy allowed, not replacing
       {P("m2.txt"), other + "/target.txt", 2 | 1 | 8, 0},  // replaced through a copy, synced
-      {P("m3.txt"), P("made/on/the/way/m3.txt"), 0, 0},   // folders made
-      {P("old.txt"), P("elsewhere.txt"), 4, 87},          // at the next start: refused
+      {P("m3.txt"), P("made/on/the/way/m3.txt"), 0, 0},    // folders made
+      {P("old.txt"), P("elsewhere.txt"), 4, 87},           // at the next start: refused
       {P("gone.txt"), P("x.txt"), 0, 2},
       {P("old.txt"), P("old.txt/x/y"), 0, 82},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Json("App_MoveFileEx(" + Js(c.source) + ", " + Js(c.target) + ", " + std::to_string(c.flags) + ")"),
+    EXPECT_EQ(Json("App_MoveFileEx(" + Js(c.source) + ", " + Js(c.target) + ", " +
+                   std::to_string(c.flags) + ")"),
               std::to_string(c.expected))
         << c.source << " -> " << c.target << " flags " << c.flags;
   }
@@ -204,12 +207,14 @@ TEST_F(FileSystemScriptTest, MovesWithinAndAcrossFileSystems) {
 
 TEST_F(FileSystemScriptTest, ArchiveMembersAndPlainCopies) {
   dir_.WriteFile("member.txt", "from the archive");
-  ASSERT_EQ(RunShell("cd " + ShellQuote(dir_.path()) + " && zip -q -P secret locked.zip member.txt"), 0);
+  ASSERT_EQ(
+      RunShell("cd " + ShellQuote(dir_.path()) + " && zip -q -P secret locked.zip member.txt"), 0);
   const std::string archive = P("locked.zip");
   const std::string password = "c2VjcmV0";  // "secret"
   const auto call = [&](const std::string& member, const std::string& target, bool from_file) {
-    return Json("App_CopyFromFileOrArchive(" + Js(archive) + ", " + Js(member) + ", " + Js(password) + ", " +
-                Js(P("member.txt")) + ", " + Js(target) + ", " + (from_file ? "true" : "false") + ")");
+    return Json("App_CopyFromFileOrArchive(" + Js(archive) + ", " + Js(member) + ", " +
+                Js(password) + ", " + Js(P("member.txt")) + ", " + Js(target) + ", " +
+                (from_file ? "true" : "false") + ")");
   };
   EXPECT_EQ(call("MEMBER.TXT", P("out/member.txt"), false), "0");
   EXPECT_EQ(ScopedTempDir::ReadFile(P("out/member.txt")), "from the archive");
@@ -265,18 +270,22 @@ TEST_F(FileSystemScriptTest, TrashItemsAreCopiedOutAndDeletedOnlyInsideTheTrash)
   } cases[] = {
       {"App_RecycleFile(" + Js(item) + ", 'diary.db', " + Js(P("restore")) + ", 0)", "true"},
       {"App_RecycleFile(" + Js(item) + ", 'copy.db', " + Js(P("new/folder/")) + ", 1)", "true"},
-      {"App_RecycleFile(" + Js(*home_ / "data/Trash/files/photos") + ", 'photos', " + Js(P("restore")) + ", 0)",
+      {"App_RecycleFile(" + Js(*home_ / "data/Trash/files/photos") + ", 'photos', " +
+           Js(P("restore")) + ", 0)",
        "true"},
       {"App_RecycleFile(" + Js(item) + ", '', " + Js(P("restore")) + ", 0)", "false"},
       {"App_RecycleFile(" + Js(item) + ", '../escape.db', " + Js(P("restore")) + ", 0)", "false"},
-      {"App_RecycleFile(" + Js(P("outside.db")) + ", 'x.db', " + Js(P("restore")) + ", 0)", "false"},
-      {"App_RecycleFile(" + Js(*home_ / "data/Trash/files/../../../" + "x") + ", 'x', " + Js(P("restore")) +
-           ", 0)",
+      {"App_RecycleFile(" + Js(P("outside.db")) + ", 'x.db', " + Js(P("restore")) + ", 0)",
        "false"},
-      {"App_DeleteRecycleFile(" + Js(*home_ / "data/Trash/files/../info/diary.db.trashinfo") + ", '', false)",
+      {"App_RecycleFile(" + Js(*home_ / "data/Trash/files/../../../" + "x") + ", 'x', " +
+           Js(P("restore")) + ", 0)",
+       "false"},
+      {"App_DeleteRecycleFile(" + Js(*home_ / "data/Trash/files/../info/diary.db.trashinfo") +
+           ", '', false)",
        "false"},
       {"App_DeleteRecycleFile(" + Js(P("outside.db")) + ", '', false)", "false"},
-      {"App_DeleteRecycleFile(" + Js(*home_ / "data/Trash/files/none.db") + ", '', false)", "false"},
+      {"App_DeleteRecycleFile(" + Js(*home_ / "data/Trash/files/none.db") + ", '', false)",
+       "false"},
       {"App_DeleteRecycleFile(" + Js(*home_ / "data/Trash/files/photos") + ", 'x', true)", "true"},
       {"App_DeleteRecycleFile(" + Js(item) + ", '', false)", "true"},
       {"App_DeleteRecycleFile(" + Js(item) + ", '', false)", "false"},
@@ -302,7 +311,8 @@ TEST_F(FileSystemScriptTest, ItemWithoutItsInfoFileIsKept) {
 }
 
 TEST_F(FileSystemScriptTest, UserFolderAndTheDiskAccessSwitch) {
-  EXPECT_EQ(Json("App_GetUserFolder(1, 2)"), Js(std::string(home_->path()).substr(0, home_->path().size() - 1)));
+  EXPECT_EQ(Json("App_GetUserFolder(1, 2)"),
+            Js(std::string(home_->path()).substr(0, home_->path().size() - 1)));
   EXPECT_TRUE(IsMultiAccessDiskAllowed());
   Eval("App_SetMultiSccessDisk(false)");
   EXPECT_FALSE(IsMultiAccessDiskAllowed());
@@ -314,15 +324,32 @@ TEST_F(FileSystemScriptTest, UserFolderAndTheDiskAccessSwitch) {
 
 TEST_F(FileSystemScriptTest, BadCallsAnswerTheirDefaults) {
   const char* undefined_calls[] = {
-      "App_CreateFolder()", "App_CreateFolder(1)", "App_CreateFolderWithLongName(null)",
-      "App_CopyFile('a', 'b')", "App_CopyFile('a', 'b', 1)", "App_CopyFromFileOrArchive('a','b','c','d','e')",
-      "App_MoveFile('a')", "App_MoveFileEx('a', 'b', 1.5)", "App_DeleteFile()", "App_DeleteFolderIfEmpty(1)",
-      "App_RecycleFile('a', 'b', 'c')", "App_DeleteRecycleFile('a', 'b', 1)", "App_EnumFileName()",
-      "App_EnumFolderName(3)", "App_GetFileSize()", "App_GetFileTimeStamp(1)", "App_IsDirectory()",
-      "App_IsFileExist(1)", "App_IsSameDirectory('a')", "App_IsSameFile('a', 1)", "App_SetMultiSccessDisk()",
-      "App_LoadIcon()", "App_GetIconBase64(1)",
+      "App_CreateFolder()",
+      "App_CreateFolder(1)",
+      "App_CreateFolderWithLongName(null)",
+      "App_CopyFile('a', 'b')",
+      "App_CopyFile('a', 'b', 1)",
+      "App_CopyFromFileOrArchive('a','b','c','d','e')",
+      "App_MoveFile('a')",
+      "App_MoveFileEx('a', 'b', 1.5)",
+      "App_DeleteFile()",
+      "App_DeleteFolderIfEmpty(1)",
+      "App_RecycleFile('a', 'b', 'c')",
+      "App_DeleteRecycleFile('a', 'b', 1)",
+      "App_EnumFileName()",
+      "App_EnumFolderName(3)",
+      "App_GetFileSize()",
+      "App_GetFileTimeStamp(1)",
+      "App_IsDirectory()",
+      "App_IsFileExist(1)",
+      "App_IsSameDirectory('a')",
+      "App_IsSameFile('a', 1)",
+      "App_SetMultiSccessDisk()",
+      "App_LoadIcon()",
+      "App_GetIconBase64(1)",
   };
-  for (const char* call : undefined_calls) EXPECT_EQ(Eval(std::string(call) + " === undefined"), "true") << call;
+  for (const char* call : undefined_calls)
+    EXPECT_EQ(Eval(std::string(call) + " === undefined"), "true") << call;
   EXPECT_EQ(Json("App_GetFileNameByFilePath(1)"), Js(""));
   EXPECT_EQ(Json("App_IsPathOnSSD()"), "false");
   EXPECT_EQ(Json("App_IsURL(1)"), "false");
@@ -330,7 +357,8 @@ TEST_F(FileSystemScriptTest, BadCallsAnswerTheirDefaults) {
 
 TEST_F(FileSystemScriptTest, LoadIconGivesTheFileAsADataUrl) {
   dir_.WriteFile("any.ico", std::string("\0\0\1\0", 4));
-  EXPECT_EQ(Json("App_LoadIcon(" + Js(P("any.ico")) + ")"), Js("data:image/x-icon;base64,AAABAA=="));
+  EXPECT_EQ(Json("App_LoadIcon(" + Js(P("any.ico")) + ")"),
+            Js("data:image/x-icon;base64,AAABAA=="));
   EXPECT_EQ(Json("App_LoadIcon(" + Js(P("missing.ico")) + ")"), Js("data:image/x-icon;base64,"));
   // Without a display, no file-type icon can be made.
   EXPECT_EQ(Json("App_GetIconBase64('note.txt')"), "null");

@@ -53,10 +53,13 @@ PageValue GetBase64StringMD5Handler(AppCall& call) {
   return PageValue::StringUtf8(md5.hex_digest());
 }
 
-PageValue GetCipherHandler(AppCall& call) { return PageValue::String(EncodeBase64W(call.String(0))); }
+PageValue GetCipherHandler(AppCall& call) {
+  return PageValue::String(EncodeBase64W(call.String(0)));
+}
 
 PageValue GetErrorTextHandler(AppCall& call) {
-  return PageValue::String(ErrorText(static_cast<std::uint32_t>(call.Int(0)), UserLanguageId() == kJapanese));
+  return PageValue::String(
+      ErrorText(static_cast<std::uint32_t>(call.Int(0)), UserLanguageId() == kJapanese));
 }
 
 PageValue GetFontsHandler(AppCall&) {
@@ -126,9 +129,9 @@ PageValue IsScreenSaverRunningHandler(AppCall& call) {
 }
 
 PageValue IsWindowsVersionGreaterEqualHandler(AppCall& call) {
-  return PageValue::Bool(
-      IsWindowsVersionAtLeast(static_cast<std::uint32_t>(call.Int(0)), static_cast<std::uint32_t>(call.Int(1)),
-                              static_cast<std::uint32_t>(call.Int(2)) & 0xFF));
+  return PageValue::Bool(IsWindowsVersionAtLeast(static_cast<std::uint32_t>(call.Int(0)),
+                                                 static_cast<std::uint32_t>(call.Int(1)),
+                                                 static_cast<std::uint32_t>(call.Int(2)) & 0xFF));
 }
 
 // Every sound type rings the display's bell.

@@ -2,19 +2,18 @@
 // font families against fc-list, error texts in two languages, the clocks
 // (the 32-bit tick past 2^31 on a hand-driven clock), the program's version,
 // and the desktop rows on a fake desktop and without one.
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <memory>
-#include <regex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "bridge/app_v8_handler.h"
+#include "bridge/testing/script_install.h"
 #include "common/exe_folder.h"
 #include "common/scoped_temp_dir.h"
 #include "common/shell_command_for_test.h"
@@ -33,7 +32,8 @@ std::string CommandOutput(const std::string& command) {
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
-    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, got);
     pclose(pipe);
   }
   return output;
@@ -63,6 +63,20 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// 8-4-4-4-12 lower-case hexadecimal digits, version 4, RFC 4122 variant.
+bool IsVersionFourGuid(const std::string& text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return text[14] == '4' && std::string("89ab").find(text[19]) != std::string::npos;
+}
+
 class SystemInfoScriptTest : public ::testing::Test {
  protected:
   explicit SystemInfoScriptTest(bool with_desktop = true) {
@@ -85,7 +99,8 @@ class NoDesktopScriptTest : public SystemInfoScriptTest {
 
 TEST_F(SystemInfoScriptTest, Md5OfBase64AgreesWithOpenSsl) {
   ScopedTempDir dir;
-  const std::string inputs[] = {"abc", "", std::string("\0\xff\x80 binary", 10), std::string(1000, 'z')};
+  const std::string inputs[] = {"abc", "", std::string("\0\xff\x80 binary", 10),
+                                std::string(1000, 'z')};
   int n = 0;
   for (const std::string& input : inputs) {
     const std::string file = dir.WriteFile("in" + std::to_string(n++), input);
@@ -100,11 +115,11 @@ TEST_F(SystemInfoScriptTest, Md5OfBase64AgreesWithOpenSsl) {
 }
 
 TEST_F(SystemInfoScriptTest, GuidsAreFreshVersionFourTexts) {
-  const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   std::set<std::string> seen;
   for (int i = 0; i < 50; ++i) {
-    const std::string guid = nlohmann::json::parse(Json("App_CreateGUID('ignored', 1)")).get<std::string>();
-    EXPECT_TRUE(std::regex_match(guid, form)) << guid;
+    const std::string guid =
+        nlohmann::json::parse(Json("App_CreateGUID('ignored', 1)")).get<std::string>();
+    EXPECT_TRUE(IsVersionFourGuid(guid)) << guid;
     seen.insert(guid);
   }
   EXPECT_EQ(seen.size(), 50u);
@@ -159,9 +174,9 @@ TEST_F(SystemInfoScriptTest, ErrorTextsAndLanguage) {
     const char* lang;
     int id;
   } cases[] = {
-      {nullptr, nullptr, "C", 0x0409},          {nullptr, nullptr, nullptr, 0x0409},
+      {nullptr, nullptr, "C", 0x0409},           {nullptr, nullptr, nullptr, 0x0409},
       {nullptr, "de_DE.UTF-8", "ja_JP", 0x0407}, {"", "", "fr_CA", 0x0C0C},
-      {nullptr, nullptr, "pt_BR@x", 0x0416},    {nullptr, nullptr, "xx_YY", 0x0409},
+      {nullptr, nullptr, "pt_BR@x", 0x0416},     {nullptr, nullptr, "xx_YY", 0x0409},
       {nullptr, nullptr, "zh", 0x0804},
   };
   for (const Case& c : cases) {
@@ -240,6 +255,41 @@ TEST_F(SystemInfoScriptTest, DesktopRowsOnAFakeDesktop) {
   desktop_->SetFileTypeIcon("/no/such/note.txt", "data:image/x-icon;base64,AAAB");
   EXPECT_EQ(Json("App_GetIconBase64('/no/such/note.txt')"), Js("data:image/x-icon;base64,AAAB"));
   EXPECT_EQ(Json("App_GetIconBase64('other')"), "null");
+}
+
+TEST_F(SystemInfoScriptTest, BadCallsAnswerTheirDefaults) {
+  desktop_->SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 560}, 1.0, true}});
+  const char* undefined_calls[] = {
+      "App_GetBase64StringMD5()",
+      "App_GetBase64StringMD5(1)",
+      "App_GetCipher()",
+      "App_GetCipher(null)",
+      "App_GetErrorText()",
+      "App_GetErrorText(1.5)",
+      "App_GetNearestMonitorRect()",
+      "App_GetNearestMonitorRect(0, 0, 1, 1, true, 1)",
+      "App_GetNearestMonitorRect(0, 0, '1', 1, true)",
+      "App_GetVersion(1)",
+      "App_MessageBeep()",
+      "App_MessageBeep(1, 2)",
+      "App_PlaySound(1)",
+      "App_PlaySound('a', 'b')",
+  };
+  for (const char* call : undefined_calls)
+    EXPECT_EQ(Eval(std::string(call) + " === undefined"), "true") << call;
+  const char* false_calls[] = {
+      "App_IsWindowsVersionGreaterEqual()",
+      "App_IsWindowsVersionGreaterEqual(10, 0, '1')",
+      "App_IsWindowsVersionGreaterEqual(10, 0, 1, 1)",
+  };
+  for (const char* call : false_calls) EXPECT_EQ(Json(call), "false") << call;
+  // Functions that ignore their arguments answer whatever they are given.
+  EXPECT_EQ(Eval("typeof App_CreateGUID({}, [])"), "string");
+  EXPECT_EQ(Eval("Array.isArray(App_GetFonts(1))"), "true");
+  EXPECT_EQ(Eval("typeof App_GetMemory('x')"), "number");
+  EXPECT_EQ(Json("App_IsDebug(true)"), "false");
+  EXPECT_TRUE(desktop_->TakeEvents().empty());
+  EXPECT_TRUE(desktop_->TakeSounds().empty());
 }
 
 TEST_F(NoDesktopScriptTest, DesktopRowsGiveFailureValues) {

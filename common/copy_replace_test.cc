@@ -1,7 +1,7 @@
 // A copy onto an existing file that fails half-way (a file-size limit stands
 // in for a full disk) keeps the old file whole and leaves no temporary file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -52,7 +52,8 @@ TEST(CopyReplaceTest, FailedCopyToANewFileLeavesNothing) {
   ScopedTempDir dir;
   const std::string source = dir.WriteFile("big.bin", std::string(256 * 1024, 'n'));
   const std::string target = dir / "new.bin";
-  const int code = RunWithFileSizeLimit(64 * 1024, [&] { return CopyFileLongPath(source, target, true) ? 0 : 1; });
+  const int code = RunWithFileSizeLimit(
+      64 * 1024, [&] { return CopyFileLongPath(source, target, true) ? 0 : 1; });
   EXPECT_EQ(code, 1);
   EXPECT_FALSE(std::filesystem::exists(target));
 }

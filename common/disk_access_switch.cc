@@ -11,6 +11,8 @@ std::atomic<bool> multi_access_disk{true};
 
 bool IsMultiAccessDiskAllowed() { return multi_access_disk.load(std::memory_order_acquire); }
 
-void SetMultiAccessDisk(bool allowed) { multi_access_disk.store(allowed, std::memory_order_release); }
+void SetMultiAccessDisk(bool allowed) {
+  multi_access_disk.store(allowed, std::memory_order_release);
+}
 
 }  // namespace quorvane

@@ -1,18 +1,15 @@
 #include "common/icon_image.h"
 
-#include <cmath>
 #include <cstddef>
 #include <span>
 
 #include "common/base64.h"
-#include "common/cipher_text.h"
 #include "common/file_system.h"
-#include "common/secure_wipe.h"
 
 namespace quorvane {
 namespace {
 
-constexpr std::size_t kDirectorySize = 22;  // ICONDIR and one ICONDIRENTRY
+constexpr std::size_t kDirectorySize = 22;   // ICONDIR and one ICONDIRENTRY
 constexpr std::size_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 
 std::size_t Align4(std::size_t bytes) { return (bytes + 3) / 4 * 4; }
@@ -33,13 +30,6 @@ std::string DataUrl(std::span<const std::uint8_t> bytes) {
   return kIconDataUrlPrefix + base64;
 }
 
-// Days from 1601-01-01 to 1899-12-30, the script dates' day 0.
-constexpr std::int64_t kScriptEpochDays = 109205;
-constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
-// 0001-01-01 and 9999-12-31 as script days; FILETIME starts in 1601.
-constexpr double kLastScriptDay = 2958465;
-
 }  // namespace
 
 bool BuildIcoImage(const IconPixels& icon, std::vector<std::uint8_t>* image) {
@@ -56,10 +46,10 @@ bool BuildIcoImage(const IconPixels& icon, std::vector<std::uint8_t>* image) {
 
   std::vector<std::uint8_t> out;
   out.reserve(kDirectorySize + kInfoHeaderSize + image_bytes);
-  Put16(out, 0);  // reserved
-  Put16(out, 1);  // icon
-  Put16(out, 1);  // one image
-  out.push_back(static_cast<std::uint8_t>(width));   // 256 is written as 0
+  Put16(out, 0);                                    // reserved
+  Put16(out, 1);                                    // icon
+  Put16(out, 1);                                    // one image
+  out.push_back(static_cast<std::uint8_t>(width));  // 256 is written as 0
   out.push_back(static_cast<std::uint8_t>(height));
   out.push_back(0);  // no palette at 32 bits
   out.push_back(0);
@@ -105,37 +95,6 @@ std::string LoadIconAsDataUrl(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (ReadWholeFile(path, &bytes) != kErrorSuccess) return kIconDataUrlPrefix;
   return DataUrl(bytes);
-}
-
-bool VariantDateToFileTime(double date, std::uint64_t* file_time) {
-  if (!std::isfinite(date) || date <= -kScriptEpochDays - 1 || date >= kLastScriptDay + 1) return false;
-  const double whole_days = std::trunc(date);
-  // The time of day counts forward from the day's start on both sides of 0.
-  std::int64_t seconds = std::llround(std::fabs(date - whole_days) * kSecondsPerDay);
-  std::int64_t days = static_cast<std::int64_t>(whole_days) + kScriptEpochDays;
-  if (seconds >= kSecondsPerDay) {
-    seconds -= kSecondsPerDay;
-    ++days;
-  }
-  if (days < 0 || days > static_cast<std::int64_t>(kLastScriptDay) + kScriptEpochDays) return false;
-  *file_time = static_cast<std::uint64_t>((days * kSecondsPerDay + seconds) * kFileTimeUnitsPerSecond);
-  return true;
-}
-
-bool EqualAfterBase64Decode(const std::u16string& a, const std::u16string& b) {
-  std::u16string first = DecodeStoredLiteral(a);
-  std::u16string second = DecodeStoredLiteral(b);
-  bool equal = first.size() == second.size();
-  if (equal) {
-    unsigned difference = 0;
-    for (std::size_t i = 0; i < first.size(); ++i) {
-      difference |= static_cast<unsigned>(first[i] ^ second[i]);
-    }
-    equal = difference == 0;
-  }
-  SecureWipe(first);
-  SecureWipe(second);
-  return equal;
 }
 
 }  // namespace quorvane

@@ -1,6 +1,5 @@
 // Icons as the page sees them: "data:image/x-icon;base64," URLs of .ico
-// files. Also two small helpers of the Trash listing and the password
-// checks: date conversion and a comparison of base64 secrets.
+// files.
 #ifndef VELMORA_COMMON_ICON_IMAGE_H_
 #define VELMORA_COMMON_ICON_IMAGE_H_
 
@@ -32,17 +31,6 @@ std::string IconToDataUrl(const IconPixels& icon);
 // The prefix and the base64 of the file's bytes as they are (nothing checks
 // that they are an icon); the bare prefix when the file cannot be read.
 std::string LoadIconAsDataUrl(const std::string& path);
-
-// A script date (days since 1899-12-30, the fraction the time of day, for
-// negative dates counted forward from the day's start) as a FILETIME, no
-// time-zone conversion, rounded to the second. False outside the years
-// 1601 to 9999.
-bool VariantDateToFileTime(double date, std::uint64_t* file_time);
-
-// Whether two base64 texts, each decoded once as a stored literal, are the
-// same text. The units are compared in constant time and the decoded copies
-// wiped.
-bool EqualAfterBase64Decode(const std::u16string& a, const std::u16string& b);
 
 }  // namespace quorvane
 

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <limits>
 
 #include "common/base64.h"
-#include "common/cipher_text.h"
 #include "common/scoped_temp_dir.h"
 
 namespace quorvane {
@@ -24,7 +22,8 @@ IconPixels Gradient(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const auto alpha = static_cast<std::uint8_t>(x == 0 && y == 0 ? 0 : 255);
-      icon.rgba.insert(icon.rgba.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, alpha});
+      icon.rgba.insert(icon.rgba.end(),
+                       {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, alpha});
     }
   }
   return icon;
@@ -77,52 +76,10 @@ TEST(IconImageTest, DataUrlsAndRefusedPictures) {
 
 TEST(IconImageTest, LoadIconTakesTheBytesAsTheyAre) {
   ScopedTempDir dir;
-  EXPECT_EQ(LoadIconAsDataUrl(dir.WriteFile("x.ico", "abc")), std::string(kIconDataUrlPrefix) + "YWJj");
+  EXPECT_EQ(LoadIconAsDataUrl(dir.WriteFile("x.ico", "abc")),
+            std::string(kIconDataUrlPrefix) + "YWJj");
   EXPECT_EQ(LoadIconAsDataUrl(dir / "missing.ico"), kIconDataUrlPrefix);
   EXPECT_EQ(LoadIconAsDataUrl(dir.path()), kIconDataUrlPrefix);  // a folder
-}
-
-TEST(IconImageTest, ScriptDatesBecomeFileTimes) {
-  constexpr std::uint64_t kDay = 864000000000ull;
-  constexpr std::uint64_t k1970 = 116444736000000000ull;
-  struct Case {
-    double date;
-    bool ok;
-    std::uint64_t file_time;
-  } cases[] = {
-      {25569.0, true, k1970},                         // 1970-01-01
-      {25569.5, true, k1970 + kDay / 2},              // noon
-      {0.0, true, k1970 - 25569 * kDay},              // 1899-12-30
-      {-1.25, true, k1970 - 25570 * kDay + kDay / 4},  // 1899-12-29 06:00: the fraction counts forward
-      {25569.0 + 0.4 / 86400, true, k1970},           // rounded to the second
-      {25569.0 + 0.6 / 86400, true, k1970 + 10000000},
-      {25569.0 + 86399.6 / 86400, true, k1970 + kDay},  // rounds into the next day
-      {-109205.0, true, 0},                           // 1601-01-01
-      {-109206.0, false, 0},                          // before FILETIME
-      {2958465.0, true, k1970 + (2958465ull - 25569) * kDay},  // 9999-12-31
-      {2958466.0, false, 0},
-  };
-  for (const Case& c : cases) {
-    std::uint64_t file_time = 12345;
-    EXPECT_EQ(VariantDateToFileTime(c.date, &file_time), c.ok) << c.date;
-    if (c.ok) {
-      EXPECT_EQ(file_time, c.file_time) << c.date;
-    }
-  }
-  std::uint64_t unused = 0;
-  EXPECT_FALSE(VariantDateToFileTime(std::numeric_limits<double>::quiet_NaN(), &unused));
-  EXPECT_FALSE(VariantDateToFileTime(std::numeric_limits<double>::infinity(), &unused));
-}
-
-TEST(IconImageTest, Base64SecretsCompareAfterOneDecoding) {
-  const std::u16string password = EncodeBase64W(u"diary-pass");
-  EXPECT_TRUE(EqualAfterBase64Decode(password, EncodeBase64W(u"diary-pass")));
-  EXPECT_FALSE(EqualAfterBase64Decode(password, EncodeBase64W(u"diary-pasS")));
-  EXPECT_FALSE(EqualAfterBase64Decode(password, EncodeBase64W(u"diary-pass ")));
-  EXPECT_TRUE(EqualAfterBase64Decode(u"", u""));
-  // Texts that do not decode read as empty.
-  EXPECT_TRUE(EqualAfterBase64Decode(u"*", u""));
-  EXPECT_FALSE(EqualAfterBase64Decode(u"*", password));
 }
 
 }  // namespace

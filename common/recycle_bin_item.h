@@ -1,5 +1,6 @@
 // One item of the desktop's Trash as the page and the Trash listing see it,
-// and the test that tells items deleted together with a folder.
+// the test that tells items deleted together with a folder, and the
+// conversion of the script dates the listing meets.
 #ifndef VELMORA_COMMON_RECYCLE_BIN_ITEM_H_
 #define VELMORA_COMMON_RECYCLE_BIN_ITEM_H_
 
@@ -32,6 +33,12 @@ inline constexpr std::uint64_t kDeletedWithFolderTolerance = 60000000;
 // 100 ns units apart.
 bool IsItemDeletedWithFolder(const RecycleBinItem& folder, const RecycleBinItem& item,
                              std::uint64_t tolerance);
+
+// A script date (days since 1899-12-30, the fraction the time of day, for
+// negative dates counted forward from the day's start) as a FILETIME, no
+// time-zone conversion, rounded to the second. False outside the years
+// 1601 to 9999.
+bool VariantDateToFileTime(double date, std::uint64_t* file_time);
 
 }  // namespace quorvane
 

@@ -127,6 +127,8 @@ bool RecycleFile(const RecycleBinItem& item, const std::u16string& folder) {
   const std::string item_name = WideToUtf8(item.itemName);
   std::string name;
   if (TrashOfItem(source, &name).empty() || !IsSingleComponent(item_name)) return false;
+  struct stat st;
+  if (::lstat(source.c_str(), &st) != 0) return false;
   std::string target = StripLongPathPrefix(WideToUtf8(folder));
   if (!target.empty() && target.back() != '/' && target.back() != '\\') target += '/';
   target += item_name;

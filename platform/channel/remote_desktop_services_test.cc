@@ -22,14 +22,16 @@ namespace requests = desktop_requests;
 class RemoteDesktopServicesTest : public ::testing::Test {
  protected:
   RemoteDesktopServicesTest() {
-    channel_->Attach(peer_.OpenChannel(
-        [this](const std::string& name, const ValueTree& arguments, PageRequestHandler::Reply reply) {
-          if (silent_) return;  // a UI process that has stopped answering
-          service_.OnPageRequest(name, arguments, std::move(reply));
-        }));
+    channel_->Attach(peer_.OpenChannel([this](const std::string& name, const ValueTree& arguments,
+                                              PageRequestHandler::Reply reply) {
+      if (silent_) return;  // a UI process that has stopped answering
+      service_.OnPageRequest(name, arguments, std::move(reply));
+    }));
   }
 
-  std::optional<ValueTree> Ask(const char* name, ValueTree arguments) { return channel_->Request(name, arguments); }
+  std::optional<ValueTree> Ask(const char* name, ValueTree arguments) {
+    return channel_->Request(name, arguments);
+  }
 
   bool silent_ = false;
   FakeDesktop fake_;

@@ -29,7 +29,8 @@ std::uint32_t Read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 // A one-image .ico of the directory entry nearest to the wanted size (the
 // first of equals); empty when the directory is malformed.
-std::vector<std::uint8_t> NearestImage(const std::vector<std::uint8_t>& ico, int width, int height) {
+std::vector<std::uint8_t> NearestImage(const std::vector<std::uint8_t>& ico, int width,
+                                       int height) {
   if (ico.size() < kDirectoryHeader || Read16(ico, 0) != 0 || Read16(ico, 2) != 1) return {};
   const std::size_t count = Read16(ico, 4);
   if (count == 0 || ico.size() < kDirectoryHeader + count * kDirectoryEntry) return {};
@@ -52,7 +53,8 @@ std::vector<std::uint8_t> NearestImage(const std::vector<std::uint8_t>& ico, int
   single.insert(single.end(), ico.begin() + static_cast<std::ptrdiff_t>(best),
                 ico.begin() + static_cast<std::ptrdiff_t>(best + 12));
   const std::uint32_t image_at = kDirectoryHeader + kDirectoryEntry;
-  for (int shift = 0; shift < 32; shift += 8) single.push_back(static_cast<std::uint8_t>(image_at >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    single.push_back(static_cast<std::uint8_t>(image_at >> shift));
   single.insert(single.end(), ico.begin() + offset, ico.begin() + offset + size);
   return single;
 }
@@ -96,7 +98,8 @@ IconPixels PixbufToIconPixels(GdkPixbuf* pixbuf) {
   const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
   const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
-  icon.rgba.reserve(static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4);
+  icon.rgba.reserve(static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) *
+                    4);
   for (int y = 0; y < icon.height; ++y) {
     const guchar* p = pixels + static_cast<std::ptrdiff_t>(y) * stride;
     for (int x = 0; x < icon.width; ++x, p += channels) {

@@ -32,13 +32,15 @@ std::string Base64(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Two one-image files joined into one directory of two entries.
-std::vector<std::uint8_t> TwoImages(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+std::vector<std::uint8_t> TwoImages(const std::vector<std::uint8_t>& a,
+                                    const std::vector<std::uint8_t>& b) {
   std::vector<std::uint8_t> out = {0, 0, 1, 0, 2, 0};
   const std::uint32_t first = 6 + 2 * 16;
   const std::uint32_t second = first + static_cast<std::uint32_t>(a.size() - 22);
   for (auto [image, offset] : {std::pair{&a, first}, std::pair{&b, second}}) {
     out.insert(out.end(), image->begin() + 6, image->begin() + 18);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(offset >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      out.push_back(static_cast<std::uint8_t>(offset >> shift));
   }
   out.insert(out.end(), a.begin() + 22, a.end());
   out.insert(out.end(), b.begin() + 22, b.end());
@@ -60,7 +62,8 @@ TEST(IconPixbufTest, WrittenIconsReadBackThroughGdk) {
   IconPixels icon = Filled(32, 10, 20, 30);
   icon.rgba[(5 * 32 + 7) * 4] = 200;  // one red pixel at (7, 5)
   const std::string url = IconToDataUrl(icon);
-  for (const std::string& text : {url, url.substr(std::strlen(kIconDataUrlPrefix)), kIconDataUrlPrefix + url}) {
+  for (const std::string& text :
+       {url, url.substr(std::strlen(kIconDataUrlPrefix)), kIconDataUrlPrefix + url}) {
     GdkPixbuf* pixbuf = IconFromIcoBase64(text, 32, 32);
     ASSERT_NE(pixbuf, nullptr) << text.substr(0, 40);
     EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 32);
@@ -76,11 +79,15 @@ TEST(IconPixbufTest, WrittenIconsReadBackThroughGdk) {
 }
 
 TEST(IconPixbufTest, TheImageNearestTheWantedSizeIsTaken) {
-  const std::vector<std::uint8_t> ico = TwoImages(Ico(Filled(32, 0, 0, 255)), Ico(Filled(16, 255, 0, 0)));
+  const std::vector<std::uint8_t> ico =
+      TwoImages(Ico(Filled(32, 0, 0, 255)), Ico(Filled(16, 255, 0, 0)));
   struct Case {
     int size;
     Pixel colour;
-  } cases[] = {{16, {255, 0, 0, 255}}, {32, {0, 0, 255, 255}}, {20, {255, 0, 0, 255}}, {48, {0, 0, 255, 255}}};
+  } cases[] = {{16, {255, 0, 0, 255}},
+               {32, {0, 0, 255, 255}},
+               {20, {255, 0, 0, 255}},
+               {48, {0, 0, 255, 255}}};
   for (const Case& c : cases) {
     GdkPixbuf* pixbuf = IconFromIcoBase64(Base64(ico), c.size, c.size);
     ASSERT_NE(pixbuf, nullptr) << c.size;

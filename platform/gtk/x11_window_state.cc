@@ -16,8 +16,8 @@ void ReadWindowList(Display* display, Window window, Atom property, Atom type, U
   unsigned long count = 0;
   unsigned long rest = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual_type, &format, &count, &rest,
-                         &data) != Success) {
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual_type, &format,
+                         &count, &rest, &data) != Success) {
     return;
   }
   if (data != nullptr && actual_type == type && format == 32) {
@@ -42,7 +42,8 @@ bool IsOtherProgramFullscreen(GdkDisplay* display) {
   gdk_x11_display_error_trap_push(display);  // the window may be gone by now
   ReadWindowList(x, active, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM,
                  [&](const unsigned long* items, unsigned long count) {
-                   for (unsigned long i = 0; i < count; ++i) found = found || items[i] == fullscreen;
+                   for (unsigned long i = 0; i < count; ++i)
+                     found = found || items[i] == fullscreen;
                  });
   gdk_x11_display_error_trap_pop_ignored(display);
   return found;
@@ -56,7 +57,8 @@ bool IsScreenSaverOn(GdkDisplay* display) {
   if (!XScreenSaverQueryExtension(x, &event_base, &error_base)) return false;
   XScreenSaverInfo* info = XScreenSaverAllocInfo();
   if (info == nullptr) return false;
-  const bool on = XScreenSaverQueryInfo(x, DefaultRootWindow(x), info) != 0 && info->state == ScreenSaverOn;
+  const bool on =
+      XScreenSaverQueryInfo(x, DefaultRootWindow(x), info) != 0 && info->state == ScreenSaverOn;
   XFree(info);
   return on;
 }

@@ -48,7 +48,8 @@ class SystemInfoE2eTest : public ::testing::Test {
           return program_->HasExited();
         },
         timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size()) : "<no report; title " + last + ">";
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
+                                      : "<no report; title " + last + ">";
   }
 
   std::string Run(int step, const std::string& command) {
@@ -66,8 +67,8 @@ class SystemInfoE2eTest : public ::testing::Test {
                     PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
     XMapWindow(display_, window);
     unsigned long active = window;
-    XChangeProperty(display_, root, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&active), 1);
+    XChangeProperty(display_, root, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), XA_WINDOW,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(&active), 1);
     XSync(display_, False);
   }
 
@@ -85,12 +86,15 @@ TEST_F(SystemInfoE2eTest, ScreenStartupIconScreenSaverAndFullscreen) {
   const long startup_ms = std::stol(first.substr(start_at + 6));
   EXPECT_GE(startup_ms, 0);
   EXPECT_LT(startup_ms, 60000);
-  EXPECT_NE(first.find(R"(;screen={"left":0,"top":0,"right":1024,"bottom":768,"width":1024,"height":768})"),
-            std::string::npos)
+  EXPECT_NE(
+      first.find(
+          R"(;screen={"left":0,"top":0,"right":1024,"bottom":768,"width":1024,"height":768})"),
+      std::string::npos)
       << first;
   // A 16-pixel, 32-bit, one-image .ico.
-  EXPECT_NE(first.find(";icon=data:image/x-icon;base64,AAABAAEAEBAAAAEAIA;saver=false;fullscreen=false"),
-            std::string::npos)
+  EXPECT_NE(
+      first.find(";icon=data:image/x-icon;base64,AAABAAEAEBAAAAEAIA;saver=false;fullscreen=false"),
+      std::string::npos)
       << first;
 
   XForceScreenSaver(display_, ScreenSaverActive);
