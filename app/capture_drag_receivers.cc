@@ -8,6 +8,7 @@
 
 #include "app/capture_drag_page_calls.h"
 #include "common/secure_wipe.h"
+#include "common/stored_literal.h"
 #include "common/text_conversion.h"
 #include "core/stored_file_copy.h"
 #include "host/app_handler.h"
@@ -20,6 +21,9 @@
 
 namespace quorvane {
 namespace {
+
+constexpr StoredLiteral kBeforeCapture = "onAppBeforeCaptureScreen();";
+constexpr StoredLiteral kCaptureComplete = "onAppCaptureScreenComplete();";
 
 class CoreAttachmentFiles : public AttachmentFiles {
  public:
@@ -36,12 +40,12 @@ class CoreAttachmentFiles : public AttachmentFiles {
 class MainPageCapture : public CapturePage {
  public:
   explicit MainPageCapture(AppHandler& handler) : handler_(handler) {}
-  void BeforeCapture() override { handler_.RunInMainFrame("onAppBeforeCaptureScreen();"); }
+  void BeforeCapture() override { handler_.RunInMainFrame(DecodeLiteral(kBeforeCapture)); }
   void CaptureResult(const std::string& mode, std::uint64_t width, std::uint64_t height,
                      const std::string& base64) override {
     handler_.RunInMainFrame(CaptureResultScript(mode, width, height, base64));
   }
-  void CaptureComplete() override { handler_.RunInMainFrame("onAppCaptureScreenComplete();"); }
+  void CaptureComplete() override { handler_.RunInMainFrame(DecodeLiteral(kCaptureComplete)); }
   void CapturePrevented(const std::string& mode) override {
     handler_.RunInMainFrame(PreventCaptureScript(mode));
   }

@@ -290,9 +290,17 @@ TEST_F(CaptureDragE2eTest, StoredFileDraggedOutAndFilesDroppedIn) {
   MoveTo(main_x, main_y);
   Button(1, true);
   ASSERT_EQ(Run("drag", R"(["report \"final\" \\ copy.bin"])"), "done");
-  // The page's call reaches the UI process after the page reports it.
-  std::this_thread::sleep_for(1s);
   Glide(main_x, main_y, target_x, target_y);
+  // The page's call reaches the program a little after the page reports it:
+  // the pointer waits over the target until the drag arrives there.
+  int jiggle = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        MoveTo(target_x + (++jiggle % 2) * 3, target_y);
+        return std::ifstream(out + ".motion").good();
+      },
+      20s))
+      << "the drag never reached the drop target";
   Button(1, false);
   ASSERT_TRUE(WaitFor([&] { return ReadFile(out).size() == blob.size(); }, 20s))
       << "the drop target got " << ReadFile(out).size() << " bytes";

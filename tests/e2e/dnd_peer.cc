@@ -2,7 +2,8 @@
 //   dnd_peer source X Y FILE...  a window at (X, Y) whose drag carries the
 //                                files as a URI list
 //   dnd_peer target X Y OUT      a window at (X, Y) that copies the first
-//                                dropped file to OUT
+//                                dropped file to OUT, and creates OUT.motion
+//                                when a drag first moves over it
 // Each window is 160 x 120 and titled "dnd-source" or "dnd-target".
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -22,6 +23,13 @@ void OnDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint
   uris.push_back(nullptr);
   gtk_selection_data_set_uris(data, uris.data());
   for (gchar* uri : uris) g_free(uri);
+}
+
+// GTK answers the motion itself (GTK_DEST_DEFAULT_MOTION); this only notes it.
+gboolean OnMotion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer) {
+  static bool noted = false;
+  if (!noted) noted = g_file_set_contents((out_path + ".motion").c_str(), "", 0, nullptr);
+  return FALSE;
 }
 
 void OnDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
@@ -60,6 +68,7 @@ int main(int argc, char** argv) {
     out_path = argv[4];
     gtk_drag_dest_set(window, GTK_DEST_DEFAULT_ALL, &uri_list, 1, GDK_ACTION_COPY);
     g_signal_connect(window, "drag-data-received", G_CALLBACK(OnDataReceived), nullptr);
+    g_signal_connect(window, "drag-motion", G_CALLBACK(OnMotion), nullptr);
   }
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
