@@ -50,7 +50,9 @@ class ScreenCapture {
   virtual ~ScreenCapture() = default;
 
   // The root window's pixels of `area`; nullopt when they cannot be read.
-  virtual std::optional<ScreenImage> GrabScreen(const ScreenRect& area) = 0;
+  // After `windows_just_hidden`, the windows they uncovered get a moment to
+  // draw themselves first.
+  virtual std::optional<ScreenImage> GrabScreen(const ScreenRect& area, bool windows_just_hidden) = 0;
 
   // Shows the overlay over `area` above every window, drawing `background`
   // (may be empty) under black at 160 of 255, and grabs the pointer and the

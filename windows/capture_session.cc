@@ -51,7 +51,7 @@ void CaptureSession::Start(const std::string& mode, bool whole_monitor, bool hid
   const bool hide_main = !keep_main_window_ && main != nullptr && main->IsVisible() &&
                          IntersectRects(main->FrameRect(), overlay_area_).has_value();
   if (hide_main) main->Hide();
-  image_ = screen_.GrabScreen(overlay_area_);
+  image_ = screen_.GrabScreen(overlay_area_, hide_main);
   if (hide_main) main->Show();
 
   screen_.ShowOverlay(overlay_area_, image_ ? *image_ : ScreenImage{}, *this);

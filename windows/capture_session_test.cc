@@ -167,11 +167,13 @@ TEST_F(CaptureSessionTest, TheMainWindowIsHiddenOnlyWhileTheScreenIsRead) {
   class WatchingScreen : public FakeScreenCapture {
    public:
     explicit WatchingScreen(FakeWindow& window) : window_(window) {}
-    std::optional<ScreenImage> GrabScreen(const ScreenRect& area) override {
+    std::optional<ScreenImage> GrabScreen(const ScreenRect& area, bool windows_just_hidden) override {
       main_visible_at_grab = window_.visible;
-      return FakeScreenCapture::GrabScreen(area);
+      told_hidden = windows_just_hidden;
+      return FakeScreenCapture::GrabScreen(area, windows_just_hidden);
     }
     bool main_visible_at_grab = true;
+    bool told_hidden = false;
 
    private:
     FakeWindow& window_;
@@ -181,9 +183,16 @@ TEST_F(CaptureSessionTest, TheMainWindowIsHiddenOnlyWhileTheScreenIsRead) {
 
   hiding.Start("capture-monitor", true, /*hide_main_window=*/true, false);
   EXPECT_FALSE(watching.main_visible_at_grab);
+  EXPECT_TRUE(watching.told_hidden);
   EXPECT_TRUE(main.visible);
 
   hiding.Start("capture-monitor", true, /*hide_main_window=*/false, false);
+  EXPECT_TRUE(watching.main_visible_at_grab);
+  EXPECT_FALSE(watching.told_hidden);
+
+  // A main window away from every monitor stays.
+  main.frame = {5000, 5000, 5100, 5100};
+  hiding.Start("capture-monitor", true, /*hide_main_window=*/true, false);
   EXPECT_TRUE(watching.main_visible_at_grab);
 }
 

@@ -20,7 +20,7 @@ class FakeScreenCapture : public ScreenCapture {
            static_cast<std::uint32_t>((x + y) & 0xFF);
   }
 
-  std::optional<ScreenImage> GrabScreen(const ScreenRect& area) override {
+  std::optional<ScreenImage> GrabScreen(const ScreenRect& area, bool) override {
     ++grab_count;
     if (!can_grab) return std::nullopt;
     ScreenImage image;

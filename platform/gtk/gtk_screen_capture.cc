@@ -17,6 +17,7 @@ constexpr int kBorderWidth = 8;
 constexpr double kOverlayAlpha = 160.0 / 255.0;
 // MENDS S10: a grab never outlives a forgotten capture.
 constexpr unsigned kGrabTimeoutSeconds = 30;
+constexpr gulong kRepaintPauseUs = 150 * 1000;
 
 Display* XDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
@@ -98,10 +99,15 @@ GtkScreenCapture::~GtkScreenCapture() {
   if (background_ != nullptr) cairo_surface_destroy(background_);
 }
 
-std::optional<ScreenImage> GtkScreenCapture::GrabScreen(const ScreenRect& area) {
+std::optional<ScreenImage> GtkScreenCapture::GrabScreen(const ScreenRect& area,
+                                                        bool windows_just_hidden) {
   if (area.empty()) return std::nullopt;
   Display* display = XDisplay();
+  gdk_display_flush(gdk_display_get_default());
   XSync(display, False);
+  // Without a compositor the windows below repaint only when told they are
+  // uncovered; give them that moment (as the activation pause elsewhere).
+  if (windows_just_hidden) g_usleep(kRepaintPauseUs);
   gdk_x11_display_error_trap_push(gdk_display_get_default());
   XImage* image = XGetImage(display, DefaultRootWindow(display), area.left, area.top,
                             static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()),

@@ -25,7 +25,7 @@ class GtkScreenCapture : public ScreenCapture {
   GtkScreenCapture(const GtkScreenCapture&) = delete;
   GtkScreenCapture& operator=(const GtkScreenCapture&) = delete;
 
-  std::optional<ScreenImage> GrabScreen(const ScreenRect& area) override;
+  std::optional<ScreenImage> GrabScreen(const ScreenRect& area, bool windows_just_hidden) override;
   void ShowOverlay(const ScreenRect& area, const ScreenImage& background,
                    CaptureOverlayEvents& events) override;
   void HideOverlay() override;
