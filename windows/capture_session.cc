@@ -46,12 +46,15 @@ void CaptureSession::Start(const std::string& mode, bool whole_monitor, bool hid
   activate_ = activate;
   overlay_area_ = UnionOfMonitors(desktop_.Monitors());
 
-  // The picture is taken before the overlay covers the screen.
+  // The picture is taken before the overlay covers the screen; a capture
+  // started over a running one must not read its own overlay.
+  const bool hide_overlay = screen_.OverlayVisible();
+  if (hide_overlay) screen_.HideOverlay();
   Window* main = main_window_ ? main_window_() : nullptr;
   const bool hide_main = !keep_main_window_ && main != nullptr && main->IsVisible() &&
                          IntersectRects(main->FrameRect(), overlay_area_).has_value();
   if (hide_main) main->Hide();
-  image_ = screen_.GrabScreen(overlay_area_, hide_main);
+  image_ = screen_.GrabScreen(overlay_area_, hide_main || hide_overlay);
   if (hide_main) main->Show();
 
   screen_.ShowOverlay(overlay_area_, image_ ? *image_ : ScreenImage{}, *this);

@@ -169,11 +169,13 @@ TEST_F(CaptureSessionTest, TheMainWindowIsHiddenOnlyWhileTheScreenIsRead) {
     explicit WatchingScreen(FakeWindow& window) : window_(window) {}
     std::optional<ScreenImage> GrabScreen(const ScreenRect& area, bool windows_just_hidden) override {
       main_visible_at_grab = window_.visible;
+      overlay_at_grab = overlay_visible;
       told_hidden = windows_just_hidden;
       return FakeScreenCapture::GrabScreen(area, windows_just_hidden);
     }
     bool main_visible_at_grab = true;
     bool told_hidden = false;
+    bool overlay_at_grab = false;
 
    private:
     FakeWindow& window_;
@@ -186,9 +188,18 @@ TEST_F(CaptureSessionTest, TheMainWindowIsHiddenOnlyWhileTheScreenIsRead) {
   EXPECT_TRUE(watching.told_hidden);
   EXPECT_TRUE(main.visible);
 
+  watching.HideOverlay();
   hiding.Start("capture-monitor", true, /*hide_main_window=*/false, false);
   EXPECT_TRUE(watching.main_visible_at_grab);
   EXPECT_FALSE(watching.told_hidden);
+
+  // A capture started over a running one never reads its overlay.
+  ASSERT_TRUE(watching.overlay_visible);
+  hiding.Start("capture-monitor-part", true, /*hide_main_window=*/false, false);
+  EXPECT_FALSE(watching.overlay_at_grab);
+  EXPECT_TRUE(watching.told_hidden);
+  EXPECT_TRUE(watching.overlay_visible);
+  watching.HideOverlay();
 
   // A main window away from every monitor stays.
   main.frame = {5000, 5000, 5100, 5100};
