@@ -21,8 +21,8 @@ std::string DropFilesScript(const DropFilesAnswer& answer) {
 
 std::string CaptureResultScript(std::string_view mode, std::uint64_t width, std::uint64_t height,
                                 std::string_view base64) {
-  std::string script = "onAppCaptureScreen(" + Literal(std::string(mode)) + ", " + std::to_string(width) + ", " +
-                       std::to_string(height) + ", { data: \"";
+  std::string script = "onAppCaptureScreen(" + Literal(std::string(mode)) + ", " +
+                       std::to_string(width) + ", " + std::to_string(height) + ", { data: \"";
   script.reserve(script.size() + base64.size() + 16);
   script += base64;  // the base64 alphabet needs no escaping
   script += "\" }, null);";

@@ -7,8 +7,6 @@ namespace quorvane {
 
 // Each part of the program that carries out rows registers them here, as
 //   handler.message_dispatcher().Register("ShowPopup", [&popups](const PageMessage& m) { ... });
-void WireMessageReceivers(AppHandler& handler) {
-  WireCaptureAndDragReceivers(handler);
-}
+void WireMessageReceivers(AppHandler& handler) { WireCaptureAndDragReceivers(handler); }
 
 }  // namespace quorvane

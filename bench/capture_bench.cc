@@ -16,7 +16,8 @@ ScreenImage Screen4k() {
   image.area = {0, 0, 3840, 2160};
   image.stride = 3840 * 4;
   image.pixels.resize(static_cast<std::size_t>(image.stride) * 2160);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 131);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = static_cast<std::uint8_t>(i * 131);
   return image;
 }
 

@@ -54,7 +54,8 @@ bool CopyStoredFileToDescriptor(const std::string& path, std::u16string_view cip
       copied = true;
       return true;
     };
-    const StoredFileReadResult read = ReadStoredFileBlobs(db, DecodeLiteral(kSelectByGuid), guid, reader);
+    const StoredFileReadResult read =
+        ReadStoredFileBlobs(db, DecodeLiteral(kSelectByGuid), guid, reader);
     copied = copied && read.rows == 1 && (read.code == SQLITE_DONE || read.code == SQLITE_ROW);
     sqlite3_exec(db, DecodeLiteral(kCommit).c_str(), nullptr, nullptr, nullptr);
   }

@@ -59,7 +59,8 @@ TEST_F(StoredFileCopyTest, FailuresWriteNothing) {
   EXPECT_EQ(Copy("missing", u"pass word"), "<failed>");
   EXPECT_EQ(Copy("big", u"wrong"), "<failed>");
   EXPECT_EQ(Copy("big", u""), "<failed>");
-  EXPECT_FALSE(CopyStoredFileToDescriptor(folder_ / "none.db", EncodeBase64W(u"pass word"), "big", -1));
+  EXPECT_FALSE(
+      CopyStoredFileToDescriptor(folder_ / "none.db", EncodeBase64W(u"pass word"), "big", -1));
   // A descriptor that cannot be written fails the copy.
   EXPECT_FALSE(CopyStoredFileToDescriptor(diary_.file(), EncodeBase64W(u"pass word"), "big", -1));
 }

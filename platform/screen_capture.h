@@ -28,9 +28,9 @@ enum class CaptureButton { kLeft, kRight, kOther };
 // A top-level window as the window manager stacks it.
 struct CaptureWindowInfo {
   std::uint64_t id = 0;
-  ScreenRect frame;             // with the window manager's decorations
+  ScreenRect frame;  // with the window manager's decorations
   bool viewable = false;
-  bool desktop_or_dock = false;  // the desktop background or a panel
+  bool desktop_or_dock = false;    // the desktop background or a panel
   bool input_transparent = false;  // clicks pass through it
   bool fully_transparent = false;  // opacity 0
 };
@@ -52,7 +52,8 @@ class ScreenCapture {
   // The root window's pixels of `area`; nullopt when they cannot be read.
   // After `windows_just_hidden`, the windows they uncovered get a moment to
   // draw themselves first.
-  virtual std::optional<ScreenImage> GrabScreen(const ScreenRect& area, bool windows_just_hidden) = 0;
+  virtual std::optional<ScreenImage> GrabScreen(const ScreenRect& area,
+                                                bool windows_just_hidden) = 0;
 
   // Shows the overlay over `area` above every window, drawing `background`
   // (may be empty) under black at 160 of 255, and grabs the pointer and the

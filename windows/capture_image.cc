@@ -11,12 +11,13 @@ bool IsInside(const ScreenImage& image, const ScreenRect& area) {
   return !area.empty() && area.left >= image.area.left && area.top >= image.area.top &&
          area.right <= image.area.right && area.bottom <= image.area.bottom &&
          image.stride >= image.area.width() * 4 &&
-         image.pixels.size() >=
-             static_cast<std::uint64_t>(image.stride) * static_cast<std::uint64_t>(image.area.height());
+         image.pixels.size() >= static_cast<std::uint64_t>(image.stride) *
+                                    static_cast<std::uint64_t>(image.area.height());
 }
 
 // One row of `area` as R, G, B, 255.
-void RowToRgba(const ScreenImage& image, const ScreenRect& area, std::uint64_t row, std::uint8_t* out) {
+void RowToRgba(const ScreenImage& image, const ScreenRect& area, std::uint64_t row,
+               std::uint8_t* out) {
   const std::uint8_t* in = image.pixels.data() +
                            static_cast<std::uint64_t>(area.top - image.area.top + row) *
                                static_cast<std::uint64_t>(image.stride) +
@@ -44,12 +45,14 @@ char* EncodeGroups(const std::uint8_t* bytes, std::size_t groups, char* out) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> CropToRgba(const ScreenImage& image, const ScreenRect& area) {
+std::optional<std::vector<std::uint8_t>> CropToRgba(const ScreenImage& image,
+                                                    const ScreenRect& area) {
   if (!IsInside(image, area)) return std::nullopt;
   const auto row_bytes = static_cast<std::uint64_t>(area.width()) * 4;
   const auto height = static_cast<std::uint64_t>(area.height());
   std::vector<std::uint8_t> rgba(row_bytes * height);
-  for (std::uint64_t row = 0; row < height; ++row) RowToRgba(image, area, row, rgba.data() + row * row_bytes);
+  for (std::uint64_t row = 0; row < height; ++row)
+    RowToRgba(image, area, row, rgba.data() + row * row_bytes);
   return rgba;
 }
 

@@ -14,7 +14,8 @@ namespace quorvane {
 
 // The pixels of `area` (inside `image`'s area) as R, G, B, 255; nullopt when
 // `area` is empty or not wholly inside the image.
-std::optional<std::vector<std::uint8_t>> CropToRgba(const ScreenImage& image, const ScreenRect& area);
+std::optional<std::vector<std::uint8_t>> CropToRgba(const ScreenImage& image,
+                                                    const ScreenRect& area);
 
 // Base64 of CropToRgba; nullopt likewise.
 std::optional<std::string> CaptureBase64(const ScreenImage& image, const ScreenRect& area);

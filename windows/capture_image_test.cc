@@ -28,9 +28,9 @@ ScreenImage Picture(const ScreenRect& area) {
 TEST(CaptureImageTest, RgbaWithOpaqueAlphaAndTheSameTextAsTheWholeEncoding) {
   const ScreenImage image = Picture({-5, 10, 20, 30});
   // Widths that leave 0, 1 and 2 bytes over per row, and both image edges.
-  for (const ScreenRect area : {ScreenRect{-5, 10, 20, 30}, ScreenRect{0, 12, 1, 13},
-                                ScreenRect{1, 11, 3, 14}, ScreenRect{-5, 29, 20, 30},
-                                ScreenRect{17, 10, 20, 30}}) {
+  for (const ScreenRect area :
+       {ScreenRect{-5, 10, 20, 30}, ScreenRect{0, 12, 1, 13}, ScreenRect{1, 11, 3, 14},
+        ScreenRect{-5, 29, 20, 30}, ScreenRect{17, 10, 20, 30}}) {
     SCOPED_TRACE(std::to_string(area.left) + "," + std::to_string(area.top));
     const std::optional<std::vector<std::uint8_t>> rgba = CropToRgba(image, area);
     ASSERT_TRUE(rgba);
@@ -51,8 +51,8 @@ TEST(CaptureImageTest, RgbaWithOpaqueAlphaAndTheSameTextAsTheWholeEncoding) {
 
 TEST(CaptureImageTest, AreasOutsideThePictureGiveNothing) {
   const ScreenImage image = Picture({0, 0, 10, 10});
-  for (const ScreenRect area : {ScreenRect{}, ScreenRect{5, 5, 5, 9}, ScreenRect{-1, 0, 3, 3},
-                                ScreenRect{8, 8, 11, 10}}) {
+  for (const ScreenRect area :
+       {ScreenRect{}, ScreenRect{5, 5, 5, 9}, ScreenRect{-1, 0, 3, 3}, ScreenRect{8, 8, 11, 10}}) {
     EXPECT_FALSE(CropToRgba(image, area));
     EXPECT_FALSE(CaptureBase64(image, area));
   }

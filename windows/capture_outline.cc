@@ -31,8 +31,10 @@ std::vector<ScreenPoint> FreeLineOutline(const std::vector<ScreenPoint>& points)
     const auto ry = static_cast<std::int64_t>(d1x * std::sin(t) + d1y * std::cos(t));
     const double length = std::sqrt(static_cast<double>(rx * rx + ry * ry));
     if (length == 0) continue;  // keeps its point
-    vertices[i].x = static_cast<std::int32_t>(points[i].x + offset * static_cast<double>(rx) / length);
-    vertices[i].y = static_cast<std::int32_t>(points[i].y - offset * static_cast<double>(ry) / length);
+    vertices[i].x =
+        static_cast<std::int32_t>(points[i].x + offset * static_cast<double>(rx) / length);
+    vertices[i].y =
+        static_cast<std::int32_t>(points[i].y - offset * static_cast<double>(ry) / length);
   }
   return vertices;
 }

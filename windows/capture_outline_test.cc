@@ -16,10 +16,13 @@ TEST(CaptureOutlineTest, VerticesOfFreeLines) {
   const Case cases[] = {
       {"no points", {}, {}},
       {"two points draw nothing", {{1, 1}, {9, 9}}, {}},
-      {"a straight line: the inner point moves off it", {{0, 0}, {10, 0}, {20, 0}},
+      {"a straight line: the inner point moves off it",
+       {{0, 0}, {10, 0}, {20, 0}},
        {{0, 0}, {10, 5}, {20, 0}}},
       {"a repeated point keeps its place", {{0, 0}, {0, 0}, {5, 5}}, {{0, 0}, {0, 0}, {5, 5}}},
-      {"ends are their own points", {{3, 4}, {3, 4}, {3, 4}, {7, 1}}, {{3, 4}, {3, 4}, {3, 4}, {7, 1}}},
+      {"ends are their own points",
+       {{3, 4}, {3, 4}, {3, 4}, {7, 1}},
+       {{3, 4}, {3, 4}, {3, 4}, {7, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

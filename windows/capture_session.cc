@@ -204,7 +204,8 @@ void CaptureSession::UpdateSelectionFrame(ScreenPoint corner) {
   const int e = mode_ == Mode::kMonitorPart ? 1 : 0;
   const std::int32_t left = std::min(corner.x, anchor_.x);
   const std::int32_t top = std::min(corner.y, anchor_.y);
-  screen_.ShowFrame({left, top, std::max(corner.x, anchor_.x) + e, std::max(corner.y, anchor_.y) + e});
+  screen_.ShowFrame(
+      {left, top, std::max(corner.x, anchor_.x) + e, std::max(corner.y, anchor_.y) + e});
 }
 
 void CaptureSession::AppendFreeLinePoint(ScreenPoint at) {

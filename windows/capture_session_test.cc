@@ -36,9 +36,9 @@ std::vector<std::uint8_t> ExpectedRgba(const ScreenRect& area) {
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     for (std::int32_t x = area.left; x < area.right; ++x) {
       const std::uint32_t colour = FakeScreenCapture::ColourAt(x, y);
-      bytes.insert(bytes.end(), {static_cast<std::uint8_t>(colour >> 16),
-                                 static_cast<std::uint8_t>(colour >> 8),
-                                 static_cast<std::uint8_t>(colour), 255});
+      bytes.insert(bytes.end(),
+                   {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                    static_cast<std::uint8_t>(colour), 255});
     }
   }
   return bytes;
@@ -79,7 +79,8 @@ TEST_F(CaptureSessionTest, MonitorModeFramesTheMonitorUnderThePointerAndCopiesIt
   EXPECT_EQ(std::get<ScreenRect>(screen.selection), (ScreenRect{640, 0, 1280, 480}));
 
   session.OnButtonPress(CaptureButton::kLeft, {700, 10});
-  EXPECT_EQ(page.Take(), (std::vector<std::string>{"before", "result capture-monitor 640x480", "complete"}));
+  EXPECT_EQ(page.Take(),
+            (std::vector<std::string>{"before", "result capture-monitor 640x480", "complete"}));
   EXPECT_EQ(Decoded(page.last_base64), ExpectedRgba({640, 0, 1280, 480}));
   EXPECT_FALSE(screen.overlay_visible);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(screen.selection));
@@ -88,7 +89,8 @@ TEST_F(CaptureSessionTest, MonitorModeFramesTheMonitorUnderThePointerAndCopiesIt
 TEST_F(CaptureSessionTest, MonitorModeWithoutWholeMonitorCopiesTheWorkArea) {
   session.Start("capture-monitor", false, false, false);
   session.OnButtonPress(CaptureButton::kLeft, {5, 5});
-  EXPECT_EQ(page.Take(), (std::vector<std::string>{"before", "result capture-monitor 640x440", "complete"}));
+  EXPECT_EQ(page.Take(),
+            (std::vector<std::string>{"before", "result capture-monitor 640x440", "complete"}));
   EXPECT_EQ(Decoded(page.last_base64), ExpectedRgba({0, 0, 640, 440}));
 }
 
@@ -102,7 +104,7 @@ TEST_F(CaptureSessionTest, RectanglesIncludeBothCornersWhicheverWayTheyAreDragge
       {{14, 22}, {10, 20}, {10, 20, 15, 23}},
       {{14, 20}, {10, 22}, {10, 20, 15, 23}},
       {{300, 300}, {300, 300}, {300, 300, 301, 301}},  // a click: one pixel
-      {{630, 5}, {650, 6}, {630, 5, 651, 7}},           // across both monitors
+      {{630, 5}, {650, 6}, {630, 5, 651, 7}},          // across both monitors
   };
   for (const Case& c : cases) {
     session.Start("capture-monitor-part", true, false, false);
@@ -112,8 +114,8 @@ TEST_F(CaptureSessionTest, RectanglesIncludeBothCornersWhicheverWayTheyAreDragge
     EXPECT_EQ(std::get<ScreenRect>(screen.selection), c.area);
     session.OnButtonRelease(CaptureButton::kLeft, c.release);
     const std::string size = std::to_string(c.area.width()) + "x" + std::to_string(c.area.height());
-    EXPECT_EQ(page.Take(),
-              (std::vector<std::string>{"before", "result capture-monitor-part " + size, "complete"}));
+    EXPECT_EQ(page.Take(), (std::vector<std::string>{
+                               "before", "result capture-monitor-part " + size, "complete"}));
     EXPECT_EQ(Decoded(page.last_base64), ExpectedRgba(c.area));
   }
 }
@@ -167,7 +169,8 @@ TEST_F(CaptureSessionTest, TheMainWindowIsHiddenOnlyWhileTheScreenIsRead) {
   class WatchingScreen : public FakeScreenCapture {
    public:
     explicit WatchingScreen(FakeWindow& window) : window_(window) {}
-    std::optional<ScreenImage> GrabScreen(const ScreenRect& area, bool windows_just_hidden) override {
+    std::optional<ScreenImage> GrabScreen(const ScreenRect& area,
+                                          bool windows_just_hidden) override {
       main_visible_at_grab = window_.visible;
       overlay_at_grab = overlay_visible;
       told_hidden = windows_just_hidden;
@@ -232,7 +235,8 @@ TEST_F(CaptureSessionTest, WindowModeFramesAndCopiesTheWindowUnderThePointer) {
   main.present_count = 0;
   session.OnButtonPress(CaptureButton::kLeft, {250, 150});
   EXPECT_EQ(screen.activated, (std::vector<std::uint64_t>{7}));
-  EXPECT_EQ(page.Take(), (std::vector<std::string>{"before", "result capture-window 200x150", "complete"}));
+  EXPECT_EQ(page.Take(),
+            (std::vector<std::string>{"before", "result capture-window 200x150", "complete"}));
   EXPECT_EQ(Decoded(page.last_base64), ExpectedRgba({200, 100, 400, 250}));
   EXPECT_EQ(main.present_count, 1);  // the main window is active again
 
@@ -247,7 +251,8 @@ TEST_F(CaptureSessionTest, AWindowReachingOffTheScreenGivesItsShownPart) {
   screen.windows = {{7, {-50, 400, 100, 600}, true, false, false, false}};
   session.Start("capture-window", true, false, false);
   session.OnButtonPress(CaptureButton::kLeft, {10, 450});
-  EXPECT_EQ(page.Take(), (std::vector<std::string>{"before", "result capture-window 100x80", "complete"}));
+  EXPECT_EQ(page.Take(),
+            (std::vector<std::string>{"before", "result capture-window 100x80", "complete"}));
 }
 
 TEST_F(CaptureSessionTest, FreeLineShowsItsOutlineAndTheReleaseCopiesItsBox) {
@@ -262,8 +267,8 @@ TEST_F(CaptureSessionTest, FreeLineShowsItsOutlineAndTheReleaseCopiesItsBox) {
   EXPECT_EQ(std::get<std::vector<ScreenPoint>>(screen.selection),
             (std::vector<ScreenPoint>{{10, 10}, {20, 15}, {30, 10}}));
   session.OnButtonRelease(CaptureButton::kLeft, {31, 40});
-  EXPECT_EQ(page.Take(),
-            (std::vector<std::string>{"before", "result capture-monitor-freeline 21x1", "complete"}));
+  EXPECT_EQ(page.Take(), (std::vector<std::string>{"before", "result capture-monitor-freeline 21x1",
+                                                   "complete"}));
   EXPECT_EQ(Decoded(page.last_base64), ExpectedRgba({10, 10, 31, 11}));
 }
 

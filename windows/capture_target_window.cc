@@ -2,8 +2,8 @@
 
 namespace quorvane {
 
-std::optional<CaptureWindowInfo> FindCaptureTargetWindow(const std::vector<CaptureWindowInfo>& windows,
-                                                         ScreenPoint at) {
+std::optional<CaptureWindowInfo> FindCaptureTargetWindow(
+    const std::vector<CaptureWindowInfo>& windows, ScreenPoint at) {
   for (const CaptureWindowInfo& window : windows) {
     if (!window.viewable || window.desktop_or_dock || window.input_transparent ||
         window.fully_transparent) {

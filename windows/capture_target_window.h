@@ -12,8 +12,8 @@ namespace quorvane {
 
 // `windows` top first. Skips windows not shown, the desktop and docks,
 // windows clicks pass through and fully transparent ones.
-std::optional<CaptureWindowInfo> FindCaptureTargetWindow(const std::vector<CaptureWindowInfo>& windows,
-                                                         ScreenPoint at);
+std::optional<CaptureWindowInfo> FindCaptureTargetWindow(
+    const std::vector<CaptureWindowInfo>& windows, ScreenPoint at);
 
 }  // namespace quorvane
 

@@ -7,7 +7,9 @@ namespace {
 
 TEST(CaptureTargetWindowTest, TheTopmostClickableWindowUnderThePoint) {
   const ScreenRect everywhere{0, 0, 1000, 1000};
-  auto window = [&](std::uint64_t id) { return CaptureWindowInfo{id, everywhere, true, false, false, false}; };
+  auto window = [&](std::uint64_t id) {
+    return CaptureWindowInfo{id, everywhere, true, false, false, false};
+  };
   struct Case {
     const char* what;
     CaptureWindowInfo above;
@@ -31,7 +33,8 @@ TEST(CaptureTargetWindowTest, TheTopmostClickableWindowUnderThePoint) {
   const CaptureWindowInfo below = window(99);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::optional<CaptureWindowInfo> found = FindCaptureTargetWindow({c.above, below}, {10, 10});
+    const std::optional<CaptureWindowInfo> found =
+        FindCaptureTargetWindow({c.above, below}, {10, 10});
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, c.skipped ? 99u : c.above.id);
   }

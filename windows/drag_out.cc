@@ -39,8 +39,8 @@ bool DragOut::Begin(const std::string& database_path, const std::string& cipher_
   ForgetRequest();
   EmptyFolder();
   request_ = Request{database_path, cipher_text, guid, file_name, std::nullopt};
-  const bool started = source_.BeginFileDrag([this] { return ProvideFile(); },
-                                             [this] { ForgetRequest(); });
+  const bool started =
+      source_.BeginFileDrag([this] { return ProvideFile(); }, [this] { ForgetRequest(); });
   if (!started) ForgetRequest();
   return started;
 }
@@ -77,7 +77,8 @@ std::optional<std::string> DragOut::ProvideFile() {
   const std::string path = folder_ + request_->file_name;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
-  bool ok = files_.WriteStoredFile(request_->database_path, request_->cipher_text, request_->guid, fd);
+  bool ok =
+      files_.WriteStoredFile(request_->database_path, request_->cipher_text, request_->guid, fd);
   ok = (::close(fd) == 0) && ok;
   if (!ok) {
     ::unlink(path.c_str());

@@ -16,8 +16,8 @@ class FakeScreenCapture : public ScreenCapture {
  public:
   // The colour 0x00RRGGBB the fake screen shows at (x, y).
   static std::uint32_t ColourAt(std::int32_t x, std::int32_t y) {
-    return (static_cast<std::uint32_t>(x & 0xFF) << 16) | (static_cast<std::uint32_t>(y & 0xFF) << 8) |
-           static_cast<std::uint32_t>((x + y) & 0xFF);
+    return (static_cast<std::uint32_t>(x & 0xFF) << 16) |
+           (static_cast<std::uint32_t>(y & 0xFF) << 8) | static_cast<std::uint32_t>((x + y) & 0xFF);
   }
 
   std::optional<ScreenImage> GrabScreen(const ScreenRect& area, bool) override {

@@ -27,8 +27,8 @@ bool GtkDragSource::BeginFileDrag(FileProvider provide, std::function<void()> en
   gtk_target_list_add(targets, gdk_atom_intern_static_string(kDragOutTarget), 0, 0);
   // The page starts the drag with the left button held; no event is at hand
   // here, so GTK grabs the pointer at the current time.
-  GdkDragContext* context = gtk_drag_begin_with_coordinates(widget_, targets, GDK_ACTION_COPY, 1,
-                                                            nullptr, -1, -1);
+  GdkDragContext* context =
+      gtk_drag_begin_with_coordinates(widget_, targets, GDK_ACTION_COPY, 1, nullptr, -1, -1);
   gtk_target_list_unref(targets);
   if (context == nullptr) return false;
   provide_ = std::move(provide);

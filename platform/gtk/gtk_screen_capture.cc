@@ -22,7 +22,9 @@ constexpr gulong kRepaintPauseUs = 150 * 1000;
 Display* XDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
 // The frame's dark edge lines (0x1D, 0x1C, 0x1C).
-void SetEdgeColour(cairo_t* cr) { cairo_set_source_rgb(cr, 0x1D / 255.0, 0x1C / 255.0, 0x1C / 255.0); }
+void SetEdgeColour(cairo_t* cr) {
+  cairo_set_source_rgb(cr, 0x1D / 255.0, 0x1C / 255.0, 0x1C / 255.0);
+}
 
 // A window property of 32-bit items; empty when it is missing.
 std::vector<unsigned long> CardinalProperty(Display* display, ::Window window, const char* name,
@@ -32,8 +34,8 @@ std::vector<unsigned long> CardinalProperty(Display* display, ::Window window, c
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::vector<unsigned long> items;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 16, False, type,
-                         &actual, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 16, False,
+                         type, &actual, &format, &count, &after, &data) == Success &&
       data != nullptr && format == 32) {
     const auto* values = reinterpret_cast<const unsigned long*>(data);
     items.assign(values, values + count);
@@ -110,8 +112,8 @@ std::optional<ScreenImage> GtkScreenCapture::GrabScreen(const ScreenRect& area,
   if (windows_just_hidden) g_usleep(kRepaintPauseUs);
   gdk_x11_display_error_trap_push(gdk_display_get_default());
   XImage* image = XGetImage(display, DefaultRootWindow(display), area.left, area.top,
-                            static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()),
-                            AllPlanes, ZPixmap);
+                            static_cast<unsigned>(area.width()),
+                            static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
   gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
   if (image == nullptr) return std::nullopt;
   std::optional<ScreenImage> result;
@@ -138,8 +140,8 @@ void GtkScreenCapture::ShowOverlay(const ScreenRect& area, const ScreenImage& ba
   background_ = nullptr;
   background_pixels_ = background.pixels;
   if (!background_pixels_.empty() && background.stride <= INT32_MAX &&
-      background.stride == cairo_format_stride_for_width(CAIRO_FORMAT_RGB24,
-                                                         static_cast<int>(background.area.width()))) {
+      background.stride == cairo_format_stride_for_width(
+                               CAIRO_FORMAT_RGB24, static_cast<int>(background.area.width()))) {
     background_ = cairo_image_surface_create_for_data(
         background_pixels_.data(), CAIRO_FORMAT_RGB24, static_cast<int>(background.area.width()),
         static_cast<int>(background.area.height()), static_cast<int>(background.stride));
@@ -220,7 +222,8 @@ int GtkScreenCapture::OnDraw(GtkWidget*, cairo_t* cr, void* self) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_rectangle(cr, x, y, w, h);
     if (w > 2 * kBorderWidth && h > 2 * kBorderWidth) {
-      cairo_rectangle(cr, x + kBorderWidth, y + kBorderWidth, w - 2 * kBorderWidth, h - 2 * kBorderWidth);
+      cairo_rectangle(cr, x + kBorderWidth, y + kBorderWidth, w - 2 * kBorderWidth,
+                      h - 2 * kBorderWidth);
     }
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill(cr);
@@ -254,14 +257,17 @@ int GtkScreenCapture::OnEvent(GtkWidget*, GdkEvent* event, void* self) {
     return ScreenPoint{static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
   };
   auto button_of = [](unsigned number) {
-    return number == 1 ? CaptureButton::kLeft : number == 3 ? CaptureButton::kRight : CaptureButton::kOther;
+    return number == 1   ? CaptureButton::kLeft
+           : number == 3 ? CaptureButton::kRight
+                         : CaptureButton::kOther;
   };
   switch (event->type) {
     case GDK_MOTION_NOTIFY:
       events.OnPointerMove(point(event->motion.x_root, event->motion.y_root));
       return TRUE;
     case GDK_BUTTON_PRESS:
-      events.OnButtonPress(button_of(event->button.button), point(event->button.x_root, event->button.y_root));
+      events.OnButtonPress(button_of(event->button.button),
+                           point(event->button.x_root, event->button.y_root));
       return TRUE;
     case GDK_BUTTON_RELEASE:
       capture->Ungrab();  // MENDS S10: every release ends the grab
@@ -286,7 +292,8 @@ void GtkScreenCapture::Grab() {
                            nullptr) == GDK_GRAB_SUCCESS;
   if (cursor != nullptr) g_object_unref(cursor);
   if (grabbed_) {
-    grab_timeout_ = g_timeout_add_seconds(kGrabTimeoutSeconds, &GtkScreenCapture::OnGrabTimeout, this);
+    grab_timeout_ =
+        g_timeout_add_seconds(kGrabTimeoutSeconds, &GtkScreenCapture::OnGrabTimeout, this);
   }
 }
 
@@ -316,14 +323,16 @@ std::vector<CaptureWindowInfo> GtkScreenCapture::WindowsTopFirst() {
     ::Window root_return = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(display, root, &root_return, &parent, &children, &count) && children != nullptr) {
+    if (XQueryTree(display, root, &root_return, &parent, &children, &count) &&
+        children != nullptr) {
       bottom_first.assign(children, children + count);
       XFree(children);
     }
   }
   GdkWindow* overlay_window = gtk_widget_get_window(overlay_);
   const ::Window overlay = overlay_window != nullptr ? GDK_WINDOW_XID(overlay_window) : 0;
-  static const char* const kSkippedTypes[] = {"_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK"};
+  static const char* const kSkippedTypes[] = {"_NET_WM_WINDOW_TYPE_DESKTOP",
+                                              "_NET_WM_WINDOW_TYPE_DOCK"};
 
   std::vector<CaptureWindowInfo> windows;
   gdk_x11_display_error_trap_push(gdk_display_get_default());  // windows may go meanwhile

@@ -10,7 +10,8 @@ namespace quorvane {
 WebKitDropFiles::WebKitDropFiles() {
   gpointer widget_class = g_type_class_ref(GTK_TYPE_WIDGET);
   signal_id_ = g_signal_lookup("drag-data-received", GTK_TYPE_WIDGET);
-  hook_id_ = g_signal_add_emission_hook(signal_id_, 0, &WebKitDropFiles::OnDataReceived, this, nullptr);
+  hook_id_ =
+      g_signal_add_emission_hook(signal_id_, 0, &WebKitDropFiles::OnDataReceived, this, nullptr);
   g_type_class_unref(widget_class);
 }
 

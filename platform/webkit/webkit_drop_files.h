@@ -29,7 +29,8 @@ class WebKitDropFiles : public DroppedFiles {
   std::vector<std::string> LastDragPaths() const override { return paths_; }
 
  private:
-  static int OnDataReceived(GSignalInvocationHint*, unsigned count, const GValue* values, void* self);
+  static int OnDataReceived(GSignalInvocationHint*, unsigned count, const GValue* values,
+                            void* self);
 
   unsigned signal_id_ = 0;
   unsigned long hook_id_ = 0;

@@ -3,16 +3,15 @@
 // clicks and keys ending captures, a stored file of an encrypted diary dragged
 // out to another program's GTK drop target, and files dragged in from another
 // program's GTK drag source.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -36,8 +35,8 @@ using namespace std::chrono_literals;
 class DragPeer {
  public:
   DragPeer(const std::string& display_name, std::vector<std::string> arguments) {
-    const std::string program = std::string(std::getenv("VELMORA_BINARY_DIR")) +
-                                "/tests/e2e/velmora_e2e_dnd_peer";
+    const std::string program =
+        std::string(std::getenv("VELMORA_BINARY_DIR")) + "/tests/e2e/velmora_e2e_dnd_peer";
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -52,7 +51,8 @@ class DragPeer {
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+      pid_ = -1;
   }
   ~DragPeer() {
     if (pid_ <= 0) return;
@@ -93,7 +93,8 @@ class CaptureDragE2eTest : public ::testing::Test {
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
     display_ = XOpenDisplay(xvfb_.display_name().c_str());
     ASSERT_NE(display_, nullptr);
-    folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/capture_drag/startup.js")}});
+    folder_.PackArchive(
+        {{"startup.js", ReadSourceFile("tests/e2e/pages/capture_drag/startup.js")}});
     program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
     ASSERT_TRUE(program_->started());
     ASSERT_EQ(Report(0, 60s), "ready");
@@ -106,8 +107,8 @@ class CaptureDragE2eTest : public ::testing::Test {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 4096,
-                           False, XInternAtom(display_, "UTF8_STRING", False), &type, &format, &count,
-                           &after, &data) == Success &&
+                           False, XInternAtom(display_, "UTF8_STRING", False), &type, &format,
+                           &count, &after, &data) == Success &&
         data != nullptr) {
       title.assign(reinterpret_cast<char*>(data), count);
       XFree(data);
@@ -141,7 +142,8 @@ class CaptureDragE2eTest : public ::testing::Test {
           return last.rfind(prefix, 0) == 0 || program_->HasExited();
         },
         timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size()) : "<no report; title " + last + ">";
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
+                                      : "<no report; title " + last + ">";
   }
 
   std::string Run(const std::string& command, const std::string& arguments = "[]") {
@@ -198,7 +200,8 @@ class CaptureDragE2eTest : public ::testing::Test {
   }
   // Moves in small steps, as a hand would, so that drags start and follow.
   void Glide(int from_x, int from_y, int to_x, int to_y) {
-    for (int i = 1; i <= 20; ++i) MoveTo(from_x + (to_x - from_x) * i / 20, from_y + (to_y - from_y) * i / 20);
+    for (int i = 1; i <= 20; ++i)
+      MoveTo(from_x + (to_x - from_x) * i / 20, from_y + (to_y - from_y) * i / 20);
   }
 
   // The centre of a window on the screen.
@@ -207,8 +210,8 @@ class CaptureDragE2eTest : public ::testing::Test {
     XGetWindowAttributes(display_, window, &a);
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), a.width / 2, a.height / 2, &x,
-                          &y, &child);
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), a.width / 2, a.height / 2,
+                          &x, &y, &child);
     return {x, y};
   }
 
@@ -226,9 +229,9 @@ TEST_F(CaptureDragE2eTest, RectangleWindowRightClickAndKey) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = 0xCC3311;
-  Window test_window = XCreateWindow(display_, DefaultRootWindow(display_), 300, 300, 200, 150, 0,
-                                     CopyFromParent, InputOutput, CopyFromParent,
-                                     CWOverrideRedirect | CWBackPixel, &attributes);
+  Window test_window =
+      XCreateWindow(display_, DefaultRootWindow(display_), 300, 300, 200, 150, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(display_, test_window);
   XSync(display_, False);
   std::this_thread::sleep_for(200ms);
@@ -239,8 +242,9 @@ TEST_F(CaptureDragE2eTest, RectangleWindowRightClickAndKey) {
   Button(1, true);
   Glide(350, 340, 320, 330);
   Button(1, false);
-  EXPECT_TRUE(LogHas("before|result capture-monitor-part 31x11 bytes=1364 colours=cc3311 opaque=true "
-                     "last=null|complete"));
+  EXPECT_TRUE(
+      LogHas("before|result capture-monitor-part 31x11 bytes=1364 colours=cc3311 opaque=true "
+             "last=null|complete"));
   EXPECT_TRUE(WaitFor([&] { return !OverlayShown(); }, 5s));
 
   // The window under the pointer, whole.
@@ -250,8 +254,9 @@ TEST_F(CaptureDragE2eTest, RectangleWindowRightClickAndKey) {
   MoveTo(401, 371);
   Button(1, true);
   Button(1, false);
-  EXPECT_TRUE(LogHas("before|result capture-window 200x150 bytes=120000 colours=cc3311 opaque=true "
-                     "last=null|complete"));
+  EXPECT_TRUE(
+      LogHas("before|result capture-window 200x150 bytes=120000 colours=cc3311 opaque=true "
+             "last=null|complete"));
 
   // A right click ends a capture; its release takes the overlay away.
   ASSERT_EQ(Run("clear"), "done");

@@ -19,7 +19,8 @@ std::string out_path;
 
 void OnDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
   std::vector<gchar*> uris;
-  for (const std::string& file : files) uris.push_back(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+  for (const std::string& file : files)
+    uris.push_back(g_filename_to_uri(file.c_str(), nullptr, nullptr));
   uris.push_back(nullptr);
   gtk_selection_data_set_uris(data, uris.data());
   for (gchar* uri : uris) g_free(uri);

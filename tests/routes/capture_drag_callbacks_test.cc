@@ -57,8 +57,9 @@ TEST_F(CaptureDragCallbacksTest, DroppedPathsAndTagArriveUnchanged) {
 TEST_F(CaptureDragCallbacksTest, CaptureModesArriveUnchanged) {
   for (const std::string& mode : kAwkwardTexts) {
     SCOPED_TRACE(mode);
-    EXPECT_EQ(Run(CaptureResultScript(mode, 3840, 2160, "AAAA/+8=")),
-              nlohmann::json::array({nlohmann::json::array({mode, 3840, 2160, "AAAA/+8=", nullptr})}));
+    EXPECT_EQ(
+        Run(CaptureResultScript(mode, 3840, 2160, "AAAA/+8=")),
+        nlohmann::json::array({nlohmann::json::array({mode, 3840, 2160, "AAAA/+8=", nullptr})}));
     EXPECT_EQ(Run(PreventCaptureScript(mode)),
               nlohmann::json::array({nlohmann::json::array({mode})}));
   }
