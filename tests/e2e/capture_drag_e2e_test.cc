@@ -3,11 +3,6 @@
 // clicks and keys ending captures, a stored file of an encrypted diary dragged
 // out to another program's GTK drop target, and files dragged in from another
 // program's GTK drag source.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,6 +18,13 @@
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
+
+// After gtest, whose names X11's macros (None, Bool) would replace.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
