@@ -280,6 +280,48 @@ TEST_F(CaptureDragE2eTest, RectangleWindowRightClickAndKey) {
   EXPECT_EQ(Run("log").find("result"), std::string::npos);
 }
 
+TEST_F(CaptureDragE2eTest, TheMainWindowIsLeftOutOnlyWhenThePageAsks) {
+  Start();
+  // A one-colour window under the program's main window.
+  XWindowAttributes main{};
+  ASSERT_TRUE(XGetWindowAttributes(display_, main_window_, &main));
+  const auto [main_x, main_y] = Centre(main_window_);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = 0x2255AA;
+  Window below =
+      XCreateWindow(display_, DefaultRootWindow(display_), main_x - 60, main_y - 60, 120, 120, 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+  XMapWindow(display_, below);
+  XRaiseWindow(display_, main_window_);
+  XSync(display_, False);
+  std::this_thread::sleep_for(300ms);
+
+  auto capture_centre = [&](bool hide_main) {
+    ASSERT_EQ(Run("clear"), "done");
+    ASSERT_EQ(Run("call", std::string("[\"App_CaptureScreen\", \"capture-monitor-part\", true, ") +
+                              (hide_main ? "true" : "false") + ", false]"),
+              "done");
+    ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }, 10s));
+    MoveTo(main_x - 10, main_y - 10);
+    Button(1, true);
+    Glide(main_x - 10, main_y - 10, main_x + 9, main_y + 9);
+    Button(1, false);
+  };
+  capture_centre(true);
+  EXPECT_TRUE(LogHas("result capture-monitor-part 20x20 bytes=1600 colours=2255aa opaque=true"));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        XWindowAttributes now{};
+        return XGetWindowAttributes(display_, main_window_, &now) && now.map_state == IsViewable;
+      },
+      10s))
+      << "the main window was not shown again";
+  capture_centre(false);
+  EXPECT_TRUE(LogHas("result capture-monitor-part 20x20"));
+  EXPECT_EQ(Run("log").find("colours=2255aa "), std::string::npos)
+      << "the main window was left out";
+}
+
 TEST_F(CaptureDragE2eTest, StoredFileDraggedOutAndFilesDroppedIn) {
   std::string blob;
   for (int i = 0; i < 30000; ++i) blob += static_cast<char>((i * 7919) >> 3);
