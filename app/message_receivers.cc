@@ -1,5 +1,6 @@
 #include "app/message_receivers.h"
 
+#include "app/capture_drag_receivers.h"
 #include "app/popup_receivers.h"
 #include "host/app_handler.h"
 
@@ -9,6 +10,7 @@ namespace quorvane {
 //   handler.message_dispatcher().Register("ShowPopup", [&popups](const PageMessage& m) { ... });
 void WireMessageReceivers(AppHandler& handler) {
   WirePopupReceivers(handler);
+  WireCaptureAndDragReceivers(handler);
 }
 
 }  // namespace quorvane
