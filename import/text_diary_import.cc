@@ -27,8 +27,10 @@ namespace quorvane {
 namespace {
 
 constexpr char16_t kStartLine[] = u"---------- ${StartAsText}\n";
-constexpr StoredLiteral kSelectRows("SELECT guid, text, html FROM import_logs;");
-constexpr StoredLiteral kUpdateRow("UPDATE import_logs SET text = ?, html = ? WHERE guid = ?;");
+// Rows are rewritten by rowid: import_logs has no index, and a look-up by
+// guid would scan the table once per changed entry.
+constexpr StoredLiteral kSelectRows("SELECT rowid, guid, text, html FROM import_logs;");
+constexpr StoredLiteral kUpdateRow("UPDATE import_logs SET text = ?, html = ? WHERE rowid = ?;");
 
 std::u16string FileNameW(const std::string& path) {
   return Utf8ToWide(FileNameFromPath(std::string_view(path)));
@@ -216,17 +218,16 @@ bool TextDiaryImport::ReplaceMentions() {
   if (!select.ok() || !update.ok()) return false;
   int code = SQLITE_DONE;
   while (!stop_() && (code = select.Step()) == SQLITE_ROW) {
-    const std::optional<std::string_view> guid = ColumnText(select.get(), 0);
-    if (!guid) continue;
-    const std::string_view text = ColumnText(select.get(), 1).value_or("");
-    const std::string_view html = ColumnText(select.get(), 2).value_or("");
+    if (!ColumnText(select.get(), 1)) continue;  // no guid
+    const std::string_view text = ColumnText(select.get(), 2).value_or("");
+    const std::string_view html = ColumnText(select.get(), 3).value_or("");
     std::string new_text = text_rewrite.Replace(text);
     std::string new_html = html_rewrite.Replace(html);
     if (new_text == text && new_html == html) continue;
     sqlite3_reset(update.get());
     update.BindText(1, new_text);
     update.BindText(2, new_html);
-    update.BindText(3, *guid);
+    update.BindInt64(3, sqlite3_column_int64(select.get(), 0));
     if (update.Step() != SQLITE_DONE) return false;
   }
   return stop_() || code == SQLITE_DONE;
