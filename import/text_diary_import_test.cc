@@ -5,6 +5,7 @@
 #include "import/text_diary_import.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped_temp_dir.h"
 #include "common/shell_command_for_test.h"
 #include "common/text_conversion.h"
 #include "core/sql_write.h"
 #include "core/task_result.h"
 #include "core/testing/entry_diary.h"
 #include "import/import_task_kinds.h"
+#include "import/picked_files.h"
 #include "import/text_diary_markup.h"
 
 namespace quorvane {
@@ -275,9 +278,68 @@ TEST_P(TextDiaryImportTest, RemovingImportsRestoresTheCountsOfSharedFiles) {
   EXPECT_EQ(FileRows(), before);
 }
 
+// A time pattern whose index names no expression splits nothing and removes
+// nothing: the heading keeps its clock time in the text.
+TEST_P(TextDiaryImportTest, APatternOutsideTheListRemovesNothing) {
+  Write("in/diary.txt", "[2024/01/05] 10:30 walk\nmore\n");
+  ImportExecuteRequest request = Request(folder_ / "in");
+  TextAppears appears = BracketedDates();
+  appears.time.regexIndex = 999;
+  appears.time.leftText = " ";
+  request.text_appears = std::make_shared<const TextAppears>(appears);
+  ASSERT_EQ(Import(request).first, 0);
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].date, "2024-01-05 00:00:00");
+  EXPECT_EQ(rows[0].text, " 10:30 walk\nmore");
+}
+
 INSTANTIATE_TEST_SUITE_P(Diaries, TextDiaryImportTest,
                          ::testing::Values(DiaryKind::kPlain, DiaryKind::kEncrypted),
                          testing::DiaryKindName);
+
+// The stage alone on a temporary database of the test's own, whose rows a
+// trigger refuses to change: the mentions cannot be put in, so the import
+// must fail rather than keep entries without their pictures.
+TEST(TextDiaryImportStageTest, ARefusedRewriteFailsTheStage) {
+  for (const bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse);
+    ScopedTempDir dir;
+    dir.WriteFile("diary.txt", "[2024/01/05]\nsee [photo.jpg]\n[2024/01/06]\nand [photo.jpg]\n");
+    dir.WriteFile("photo.jpg", "jpeg bytes");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    std::string sql =
+        "CREATE TABLE import_logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, "
+        "color TEXT, html TEXT, text TEXT, svg TEXT, image TEXT, image_count INTEGER, "
+        "attach TEXT, attach_count INTEGER, property JSON);";
+    if (refuse) {
+      sql += "CREATE TRIGGER t BEFORE UPDATE ON import_logs BEGIN SELECT RAISE(ABORT, 'no'); END;";
+    }
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ImportChoices choices;
+    choices.owner = {"me", "key"};
+    choices.diary_extensions = {"txt"};
+    choices.image_extensions = {"jpg"};
+    const std::vector<std::string> files = CollectPickedFiles(Utf8ToWide(std::string(dir.path())));
+    ImportContents contents({});
+    ImportCounts counts;
+    std::u16string output;
+    TextDiaryImport stage(
+        choices, BracketedDates(), db, files, contents, counts,
+        [&](std::u16string line) { output += line; }, [] { return false; });
+    EXPECT_EQ(stage.Run(), !refuse) << WideToUtf8(output);
+    EXPECT_EQ(counts.succeeded, 2u);
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM import_logs WHERE html LIKE '%<img%'",
+                                 -1, &select, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(select, 0), refuse ? 0 : 2);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+  }
+}
 
 TEST(TextLineToHtmlTest, KeepsOnlyPlainInlineTagsAndBreaks) {
   const std::pair<const char*, const char*> cases[] = {
