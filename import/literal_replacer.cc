@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <stdexcept>
 
 namespace quorvane {
 
@@ -45,7 +46,7 @@ void LiteralReplacer::Add(std::string_view pattern, std::string replacement) {
   linked_ = false;
 }
 
-void LiteralReplacer::Link() {
+void LiteralReplacer::Build() {
   std::deque<int> queue;
   for (const auto& [byte, child] : nodes_[0].next) {
     nodes_[static_cast<std::size_t>(child)].fail = 0;
@@ -66,9 +67,25 @@ void LiteralReplacer::Link() {
   linked_ = true;
 }
 
-std::string LiteralReplacer::Replace(std::string_view text) {
+void LiteralReplacer::RequireBuilt() const {
+  if (!linked_) throw std::logic_error("LiteralReplacer used before Build");
+}
+
+bool LiteralReplacer::ContainsAny(std::string_view text) const {
+  RequireBuilt();
+  if (replacements_.empty()) return false;
+  int state = 0;
+  for (const char c : text) {
+    state = Step(state, static_cast<unsigned char>(c));
+    const Node& here = nodes_[static_cast<std::size_t>(state)];
+    if (here.output >= 0 || here.output_link >= 0) return true;
+  }
+  return false;
+}
+
+std::string LiteralReplacer::Replace(std::string_view text) const {
+  RequireBuilt();
   if (replacements_.empty()) return std::string(text);
-  if (!linked_) Link();
   struct Match {
     std::size_t start;
     int pattern = -1;

@@ -2,7 +2,8 @@
 // Aho-Corasick automaton, and a left-to-right scan replaces at each place
 // the match that starts first (of those starting there, the pattern given
 // first). What was put in is never scanned again, so a replacement holding
-// another pattern's text stays whole.
+// another pattern's text stays whole. The same automaton also tells whether
+// a text holds any of the patterns at all.
 #ifndef VELMORA_IMPORT_LITERAL_REPLACER_H_
 #define VELMORA_IMPORT_LITERAL_REPLACER_H_
 
@@ -23,10 +24,15 @@ class LiteralReplacer {
 
   bool empty() const { return replacements_.empty(); }
 
+  // Completes the automaton; call after the last Add and before the scans.
+  void Build();
+
   // The text with every match replaced; linear in the text while matches are
   // sparse, and never more than the text's length times the longest pattern.
-  // Links the automaton on the first call after an Add.
-  std::string Replace(std::string_view text);
+  std::string Replace(std::string_view text) const;
+
+  // Whether any pattern occurs in the text; one pass.
+  bool ContainsAny(std::string_view text) const;
 
  private:
   struct Node {
@@ -38,7 +44,7 @@ class LiteralReplacer {
 
   int Child(int node, unsigned char byte) const;
   int Step(int node, unsigned char byte) const;
-  void Link();
+  void RequireBuilt() const;
 
   std::vector<Node> nodes_{Node{}};
   bool linked_ = true;

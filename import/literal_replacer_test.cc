@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,8 +38,17 @@ TEST(LiteralReplacerTest, ReplacesTheLeftmostMatchPreferringEarlierPatterns) {
   for (const Case& c : cases) {
     LiteralReplacer replacer;
     for (const auto& [pattern, replacement] : c.pairs) replacer.Add(pattern, replacement);
+    replacer.Build();
     EXPECT_EQ(replacer.Replace(c.text), c.expected) << c.text;
+    EXPECT_EQ(replacer.ContainsAny(c.text), c.expected != c.text) << c.text;
   }
+}
+
+TEST(LiteralReplacerTest, AScanBeforeBuildIsRefused) {
+  LiteralReplacer replacer;
+  replacer.Add("a", "b");
+  EXPECT_THROW(replacer.Replace("a"), std::logic_error);
+  EXPECT_THROW(replacer.ContainsAny("a"), std::logic_error);
 }
 
 TEST(LiteralReplacerTest, ManyPatternsOverALongText) {
@@ -53,6 +63,7 @@ TEST(LiteralReplacerTest, ManyPatternsOverALongText) {
     text += "x [img" + std::to_string(n) + ".jpg] [img" + std::to_string(n) + ".jp ";
     expected += "x <" + std::to_string(n) + "> [img" + std::to_string(n) + ".jp ";
   }
+  replacer.Build();
   EXPECT_EQ(replacer.Replace(text), expected);
 }
 

@@ -213,6 +213,9 @@ bool TextDiaryImport::ReplaceMentions() {
     html_rewrite.Add(TextLineToHtml(written), ImageElement(mention.fileName, mention.guid));
   }
 
+  text_rewrite.Build();
+  html_rewrite.Build();
+
   SqlStatement select(db_, DecodeLiteral(kSelectRows));
   SqlStatement update(db_, DecodeLiteral(kUpdateRow));
   if (!select.ok() || !update.ok()) return false;
