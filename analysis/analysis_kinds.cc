@@ -10,6 +10,7 @@
 #include "analysis/related_words_task.h"
 #include "analysis/search_task_kinds.h"
 #include "analysis/trend_words_task.h"
+#include "analysis/user_profile_task.h"
 #include "analysis/word_graph_task.h"
 #include "core/app_core.h"
 
@@ -34,6 +35,7 @@ void RegisterAnalysisKinds(AppCore& core) {
   RegisterKind<TrendWordsTask, TrendWordsRequest>(core);
   RegisterKind<WordGraphTask, WordGraphRequest>(core);
   RegisterKind<RecentTagsTask, RecentTagsRequest>(core);
+  RegisterKind<UserProfileTask, UserProfileRequest>(core);
   RegisterSearchTaskKinds(core.task_factories());
 }
 

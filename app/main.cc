@@ -11,8 +11,11 @@
 #include "host/app_handler.h"
 #include "host/command_line.h"
 #include "host/start_page.h"
+#include "app/message_receivers.h"
 #include "platform/channel/desktop_service.h"
+#include "platform/gtk/glib_clock.h"
 #include "platform/gtk/gtk_desktop.h"
+#include "platform/gtk/icon_pixbuf.h"
 #include "platform/gtk/gtk_message_boxes.h"
 #include "platform/gtk/gtk_run_loop.h"
 #include "platform/webkit/webkit_browser_host.h"
@@ -35,15 +38,27 @@ int main(int argc, char** argv) {
   const ShowState show_state = ParseInitialShowState(argc, argv);
 
   GtkRunLoop run_loop;
+  GlibClock clock;
+  // The display's services, for the window commands and, over their
+  // channels, for the pages.
+  std::unique_ptr<GtkDesktop> desktop = GtkDesktop::Create();
   HostEnvironment environment;
   environment.exe_folder = folder;
   environment.load_text = [](const std::string& path, std::u16string* text) {
     return static_cast<int>(LoadTextFromFileOrArchive(path, text));
   };
+  environment.desktop = desktop.get();
+  environment.clock = &clock;
+  environment.decode_icon = [](const std::string& text) -> std::optional<IconPixels> {
+    GdkPixbuf* pixbuf = IconFromIcoBase64(text, 16, 16);
+    if (pixbuf == nullptr) return std::nullopt;
+    IconPixels icon = PixbufToIconPixels(pixbuf);
+    g_object_unref(pixbuf);
+    return icon;
+  };
   AppHandler handler(environment, message_boxes, run_loop);
+  WireMessageReceivers(handler);
 
-  // The display's services for the pages, reached over their channels.
-  std::unique_ptr<GtkDesktop> desktop = GtkDesktop::Create();
   std::unique_ptr<DesktopService> desktop_service;
   if (desktop) desktop_service = std::make_unique<DesktopService>(*desktop);
 
@@ -56,7 +71,7 @@ int main(int argc, char** argv) {
       WebKitBrowserHost::Create(options, BrowserSettings{}, handler);
   if (!browsers) return 1;
 
-  gchar* start_uri = g_filename_to_uri((folder + kStartPageFileName).c_str(), nullptr, nullptr);
+  gchar* start_uri = g_filename_to_uri((folder + StartPageFileName()).c_str(), nullptr, nullptr);
   if (start_uri == nullptr) return 1;
   browsers->CreateMainView(start_uri, show_state);
   g_free(start_uri);

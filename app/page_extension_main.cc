@@ -3,6 +3,7 @@
 #include <gmodule.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "host/document_trust.h"
 #include "platform/channel/remote_desktop.h"
 #include "platform/webkit/extension/page_extension.h"
+#include "platform/webkit/jsc/jsc_functions.h"
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* user_data);
@@ -27,9 +29,11 @@ void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extensio
     return IsProgramDocument(facts, folder);
   };
   hooks.install = [](JSCContext* context, std::shared_ptr<MessageSink> sink,
-                     std::shared_ptr<PageChannel> channel) {
-    InstallPageBridge(context, std::move(sink),
-                      std::make_shared<RemoteDesktop>(std::move(channel)));
+                     std::shared_ptr<PageChannel> channel,
+                     std::shared_ptr<const std::atomic<bool>> online) {
+    PageFunctions functions = NewPageFunctions(
+        std::move(sink), std::make_shared<RemoteDesktop>(std::move(channel)), std::move(online));
+    DefineScriptFunctions(context, functions.names, std::move(functions.target));
   };
   StartPageExtension(extension, const_cast<GVariant*>(user_data), std::move(hooks));
 }

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_kinds.h"
 #include "bridge/argument_adapter.h"
+#include "bridge/desktop_input_target.h"
 #include "bridge/forwarder.h"
 #include "bridge/script_conversion.h"
 #include "export/export_task_kinds.h"
@@ -20,11 +21,15 @@ PageValue BadCallValue(const AppFunctionEntry& entry) {
   return PageValue();
 }
 
-AppV8Handler::AppV8Handler(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop)
+AppV8Handler::AppV8Handler(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop,
+                           std::shared_ptr<const std::atomic<bool>> online)
     : sink_(std::move(sink)), desktop_(std::move(desktop)) {
   RegisterAnalysisKinds(core_);
   RegisterImportTaskKinds(core_.task_factories());
-  RegisterExportTaskKinds(core_.task_factories());
+  UtilityJobLinks links;
+  links.online = std::move(online);
+  if (desktop_ != nullptr) links.input = std::make_shared<DesktopInputTarget>(desktop_);
+  RegisterExportTaskKinds(core_.task_factories(), std::move(links));
 }
 
 AppV8Handler::~AppV8Handler() = default;

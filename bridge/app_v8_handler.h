@@ -5,6 +5,7 @@
 #ifndef VELMORA_BRIDGE_APP_V8_HANDLER_H_
 #define VELMORA_BRIDGE_APP_V8_HANDLER_H_
 
+#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,15 +20,16 @@
 #include "platform/message_sink.h"
 #include "platform/script_value.h"
 
-typedef struct _JSCContext JSCContext;
-
 namespace quorvane {
 
 class AppV8Handler : public ScriptFunctionTarget {
  public:
   // `sink` may be null: forwarded calls then send nothing. `desktop` may be
   // null: the input and clipboard functions then give their failure values.
-  explicit AppV8Handler(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop = nullptr);
+  // `online` is the page's online switch as the host keeps it; null counts
+  // as offline.
+  explicit AppV8Handler(std::shared_ptr<MessageSink> sink, std::shared_ptr<Desktop> desktop = nullptr,
+                        std::shared_ptr<const std::atomic<bool>> online = nullptr);
   ~AppV8Handler() override;
 
   AppV8Handler(const AppV8Handler&) = delete;
@@ -50,6 +52,10 @@ class AppV8Handler : public ScriptFunctionTarget {
   const std::shared_ptr<Desktop>& desktop() const { return desktop_; }
   std::u16string& exe_folder_cache() { return exe_folder_cache_; }
   LoadLogHandover& load_log_handover() { return load_log_handover_; }
+  // The clock of App_GetTickTime; null (the default) is the system's
+  // monotonic clock.
+  const Clock* tick_clock() const { return tick_clock_; }
+  void SetTickClock(const Clock* clock) { tick_clock_ = clock; }
 
  private:
   // Destroyed in the reverse order: the hand-over (which holds values taken
@@ -60,17 +66,8 @@ class AppV8Handler : public ScriptFunctionTarget {
   LoadLogHandover load_log_handover_;
   std::shared_ptr<MessageSink> sink_;
   std::shared_ptr<Desktop> desktop_;
+  const Clock* tick_clock_ = nullptr;
 };
-
-// Registers every App_ name on `context`, all bound to `handler`
-// (InstallPageBridge with a handler the caller keeps a hold of).
-void InstallAppV8Handler(JSCContext* context, std::shared_ptr<AppV8Handler> handler);
-
-// Registers further rows on `context`, bound to the same handler: tests add
-// rows of their own this way (to drive tasks from script, for instance).
-// `rows` must outlive the context.
-void InstallExtraRows(JSCContext* context, std::shared_ptr<AppV8Handler> handler,
-                      std::span<const AppFunctionEntry> rows);
 
 // The page's value of a bad call of `entry`.
 PageValue BadCallValue(const AppFunctionEntry& entry);

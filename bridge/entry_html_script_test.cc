@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bridge/page_bridge.h"
+#include "bridge/testing/script_install.h"
 #include "platform/webkit/jsc/jsc_test_context.h"
 
 namespace quorvane {

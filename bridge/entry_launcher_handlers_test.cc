@@ -130,10 +130,11 @@ TEST_F(EntryLauncherTest, LoadLogLoadImageAndSaveAttachPassTheirArgumentsInOrder
 }
 
 TEST_F(EntryLauncherTest, LoadTextFileHasAShortAndALongForm) {
-  // No kind for data files is registered here: nothing can be launched.
+  // A kind that builds no task: nothing can be launched.
+  auto captured = Capture<LoadTextFileRequest>(/*build_task=*/false);
   EXPECT_EQ(Run("App_BeginLoadTextFile('/data/a.json', true, 'tag', false)"), "false");
 
-  auto captured = Capture<LoadTextFileRequest>();
+  captured = Capture<LoadTextFileRequest>();
   EXPECT_EQ(Run("App_BeginLoadTextFile('/data/a.json', true, 'tag', false)"), "true");
   ASSERT_TRUE(captured->has_value());
   EXPECT_EQ(Utf8((**captured).path), "/data/a.json");

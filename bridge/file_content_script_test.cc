@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/page_bridge.h"
+#include "bridge/testing/script_install.h"
 #include "common/base64.h"
 #include "common/exe_folder.h"
 #include "common/scoped_temp_dir.h"
@@ -300,8 +300,8 @@ TEST_F(FileContentScriptTest, BadCallsDoNothing) {
       "App_LoadTextBytes(" + path + ", 1.5)",
       "App_LoadTextBytes(" + path + ")",
       "App_GetMD5(1)",
-      "App_LoadIcon(" + path + ")",
-      "App_GetIconBase64(" + path + ")",
+      "App_LoadIcon()",
+      "App_GetIconBase64(" + path + ", 1)",
   };
   for (const std::string& call : calls) {
     SCOPED_TRACE(call);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridge/app_v8_handler.h"
+#include "bridge/testing/script_install.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/webkit/jsc/jsc_test_context.h"
 

@@ -7,9 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/value_tree_conversion.h"
+#include "common/stored_literal.h"
 
 namespace quorvane {
 namespace {
+
+constexpr StoredLiteral kJsonKey("json");
 
 // The hidden slot holding [result object, target array] between calls.
 constexpr std::string_view kSlot = "__appLoadLogHandover";
@@ -44,7 +47,7 @@ ScriptValuePtr LoadLogHandover::Continue(ScriptContext& context) {
     return nullptr;
   }
   if (!CopySlice(context, *target)) return nullptr;
-  context.SetMember(*result, "json", *target);
+  context.SetMember(*result, DecodeLiteral(kJsonKey), *target);
   Reset(context);
   return result;
 }

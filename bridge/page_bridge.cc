@@ -1,22 +1,11 @@
 #include "bridge/page_bridge.h"
 
-#include <string_view>
-#include <vector>
+#include <utility>
 
-#include "bridge/app_function_table.h"
 #include "bridge/app_v8_handler.h"
 #include "bridge/script_conversion.h"
-#include "platform/webkit/jsc/jsc_functions.h"
 
 namespace quorvane {
-
-void InstallAppV8Handler(JSCContext* context, std::shared_ptr<AppV8Handler> handler) {
-  if (context == nullptr || !handler) return;
-  std::vector<std::string_view> names;
-  for (const AppFunctionEntry* entry : AppRegistrationList()) names.push_back(entry->name);
-  DefineScriptFunctions(context, names, std::move(handler));
-}
-
 namespace {
 
 // Calls the handler with rows that are not in the table.
@@ -38,17 +27,29 @@ class ExtraRowTarget : public ScriptFunctionTarget {
 
 }  // namespace
 
-void InstallExtraRows(JSCContext* context, std::shared_ptr<AppV8Handler> handler,
-                      std::span<const AppFunctionEntry> rows) {
-  if (context == nullptr || !handler) return;
-  std::vector<std::string_view> names;
-  for (const AppFunctionEntry& row : rows) names.push_back(row.name);
-  DefineScriptFunctions(context, names, std::make_shared<ExtraRowTarget>(std::move(handler), rows));
+PageFunctions PageFunctionsOf(std::shared_ptr<AppV8Handler> handler) {
+  PageFunctions functions;
+  if (!handler) return functions;
+  for (const AppFunctionEntry* entry : AppRegistrationList())
+    functions.names.push_back(entry->name);
+  functions.target = std::move(handler);
+  return functions;
 }
 
-void InstallPageBridge(JSCContext* context, std::shared_ptr<MessageSink> sink,
-                       std::shared_ptr<Desktop> desktop) {
-  InstallAppV8Handler(context, std::make_shared<AppV8Handler>(std::move(sink), std::move(desktop)));
+PageFunctions ExtraRowFunctions(std::shared_ptr<AppV8Handler> handler,
+                                std::span<const AppFunctionEntry> rows) {
+  PageFunctions functions;
+  if (!handler) return functions;
+  for (const AppFunctionEntry& row : rows) functions.names.push_back(row.name);
+  functions.target = std::make_shared<ExtraRowTarget>(std::move(handler), rows);
+  return functions;
+}
+
+PageFunctions NewPageFunctions(std::shared_ptr<MessageSink> sink,
+                               std::shared_ptr<Desktop> desktop,
+                               std::shared_ptr<const std::atomic<bool>> online) {
+  return PageFunctionsOf(
+      std::make_shared<AppV8Handler>(std::move(sink), std::move(desktop), std::move(online)));
 }
 
 }  // namespace quorvane

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/app_v8_handler.h"
+#include "bridge/testing/script_install.h"
 #include "core/fake_tasks_for_test.h"
 #include "core/task_requests.h"
 #include "platform/webkit/jsc/jsc_test_context.h"

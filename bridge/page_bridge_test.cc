@@ -1,6 +1,6 @@
 // The App_ functions on a real script context: registration, the adapter's
 // checks over the whole table, the forwarder's messages.
-#include "bridge/page_bridge.h"
+#include "bridge/testing/script_install.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

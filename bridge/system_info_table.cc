@@ -1,5 +1,6 @@
 // System information and small services; App_SetCategoryData, which does nothing.
 #include "bridge/app_function_table.h"
+#include "bridge/system_info_handlers.h"
 
 namespace quorvane {
 namespace {
@@ -7,25 +8,25 @@ namespace {
 PageValue DoNothing(AppCall&) { return PageValue(); }
 
 constexpr AppFunctionEntry kRows[] = {
-    Local("App_CreateGUID", "", BadCall::kUndefined),
-    Local("App_GetBase64StringMD5", "s", BadCall::kUndefined),
-    Local("App_GetCipher", "s", BadCall::kUndefined),
-    Local("App_GetErrorText", "i", BadCall::kUndefined),
-    Local("App_GetFonts", "", BadCall::kUndefined),
-    Local("App_GetGlobalCipher", "", BadCall::kUndefined),
-    Local("App_GetLanguageID", "", BadCall::kUndefined),
-    Local("App_GetMemory", "", BadCall::kUndefined),
-    Local("App_GetNearestMonitorRect", "iiiib", BadCall::kUndefined),
-    Local("App_GetStartupTime", "", BadCall::kUndefined),
-    Local("App_GetTickTime", "", BadCall::kUndefined),
-    Local("App_GetVersion", "s", BadCall::kUndefined),
-    Local("App_IsDebug", "", BadCall::kUndefined),
-    Local("App_IsFullscreenGameRunning", "", BadCall::kUndefined),
-    Local("App_IsScreenSaverRunning", "", BadCall::kUndefined),
-    Local("App_IsWindowsVersionGreaterEqual", "iii", BadCall::kFalse),
-    Local("App_MessageBeep", "i", BadCall::kUndefined),
-    Local("App_PlaySound", "s", BadCall::kUndefined),
-    Local("App_ReleaseCapture", "", BadCall::kUndefined),
+    Local("App_CreateGUID", "", BadCall::kUndefined, &CreateGUIDHandler),
+    Local("App_GetBase64StringMD5", "s", BadCall::kUndefined, &GetBase64StringMD5Handler),
+    Local("App_GetCipher", "s", BadCall::kUndefined, &GetCipherHandler),
+    Local("App_GetErrorText", "i", BadCall::kUndefined, &GetErrorTextHandler),
+    Local("App_GetFonts", "", BadCall::kUndefined, &GetFontsHandler),
+    Local("App_GetGlobalCipher", "", BadCall::kUndefined, &GetGlobalCipherHandler),
+    Local("App_GetLanguageID", "", BadCall::kUndefined, &GetLanguageIDHandler),
+    Local("App_GetMemory", "", BadCall::kUndefined, &GetMemoryHandler),
+    Local("App_GetNearestMonitorRect", "iiiib", BadCall::kUndefined, &GetNearestMonitorRectHandler),
+    Local("App_GetStartupTime", "", BadCall::kUndefined, &GetStartupTimeHandler),
+    Local("App_GetTickTime", "", BadCall::kUndefined, &GetTickTimeHandler),
+    Local("App_GetVersion", "s", BadCall::kUndefined, &GetVersionHandler),
+    Local("App_IsDebug", "", BadCall::kUndefined, &IsDebugHandler),
+    Local("App_IsFullscreenGameRunning", "", BadCall::kUndefined, &IsFullscreenGameRunningHandler),
+    Local("App_IsScreenSaverRunning", "", BadCall::kUndefined, &IsScreenSaverRunningHandler),
+    Local("App_IsWindowsVersionGreaterEqual", "iii", BadCall::kFalse, &IsWindowsVersionGreaterEqualHandler),
+    Local("App_MessageBeep", "i", BadCall::kUndefined, &MessageBeepHandler),
+    Local("App_PlaySound", "s", BadCall::kUndefined, &PlaySoundHandler),
+    Local("App_ReleaseCapture", "", BadCall::kUndefined, &ReleaseCaptureHandler),
     WithHook(Local("App_SetCategoryData", "", BadCall::kUndefined, &DoNothing), RowHook::kChecksNothing),
 };
 

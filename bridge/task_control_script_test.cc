@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "bridge/app_v8_handler.h"
+#include "bridge/testing/script_install.h"
 #include "bridge/preset_tasks_for_test.h"
 #include "platform/webkit/jsc/jsc_test_context.h"
 

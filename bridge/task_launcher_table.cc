@@ -11,7 +11,7 @@ namespace {
 
 constexpr AppFunctionEntry kRows[] = {
     Launcher("App_BeginDeleteImport", "ssb", BadCall::kUndefined, &AppBeginDeleteImport),
-    Launcher("App_BeginDownloadJson", "ssiii", BadCall::kUndefined),
+    Launcher("App_BeginDownloadJson", "ssiii", BadCall::kUndefined, &AppBeginDownloadJson),
     Launcher("App_BeginExport", "sssssLLbb", BadCall::kUndefined, &AppBeginExport),
     Launcher("App_BeginGetArticleCategory", "sDsssb", BadCall::kUndefined,
              &AppBeginGetArticleCategory),
@@ -21,11 +21,12 @@ constexpr AppFunctionEntry kRows[] = {
     // key by key whatever they are.
     Launcher("App_BeginImportExecute", "sssssiiis**bssb", BadCall::kUndefined,
              &AppBeginImportExecute),
-    Launcher("App_BeginInputEmulate", "a", BadCall::kUndefined),
+    Launcher("App_BeginInputEmulate", "a", BadCall::kUndefined, &AppBeginInputEmulate),
     Launcher("App_BeginLoadImage", "sssbsb", BadCall::kUndefined, &AppBeginLoadImage),
     Launcher("App_BeginLoadLog", "iiissssb", BadCall::kUndefined, &AppBeginLoadLog),
     Launcher("App_BeginLoadTextFile", "sbsb|sssbsssb", BadCall::kUndefined, &AppBeginLoadTextFile),
-    Launcher("App_BeginRescueUserEnumeration", "sss", BadCall::kUndefined),
+    Launcher("App_BeginRescueUserEnumeration", "sss", BadCall::kUndefined,
+             &AppBeginRescueUserEnumeration),
     Launcher("App_BeginSaveAttach", "ssssb", BadCall::kUndefined, &AppBeginSaveAttach),
     Launcher("App_BeginSearch", "Dsb", BadCall::kUndefined, &AppBeginSearch),
     Launcher("App_BeginSearchAutoComplete", "Dsssiib", BadCall::kUndefined,
@@ -40,7 +41,7 @@ constexpr AppFunctionEntry kRows[] = {
     Launcher("App_BeginSearchWord", "Dssssbsb", BadCall::kUndefined, &AppBeginSearchWord),
     Launcher("App_BeginSearchWordGraph", "ssDiiissb", BadCall::kUndefined,
              &AppBeginSearchWordGraph),
-    Launcher("App_BeginUserProfile", "sas", BadCall::kUndefined),
+    Launcher("App_BeginUserProfile", "sas", BadCall::kUndefined, &AppBeginUserProfile),
     Launcher("App_BeginWriteArticle", "sosaaaasb", BadCall::kFalse, &AppBeginWriteArticle),
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge/app_v8_handler.h"
+#include "bridge/testing/script_install.h"
 #include "bridge/preset_tasks_for_test.h"
 #include "common/scoped_temp_dir.h"
 #include "common/shell_command_for_test.h"

@@ -167,4 +167,35 @@ PageValue AppBeginSearchRecentTags(AppCall& call) {
   return PageValue();
 }
 
+namespace {
+
+// The emoji the profile counts: from each object of the array, the strings
+// under "emoji" of the objects in its "emojiList" array, in reading order;
+// everything else is passed over.
+std::vector<std::u16string> ToEmojiList(const PageValue& groups) {
+  std::vector<std::u16string> emoji;
+  for (const PageValue& group : groups.GetArray()) {
+    if (!group.IsObject()) continue;
+    const PageValue* list = group.Find("emojiList");
+    if (list == nullptr || !list->IsArray()) continue;
+    for (const PageValue& element : list->GetArray()) {
+      if (!element.IsObject()) continue;
+      const PageValue* text = element.Find("emoji");
+      if (text != nullptr && text->IsString()) emoji.push_back(text->GetString());
+    }
+  }
+  return emoji;
+}
+
+}  // namespace
+
+PageValue AppBeginUserProfile(AppCall& call) {
+  call.core->BeginUserProfile({
+      .path = call.String(0),
+      .emoji = ToEmojiList(call.Value(1)),
+      .mecab_folder = call.Utf8(2),
+  });
+  return PageValue();
+}
+
 }  // namespace quorvane

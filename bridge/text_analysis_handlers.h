@@ -22,6 +22,7 @@ PageValue AppBeginSearchRelatedWords(AppCall& call);
 PageValue AppBeginSearchTrendWords(AppCall& call);
 PageValue AppBeginSearchWordGraph(AppCall& call);
 PageValue AppBeginSearchRecentTags(AppCall& call);
+PageValue AppBeginUserProfile(AppCall& call);
 
 }  // namespace quorvane
 

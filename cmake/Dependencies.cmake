@@ -9,8 +9,10 @@ pkg_check_modules(TRE REQUIRED IMPORTED_TARGET tre)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 find_package(ZLIB REQUIRED)  # inflate and CRC-32 under the archive reader
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)  # tests and benchmarks only
-pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0)
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0 gio-unix-2.0)
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)  # font families for the page
+pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)  # the JSON download
 
 find_library(MECAB_LIBRARY mecab REQUIRED)
 find_path(MECAB_INCLUDE_DIR mecab.h REQUIRED)
@@ -22,10 +24,8 @@ if(VELMORA_GUI)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
   pkg_check_modules(WEBKIT_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
-  pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
-  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xi xtst xcursor)
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xi xtst xcursor xscrnsaver)
 endif()
 
 if(VELMORA_BENCH)

@@ -24,6 +24,13 @@ class AtomicFileWriter {
   // target is a folder or a file that may not be written.
   bool Open(const std::string& path);
   bool Write(const void* data, std::size_t size);
+  // The temporary file, for callers that fill or stamp it themselves.
+  int fd() const { return file_.fd(); }
+  // Gives the new file these permission bits instead of the old file's.
+  void UseMode(unsigned mode) {
+    mode_ = mode & 07777;
+    keep_mode_ = true;
+  }
   // Flushes to disk, gives the new file the old one's permission bits and
   // renames it over the target.
   bool Commit();

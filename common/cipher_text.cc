@@ -48,4 +48,20 @@ void ClearAndShrinkW(std::u16string& text) {
   text.shrink_to_fit();
 }
 
+bool EqualAfterBase64Decode(const std::u16string& a, const std::u16string& b) {
+  std::u16string first = DecodeStoredLiteral(a);
+  std::u16string second = DecodeStoredLiteral(b);
+  bool equal = first.size() == second.size();
+  if (equal) {
+    unsigned difference = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      difference |= static_cast<unsigned>(first[i] ^ second[i]);
+    }
+    equal = difference == 0;
+  }
+  SecureWipe(first);
+  SecureWipe(second);
+  return equal;
+}
+
 }  // namespace quorvane

@@ -28,6 +28,12 @@ std::u16string DecodeBase64W(std::u16string_view cipher_text);
 // for decoded passwords once they have been handed on.
 void ClearAndShrinkW(std::u16string& text);
 
+
+// Whether two base64 texts, each decoded once as a stored literal, are the
+// same text. The units are compared in constant time and the decoded copies
+// wiped.
+bool EqualAfterBase64Decode(const std::u16string& a, const std::u16string& b);
+
 }  // namespace quorvane
 
 #endif  // VELMORA_COMMON_CIPHER_TEXT_H_

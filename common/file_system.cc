@@ -17,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/atomic_file_writer.h"
 #include "common/file_path.h"
 #include "common/text_conversion.h"
 #include "common/wildcard.h"
@@ -187,9 +188,21 @@ bool CopyFileLongPath(const std::string& source, const std::string& destination,
   const std::string target = StripLongPathPrefix(destination);
   // Truncating the destination would destroy a source that is the same file.
   struct stat existing;
-  if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == st.st_dev &&
-      existing.st_ino == st.st_ino) {
+  const bool target_exists = ::stat(target.c_str(), &existing) == 0;
+  if (target_exists && existing.st_dev == st.st_dev && existing.st_ino == st.st_ino) {
     return Fail(kErrorSharingViolation);
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (!fail_if_exists && target_exists) {
+    // A copy that fails half-way (a full disk) must not cost the old file:
+    // the copy is made beside it and renamed over it when complete.
+    AtomicFileWriter writer;
+    if (!writer.Open(target)) return false;
+    if (!CopyOpenFile(from.fd(), writer.fd())) return FailWithErrno();
+    writer.UseMode(st.st_mode);
+    ::futimens(writer.fd(), times);
+    if (!writer.Commit()) return false;
+    return Succeed();
   }
   const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (fail_if_exists ? O_EXCL : 0);
   FileHandle to(::open(target.c_str(), flags, st.st_mode & 07777));
@@ -197,9 +210,15 @@ bool CopyFileLongPath(const std::string& source, const std::string& destination,
     // A folder cannot be the target of a copy.
     return Fail(errno == EISDIR ? kErrorAccessDenied : FileCreationError(errno, target));
   }
-  if (!CopyOpenFile(from.fd(), to.fd())) return FailWithErrno();
+  if (!CopyOpenFile(from.fd(), to.fd())) {
+    // The file was new: nothing of the half copy is worth keeping.
+    const int error = errno;
+    to.Close();
+    ::unlink(target.c_str());
+    errno = error;
+    return FailWithErrno();
+  }
   ::fchmod(to.fd(), st.st_mode & 07777);
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ::futimens(to.fd(), times);
   if (!to.Close()) return false;
   return Succeed();
@@ -263,6 +282,7 @@ bool MoveFileLongPath(const std::string& source, const std::string& destination,
   if (errno != EXDEV) return FailWithErrno();
   if (!(flags & kMoveFileCopyAllowed)) return Fail(kErrorNotSameDevice);
   if (PathIsDirectoryLongPath(from)) return Fail(kErrorNotSameDevice);
+  if (!(flags & kMoveFileReplaceExisting) && PathFileExistsLongPath(to)) return Fail(kErrorAlreadyExists);
   if (!CopyFileLongPath(from, to, !(flags & kMoveFileReplaceExisting))) return false;
   if (::unlink(from.c_str()) != 0) return FailWithErrno();
   return Succeed();

@@ -7,10 +7,13 @@
 #include "common/base64.h"
 #include "common/file_path.h"
 #include "common/file_system.h"
+#include "common/stored_literal.h"
 #include "common/text_conversion.h"
 
 namespace quorvane {
 namespace {
+
+constexpr StoredLiteral kBackupSuffixStored(".backup");
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
@@ -63,7 +66,7 @@ WinError SaveTextWithBackup(const std::string& path, const std::u16string& text,
   if (!CreateParentFolders(path)) return kErrorCannotMake;
   if (!use_backup || !PathFileExistsLongPath(path)) return WriteReplacing(path, content);
 
-  const std::string backup = path + kBackupSuffix;
+  const std::string backup = path + BackupSuffix();
   if (!CopyFileLongPath(path, backup, false)) {
     const WinError error = GetLastError();
     WipeAndDeleteFile(backup);
@@ -92,5 +95,7 @@ WinError SaveBase64Image(const std::string& path, const std::string& base64) {
   if (!Base64Decode(base64, bytes)) return kErrorWriteFault;
   return SaveBytesWithBackup(path, bytes);
 }
+
+std::string BackupSuffix() { return DecodeLiteral(kBackupSuffixStored); }
 
 }  // namespace quorvane

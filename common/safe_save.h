@@ -12,7 +12,8 @@
 namespace quorvane {
 
 // The suffix of the copy a text save keeps while it writes.
-inline constexpr char kBackupSuffix[] = ".backup";
+// ".backup", kept in its stored form.
+std::string BackupSuffix();
 
 // Writes EF BB BF and the text (up to its first NUL) as UTF-8, creating
 // missing parent folders (82 when one cannot be made).

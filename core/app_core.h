@@ -98,7 +98,7 @@ class AppCore : public TaskManagerAbstract {
   bool BeginInputEmulate(InputEmulateRequest request);
   bool BeginSearchAutoComplete(AutoCompleteRequest request);
   bool BeginSearchRelatedWords(RelatedWordsRequest request);
-  bool BeginUserProfile(UserProfileRequest request);
+  bool BeginUserProfile(UserProfileRequest request);  // every earlier profile removed
   bool BeginSearchTrendWords(TrendWordsRequest request);
   bool BeginSearchWordGraph(WordGraphRequest request);
   bool BeginSearchRecentTags(RecentTagsRequest request);

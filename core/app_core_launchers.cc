@@ -145,7 +145,9 @@ bool AppCore::BeginSearchRelatedWords(RelatedWordsRequest request) {
 }
 
 bool AppCore::BeginUserProfile(UserProfileRequest request) {
-  ExitUserProfile();
+  // Every earlier profile goes, the cancelled one still winding down
+  // included, so that only the newest result is ever handed over.
+  RemoveTasks(OfType(kTaskTypeUserProfile), RemovalScope::kAll);
   return LaunchTask(std::move(request), false, false);
 }
 

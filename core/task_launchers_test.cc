@@ -239,7 +239,7 @@ TEST_F(QueuedLaunchTest, KeyedLaunchesReplaceOnlyTheirOwnKey) {
   EXPECT_EQ(RunAll(), (Labels{u"b1", u"a2"}));
 }
 
-TEST(TaskLauncherTest, ProfileLaunchRemovesOnlyTheFirstProfileFound) {
+TEST(TaskLauncherTest, ProfileLaunchRemovesEveryEarlierProfile) {
   FakeTaskLog log;
   AppCore core;
   if (core.GetThreadMax() < 2) GTEST_SKIP() << "needs two hardware threads";
@@ -254,13 +254,12 @@ TEST(TaskLauncherTest, ProfileLaunchRemovesOnlyTheFirstProfileFound) {
   ASSERT_TRUE(core.BeginUserProfile(profile));  // cancels the running r1
   core.SetThreadMax(2);
   ASSERT_TRUE(log.WaitForStarted(2));
+  // r1, cancelled, still runs: r2 must be cancelled as well, not passed over.
   profile.path = u"r3";
-  ASSERT_TRUE(core.BeginUserProfile(profile));  // the first found is r1 again: r2 goes on
+  ASSERT_TRUE(core.BeginUserProfile(profile));
   log.OpenGate();
   WaitIdle(core);
-  Labels popped = PopAllTexts(core);
-  std::sort(popped.begin(), popped.end());  // r2 and r3 may finish in either order
-  EXPECT_EQ(popped, (Labels{u"r2", u"r3"}));
+  EXPECT_EQ(PopAllTexts(core), Labels{u"r3"});
   EXPECT_EQ(log.destroyed(), 3);
 }
 

@@ -11,6 +11,7 @@
 #include "host/message_dispatcher.h"
 #include "host/page_call.h"
 #include "host/start_page.h"
+#include "platform/clock.h"
 
 namespace quorvane {
 namespace {
@@ -24,7 +25,28 @@ constexpr StoredLiteral kCloseEvent = "onAppClose();";
 AppHandler::AppHandler(HostEnvironment environment, MessageBoxes& message_boxes, RunLoop& run_loop)
     : environment_(std::move(environment)), message_boxes_(message_boxes), run_loop_(run_loop) {}
 
-AppHandler::~AppHandler() = default;
+AppHandler::~AppHandler() {
+  for (auto& [id, state] : window_states_) {
+    if (state.main_loop_timer != 0 && clock() != nullptr) clock()->StopTimer(state.main_loop_timer);
+  }
+}
+
+WindowRecordState& AppHandler::WindowStateOf(BrowserView& view) {
+  auto found = window_states_.find(view.Id());
+  if (found != window_states_.end()) return found->second;
+  WindowRecordState state;
+  state.style = IsMainBrowser(view) ? kMainWindowStyle : kPopupWindowStyle;
+  return window_states_.emplace(view.Id(), state).first->second;
+}
+
+std::optional<IconPixels> AppHandler::DecodeIcon(const std::string& text) const {
+  if (!environment_.decode_icon) return std::nullopt;
+  return environment_.decode_icon(text);
+}
+
+void AppHandler::Activate(BrowserView& window, bool active, BrowserView* other) {
+  if (activation_step_) activation_step_(window, active, other);
+}
 
 BrowserView* AppHandler::GetMainBrowser() const {
   return browsers_.empty() ? nullptr : browsers_.front();
@@ -74,6 +96,11 @@ void AppHandler::OnBeforeClose(BrowserView& view) {
   auto listed = std::find(browsers_.begin(), browsers_.end(), &view);
   if (listed != browsers_.end()) browsers_.erase(listed);
   trusted_views_.erase(view.Id());
+  auto state = window_states_.find(view.Id());
+  if (state != window_states_.end()) {
+    if (state->second.main_loop_timer != 0 && clock() != nullptr) clock()->StopTimer(state->second.main_loop_timer);
+    window_states_.erase(state);
+  }
 
   std::u16string name;
   for (auto record = window_register_.begin(); record != window_register_.end(); ++record) {
@@ -153,7 +180,7 @@ void AppHandler::OnTitleChanged(BrowserView& view, const std::string& title) {
 }
 
 void AppHandler::OnPageMessage(BrowserView& view, const std::string& name, const ValueTree& arguments) {
-  DispatchPageMessage(*this, view, name, arguments);
+  dispatcher_.Dispatch(*this, view, name, arguments);
 }
 
 PageState AppHandler::GetPageState(BrowserView& view) {

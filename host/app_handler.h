@@ -7,15 +7,22 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/icon_image.h"
 #include "common/value_tree.h"
+#include "host/message_dispatcher.h"
+#include "host/window_state.h"
 #include "platform/browser_view.h"
 #include "platform/message_box.h"
 #include "platform/run_loop.h"
 
 namespace quorvane {
+
+class Clock;
+class Desktop;
 
 struct HostEnvironment {
   // The program folder, ending in "/".
@@ -23,7 +30,19 @@ struct HostEnvironment {
   // Loads a file or an archive member as text; 0 on success (a Windows code
   // otherwise).
   std::function<int(const std::string& path, std::u16string* text)> load_text;
+  // Monitors and the pointer; null: none known.
+  Desktop* desktop = nullptr;
+  // Timers of the UI thread; null: no main-loop tick.
+  Clock* clock = nullptr;
+  // The page's ".ico" text (base64, optionally behind the data URL prefix)
+  // as a 16 x 16 icon; nullopt for text that is no usable icon. Empty: no
+  // text is.
+  std::function<std::optional<IconPixels>(const std::string& text)> decode_icon;
 };
+
+// The main window procedure's activation step: `window`'s browser is
+// activated (or deactivated), `other` the browser named with it.
+using ActivationStep = std::function<void(BrowserView& window, bool active, BrowserView* other)>;
 
 struct WindowRecord {
   BrowserView* browser = nullptr;  // null until the popup's view exists
@@ -74,7 +93,27 @@ class AppHandler : public BrowserClient {
   bool shown_once() const { return shown_once_; }
   void set_shown_once() { shown_once_ = true; }
   bool calc_dpi() const { return calc_dpi_; }
+  void set_calc_dpi(bool on) { calc_dpi_ = on; }
+  // False while a message box or file dialog of the program is open.
+  bool watchdog_armed() const { return watchdog_armed_; }
+  void set_watchdog_armed(bool armed) { watchdog_armed_ = armed; }
   void set_next_popup_name(std::u16string name) { next_popup_name_ = std::move(name); }
+
+  // The receiver table; app/ registers the rows carried out elsewhere.
+  MessageDispatcher& message_dispatcher() { return dispatcher_; }
+  Desktop* desktop() const { return environment_.desktop; }
+  Clock* clock() const { return environment_.clock; }
+  // The icon of the page's ".ico" text; nullopt for no usable icon.
+  std::optional<IconPixels> DecodeIcon(const std::string& text) const;
+
+  WindowCommandSettings& window_settings() { return window_settings_; }
+  // The window commands' record of the view's window, made on first use with
+  // the style words of a main window or a popup.
+  WindowRecordState& WindowStateOf(BrowserView& view);
+
+  void set_activation_step(ActivationStep step) { activation_step_ = std::move(step); }
+  // Runs the activation step, when one is set.
+  void Activate(BrowserView& window, bool active, BrowserView* other);
 
  private:
   bool IsTrusted(const BrowserView& view) const;
@@ -88,6 +127,12 @@ class AppHandler : public BrowserClient {
   bool online_allowed_ = false;
   bool shown_once_ = false;
   bool calc_dpi_ = false;
+  bool watchdog_armed_ = true;
+
+  MessageDispatcher dispatcher_;
+  WindowCommandSettings window_settings_;
+  std::map<int, WindowRecordState> window_states_;  // by view id
+  ActivationStep activation_step_;
 
   std::vector<BrowserView*> browsers_;
   std::vector<WindowRecord> window_register_;

@@ -9,6 +9,8 @@
 namespace quorvane {
 namespace {
 
+constexpr StoredLiteral kStartPageFileNameStored("velmora-main.html");
+
 constexpr StoredLiteral kLine1 = u"<!DOCTYPE html>";
 constexpr StoredLiteral kLine2 = u"<html lang=\"ja\" xmlns=\"http://www.w3.org/1999/xhtml\">";
 constexpr StoredLiteral kLine3 = u"<head>";
@@ -47,7 +49,7 @@ bool CheckStartPageFile(const std::string& folder) {
   // The loader of text files folds CR LF into LF; the check must see the
   // line ends as saved, so it decodes the bytes itself.
   try {
-    return IsStartPageIntact(ReadAndDecodeTextFile(folder + kStartPageFileName, kReadWholeFile));
+    return IsStartPageIntact(ReadAndDecodeTextFile(folder + StartPageFileName(), kReadWholeFile));
   } catch (const std::exception&) {
     return false;
   }
@@ -56,5 +58,7 @@ bool CheckStartPageFile(const std::string& folder) {
 std::string StartupFailureText() {
   return "起動ファイルの読み込みに失敗しました。\nFailed to read the startup file.";
 }
+
+std::string StartPageFileName() { return DecodeLiteral(kStartPageFileNameStored); }
 
 }  // namespace quorvane

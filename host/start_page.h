@@ -8,7 +8,8 @@
 
 namespace quorvane {
 
-inline constexpr char kStartPageFileName[] = "velmora-main.html";
+// "velmora-main.html", kept in its stored form.
+std::string StartPageFileName();
 
 // The eleven lines, each ending in one line feed.
 std::u16string StartPageTemplate();

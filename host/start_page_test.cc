@@ -37,11 +37,11 @@ class StartPageFileTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   void Write(const std::string& bytes) {
-    std::ofstream(folder_ + kStartPageFileName, std::ios::binary) << bytes;
+    std::ofstream(folder_ + StartPageFileName(), std::ios::binary) << bytes;
   }
   // Re-encodes the file with the iconv command, as another editor would save it.
   void Reencode(const std::string& encoding) {
-    std::string page = folder_ + kStartPageFileName;
+    std::string page = folder_ + StartPageFileName();
     std::string command = "iconv -f UTF-8 -t " + encoding + " '" + page + "' > '" + page + ".x' && mv '" +
                           page + ".x' '" + page + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -112,7 +112,7 @@ TEST_F(StartPageFileTest, OtherEncodingsPassWhenTheTextIsTheSame) {
 TEST_F(StartPageFileTest, AMissingPageOrFolderFails) {
   EXPECT_FALSE(CheckStartPageFile(folder_));
   EXPECT_FALSE(CheckStartPageFile(""));
-  std::filesystem::create_directory(folder_ + kStartPageFileName);
+  std::filesystem::create_directory(folder_ + StartPageFileName());
   EXPECT_FALSE(CheckStartPageFile(folder_));
 }
 

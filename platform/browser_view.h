@@ -39,6 +39,8 @@ class BrowserView {
   // Replaces the failed load of `failing_uri` by `html`.
   virtual void ShowErrorPage(const std::string& html, const std::string& failing_uri) = 0;
   virtual void SendPageState(const PageState& state) = 0;
+  // Opens a read-only window on the text of the main frame's document.
+  virtual void ViewSource() = 0;
   // Closes the view and its window without asking the page.
   virtual void Close() = 0;
   virtual Window& GetWindow() = 0;

@@ -74,6 +74,18 @@ class Desktop {
   virtual bool WriteClipboard(const std::string& text, const std::optional<std::string>& html) = 0;
 
   virtual void Bell() = 0;
+
+  // Whether another program's active window fills its screen
+  // (_NET_WM_STATE_FULLSCREEN): a game or a presentation the program must
+  // not disturb. The program's own windows never count.
+  virtual bool IsOtherProgramFullscreen() = 0;
+  virtual bool IsScreenSaverActive() = 0;
+  // Starts playing a WAV file and returns at once, replacing a sound still
+  // playing; rings the bell when the file cannot be played.
+  virtual void PlaySound(const std::string& path) = 0;
+  // The 16-pixel icon of the content type guessed from the file's name
+  // alone (the file need not exist), as a "data:image/x-icon;base64," URL.
+  virtual std::optional<std::string> FileTypeIcon(const std::string& path) = 0;
 };
 
 // The target a drag out of the window offers: the dragged files as URIs (in

@@ -1,10 +1,46 @@
 // A top-level window as the host sees it: the main window or a popup's.
+//
+// Rectangles and sizes are physical pixels on the desktop (platform/desktop.h):
+// the toolkit's logical pixels times the window's scale. The frame rectangle
+// is the whole window with the window manager's decorations; the client size
+// is the part the page draws in. Without a window manager both are the same.
 #ifndef VELMORA_PLATFORM_WINDOW_H_
 #define VELMORA_PLATFORM_WINDOW_H_
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "common/icon_image.h"
+#include "common/screen_geometry.h"
 
 namespace quorvane {
+
+struct WindowSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// What the window manager is asked to let the user do with the window and
+// how it shows it. Each field maps onto one X hint.
+struct WindowHints {
+  bool decorated = true;              // title bar and borders
+  bool resizable = true;              // borders that resize
+  bool keep_above = false;            // above ordinary windows
+  bool skip_taskbar = false;          // no task-bar or pager entry
+  bool accept_focus = true;           // takes the keyboard focus when clicked or shown
+  bool input_passes_through = false;  // an empty input shape: clicks reach what lies below
+  bool operator==(const WindowHints&) const = default;
+};
+
+// Limits of the frame size; a missing one leaves the toolkit's own.
+struct WindowSizeLimits {
+  std::optional<WindowSize> min;
+  std::optional<WindowSize> max;
+  bool operator==(const WindowSizeLimits&) const = default;
+};
 
 class Window {
  public:
@@ -13,9 +49,17 @@ class Window {
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual bool IsVisible() const = 0;
+  // Shows the window (and deiconifies it) and gives it the keyboard focus.
+  virtual void PresentFocused() = 0;
+
   virtual void Maximize() = 0;
+  virtual void Unmaximize() = 0;
   virtual bool IsMaximized() const = 0;
   virtual void Iconify() = 0;
+  virtual void Deiconify() = 0;
+  virtual bool IsIconified() const = 0;
+  virtual void SetFullscreen(bool fullscreen) = 0;
+  virtual bool IsFullscreen() const = 0;
 
   // 0 is fully transparent, 1 opaque. Without a compositor the window can
   // only be shown or hidden, so the value is kept and has no visible effect.
@@ -23,8 +67,34 @@ class Window {
   virtual double Opacity() const = 0;
 
   virtual void SetTitle(const std::string& title) = 0;
+  // The top-left corner of the frame, physical pixels.
   virtual void Move(int x, int y) = 0;
+  // The client size, physical pixels.
   virtual void Resize(int width, int height) = 0;
+
+  virtual ScreenRect FrameRect() const = 0;
+  virtual WindowSize ClientSize() const = 0;
+  // Moves and sizes the frame so that it covers `frame` (the client area
+  // shrinks by the decorations).
+  virtual void SetFrameRect(const ScreenRect& frame) = 0;
+
+  virtual void SetHints(const WindowHints& hints) = 0;
+  virtual WindowHints Hints() const = 0;
+  virtual void SetSizeLimits(const WindowSizeLimits& limits) = 0;
+
+  // The small icon; null (or an empty picture) removes it.
+  virtual void SetIcon(const IconPixels* icon) = 0;
+
+  // The window's system menu (restore, move, size, minimize, maximize,
+  // close) at a desktop point.
+  virtual void ShowSystemMenu(ScreenPoint at) = 0;
+
+  // Routes every pointer event to this window, also outside it, until a
+  // button is released, Escape is pressed or a few seconds pass. False when
+  // the pointer cannot be grabbed (another program holds it, or the window
+  // is not shown).
+  virtual bool GrabPointer() = 0;
+  virtual void ReleasePointer() = 0;
 };
 
 }  // namespace quorvane

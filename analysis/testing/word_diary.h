@@ -51,6 +51,17 @@ class WordDiaries {
     return {path, WideBytesToBase64(u"pass"), u"me"};
   }
 
+  // An encrypted diary `name` filled by `rows` (statements on the empty
+  // schema), open in core(); its data source.
+  DataSource CreateWithRows(const std::string& name, const std::vector<SqlStatementObject>& rows) {
+    const std::u16string path = Utf8ToWide(program_.temp() / name);
+    std::vector<SqlStatementObject> statements = DiarySchemaStatements();
+    statements.insert(statements.end(), rows.begin(), rows.end());
+    if (!SQLCreate(core_, path, WideBytesToBase64(u"pass"), statements, true, 1000)) return {};
+    opened_.push_back(path);
+    return {path, WideBytesToBase64(u"pass"), u"me"};
+  }
+
   // A data source for a diary that is not open.
   DataSource Closed() const { return {Utf8ToWide(program_.temp() / "closed.db"), u"", u"me"}; }
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "bridge/app_v8_handler.h"
+#include "bridge/testing/script_install.h"
 #include "common/base64.h"
 #include "common/cipher_text.h"
 #include "common/md5.h"

@@ -92,4 +92,23 @@ bool RemoteDesktop::WriteClipboard(const std::string& text,
 
 void RemoteDesktop::Bell() { Ask(requests::kBell, ValueTree::array()); }
 
+bool RemoteDesktop::AskYesNo(const char* name) {
+  const std::optional<ValueTree> answer = Ask(name, ValueTree::array());
+  return answer && answer->is_boolean() && answer->get<bool>();
+}
+
+bool RemoteDesktop::IsOtherProgramFullscreen() { return AskYesNo(requests::kIsOtherProgramFullscreen); }
+
+bool RemoteDesktop::IsScreenSaverActive() { return AskYesNo(requests::kIsScreenSaverActive); }
+
+void RemoteDesktop::PlaySound(const std::string& path) {
+  Ask(requests::kPlaySound, ValueTree::array({path}));
+}
+
+std::optional<std::string> RemoteDesktop::FileTypeIcon(const std::string& path) {
+  const std::optional<ValueTree> answer = Ask(requests::kFileTypeIcon, ValueTree::array({path}));
+  if (!answer || !answer->is_string()) return std::nullopt;
+  return answer->get<std::string>();
+}
+
 }  // namespace quorvane

@@ -32,10 +32,15 @@ class RemoteDesktop : public Desktop {
   void ReadClipboard(ClipboardWant want, ClipboardReply reply) override;
   bool WriteClipboard(const std::string& text, const std::optional<std::string>& html) override;
   void Bell() override;
+  bool IsOtherProgramFullscreen() override;
+  bool IsScreenSaverActive() override;
+  void PlaySound(const std::string& path) override;
+  std::optional<std::string> FileTypeIcon(const std::string& path) override;
 
  private:
   std::optional<ValueTree> Ask(const char* name, ValueTree arguments);
   std::optional<int> AskNumber(const char* name);
+  bool AskYesNo(const char* name);
 
   std::shared_ptr<PageChannel> channel_;
 };

@@ -23,6 +23,7 @@ class FakeBrowserView : public BrowserView {
     error_page_uris.push_back(failing_uri);
   }
   void SendPageState(const PageState& state) override { page_states.push_back(state); }
+  void ViewSource() override { ++view_source_count; }
   void Close() override { ++close_count; }
   Window& GetWindow() override { return window; }
 
@@ -32,6 +33,7 @@ class FakeBrowserView : public BrowserView {
   std::vector<std::string> error_page_uris;
   std::vector<PageState> page_states;
   int close_count = 0;
+  int view_source_count = 0;
   FakeWindow window;
 
  private:

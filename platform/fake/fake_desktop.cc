@@ -165,4 +165,46 @@ void FakeDesktop::Bell() {
   events_.push_back({InputEvent::Kind::kBell, 0, false, {}});
 }
 
+void FakeDesktop::SetOtherProgramFullscreen(bool fullscreen) {
+  std::lock_guard lock(mutex_);
+  other_fullscreen_ = fullscreen;
+}
+
+void FakeDesktop::SetScreenSaverActive(bool active) {
+  std::lock_guard lock(mutex_);
+  screen_saver_ = active;
+}
+
+void FakeDesktop::SetFileTypeIcon(const std::string& path, std::string data_url) {
+  std::lock_guard lock(mutex_);
+  file_type_icons_[path] = std::move(data_url);
+}
+
+std::vector<std::string> FakeDesktop::TakeSounds() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(sounds_, {});
+}
+
+bool FakeDesktop::IsOtherProgramFullscreen() {
+  std::lock_guard lock(mutex_);
+  return other_fullscreen_;
+}
+
+bool FakeDesktop::IsScreenSaverActive() {
+  std::lock_guard lock(mutex_);
+  return screen_saver_;
+}
+
+void FakeDesktop::PlaySound(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  sounds_.push_back(path);
+}
+
+std::optional<std::string> FakeDesktop::FileTypeIcon(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const auto found = file_type_icons_.find(path);
+  if (found == file_type_icons_.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 #define VELMORA_PLATFORM_FAKE_FAKE_DESKTOP_H_
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -40,6 +41,13 @@ class FakeDesktop : public Desktop {
   void HoldClipboardReads(bool hold);
   void ReleaseClipboardReads();
 
+  void SetOtherProgramFullscreen(bool fullscreen);
+  void SetScreenSaverActive(bool active);
+  // Icons by path; a path without one has none.
+  void SetFileTypeIcon(const std::string& path, std::string data_url);
+  // The paths PlaySound was given, oldest first.
+  std::vector<std::string> TakeSounds();
+
   std::vector<InputEvent> TakeEvents();
   ClipboardContent clipboard() const;
 
@@ -56,6 +64,10 @@ class FakeDesktop : public Desktop {
   void ReadClipboard(ClipboardWant want, ClipboardReply reply) override;
   bool WriteClipboard(const std::string& text, const std::optional<std::string>& html) override;
   void Bell() override;
+  bool IsOtherProgramFullscreen() override;
+  bool IsScreenSaverActive() override;
+  void PlaySound(const std::string& path) override;
+  std::optional<std::string> FileTypeIcon(const std::string& path) override;
 
  private:
   ClipboardContent Answer(ClipboardWant want) const;
@@ -72,6 +84,10 @@ class FakeDesktop : public Desktop {
   bool hold_reads_ = false;
   std::vector<std::pair<ClipboardWant, ClipboardReply>> held_reads_;
   std::vector<InputEvent> events_;
+  bool other_fullscreen_ = false;
+  bool screen_saver_ = false;
+  std::map<std::string, std::string> file_type_icons_;
+  std::vector<std::string> sounds_;
 };
 
 }  // namespace quorvane

@@ -1,8 +1,12 @@
-// A window that only records what was asked of it.
+// A window that records what was asked of it. Its frame is `frame`; the
+// client area is the frame less `border` on the left, right and bottom and
+// `title_bar` on top (both 0: no window manager).
 #ifndef VELMORA_PLATFORM_FAKE_FAKE_WINDOW_H_
 #define VELMORA_PLATFORM_FAKE_FAKE_WINDOW_H_
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -13,23 +17,78 @@ class FakeWindow : public Window {
   void Show() override { visible = true; ++show_count; }
   void Hide() override { visible = false; }
   bool IsVisible() const override { return visible; }
+  void PresentFocused() override {
+    visible = true;
+    iconified = false;
+    ++present_count;
+  }
   void Maximize() override { maximized = true; visible = true; ++maximize_count; }
+  void Unmaximize() override { maximized = false; ++unmaximize_count; }
   bool IsMaximized() const override { return maximized; }
-  void Iconify() override { iconified = true; }
+  void Iconify() override { iconified = true; ++iconify_count; }
+  void Deiconify() override { iconified = false; ++deiconify_count; }
+  bool IsIconified() const override { return iconified; }
+  void SetFullscreen(bool value) override { fullscreen = value; ++fullscreen_count; }
+  bool IsFullscreen() const override { return fullscreen; }
   void SetOpacity(double value) override { opacity = value; }
   double Opacity() const override { return opacity; }
   void SetTitle(const std::string& text) override { title = text; }
-  void Move(int new_x, int new_y) override { x = new_x; y = new_y; }
-  void Resize(int new_width, int new_height) override { width = new_width; height = new_height; }
+  void Move(int new_x, int new_y) override {
+    frame = {new_x, new_y, static_cast<int>(new_x + frame.width()), static_cast<int>(new_y + frame.height())};
+  }
+  void Resize(int width, int height) override {
+    frame.right = frame.left + width + 2 * border;
+    frame.bottom = frame.top + height + title_bar + border;
+  }
+  ScreenRect FrameRect() const override { return frame; }
+  WindowSize ClientSize() const override {
+    return {static_cast<int>(frame.width()) - 2 * border, static_cast<int>(frame.height()) - title_bar - border};
+  }
+  void SetFrameRect(const ScreenRect& rect) override {
+    frame = rect;
+    frame_rects.push_back(rect);
+  }
+  void SetHints(const WindowHints& value) override { hints = value; ++hints_count; }
+  WindowHints Hints() const override { return hints; }
+  void SetSizeLimits(const WindowSizeLimits& value) override { size_limits = value; }
+  void SetIcon(const IconPixels* value) override {
+    icon = value ? std::optional<IconPixels>(*value) : std::nullopt;
+    ++icon_count;
+  }
+  void ShowSystemMenu(ScreenPoint at) override { system_menus.push_back(at); }
+  bool GrabPointer() override {
+    ++grab_count;
+    grabbed = grab_succeeds;
+    return grab_succeeds;
+  }
+  void ReleasePointer() override { grabbed = false; }
 
   bool visible = false;
   bool maximized = false;
   bool iconified = false;
+  bool fullscreen = false;
   int show_count = 0;
+  int present_count = 0;
   int maximize_count = 0;
+  int unmaximize_count = 0;
+  int iconify_count = 0;
+  int deiconify_count = 0;
+  int fullscreen_count = 0;
   double opacity = 1.0;
   std::string title;
-  int x = 0, y = 0, width = 0, height = 0;
+  ScreenRect frame{0, 0, 800, 600};
+  int border = 0;
+  int title_bar = 0;
+  std::vector<ScreenRect> frame_rects;
+  WindowHints hints;
+  int hints_count = 0;
+  WindowSizeLimits size_limits;
+  std::optional<IconPixels> icon;
+  int icon_count = 0;
+  std::vector<ScreenPoint> system_menus;
+  bool grab_succeeds = true;
+  bool grabbed = false;
+  int grab_count = 0;
 };
 
 }  // namespace quorvane

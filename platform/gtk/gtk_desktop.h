@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/desktop.h"
+#include "platform/gtk/sound_player.h"
 #include "platform/gtk/x11_raw_key_watcher.h"
 
 typedef struct _GdkDisplay GdkDisplay;
@@ -37,6 +38,10 @@ class GtkDesktop : public Desktop {
   void ReadClipboard(ClipboardWant want, ClipboardReply reply) override;
   bool WriteClipboard(const std::string& text, const std::optional<std::string>& html) override;
   void Bell() override;
+  bool IsOtherProgramFullscreen() override;
+  bool IsScreenSaverActive() override;
+  void PlaySound(const std::string& path) override;
+  std::optional<std::string> FileTypeIcon(const std::string& path) override;
 
  private:
   GtkDesktop(GdkDisplay* display, Display* xdisplay);
@@ -47,6 +52,7 @@ class GtkDesktop : public Desktop {
   GdkDisplay* display_;
   Display* xdisplay_;
   std::unique_ptr<X11RawKeyWatcher> key_watcher_;
+  SoundPlayer sound_player_;
 };
 
 }  // namespace quorvane

@@ -1,6 +1,46 @@
 #include "platform/gtk/gtk_top_level_window.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorvane {
+namespace {
+
+constexpr guint kGrabPollMs = 30;
+constexpr gint64 kGrabTimeoutUs = 10 * G_USEC_PER_SEC;
+
+constexpr GdkModifierType kAnyButton = static_cast<GdkModifierType>(
+    GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK);
+
+int ToLogical(int physical, int scale) {
+  return static_cast<int>(std::lround(static_cast<double>(physical) / scale));
+}
+
+}  // namespace
+
+GtkTopLevelWindow::GtkTopLevelWindow(GtkWindow* window, const WindowHints& hints)
+    : window_(window), hints_(hints) {
+  destroy_handler_ = g_signal_connect(window_, "destroy", G_CALLBACK(OnWindowDestroyed), this);
+}
+
+GtkTopLevelWindow::~GtkTopLevelWindow() {
+  if (destroy_handler_ != 0) {
+    g_signal_handler_disconnect(window_, destroy_handler_);
+    ForgetWindow();
+  }
+}
+
+void GtkTopLevelWindow::OnWindowDestroyed(GtkWidget*, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  window->destroy_handler_ = 0;
+  window->ForgetWindow();
+}
+
+void GtkTopLevelWindow::ForgetWindow() {
+  ReleasePointer();
+  if (system_menu_ != nullptr) gtk_widget_destroy(system_menu_);
+  system_menu_ = nullptr;
+}
 
 void GtkTopLevelWindow::Show() { gtk_widget_show(GTK_WIDGET(window_)); }
 
@@ -8,14 +48,42 @@ void GtkTopLevelWindow::Hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
 
 bool GtkTopLevelWindow::IsVisible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
 
+void GtkTopLevelWindow::PresentFocused() {
+  gtk_window_deiconify(window_);
+  gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_)))
+    gdk_window_focus(gdk, GDK_CURRENT_TIME);
+}
+
 void GtkTopLevelWindow::Maximize() {
   gtk_window_maximize(window_);
   gtk_widget_show(GTK_WIDGET(window_));
 }
 
+void GtkTopLevelWindow::Unmaximize() { gtk_window_unmaximize(window_); }
+
 bool GtkTopLevelWindow::IsMaximized() const { return gtk_window_is_maximized(window_); }
 
 void GtkTopLevelWindow::Iconify() { gtk_window_iconify(window_); }
+
+void GtkTopLevelWindow::Deiconify() { gtk_window_deiconify(window_); }
+
+bool GtkTopLevelWindow::HasState(GdkWindowState state) const {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  return gdk != nullptr && (gdk_window_get_state(gdk) & state) != 0;
+}
+
+bool GtkTopLevelWindow::IsIconified() const { return HasState(GDK_WINDOW_STATE_ICONIFIED); }
+
+void GtkTopLevelWindow::SetFullscreen(bool fullscreen) {
+  if (fullscreen) {
+    gtk_window_fullscreen(window_);
+  } else {
+    gtk_window_unfullscreen(window_);
+  }
+}
+
+bool GtkTopLevelWindow::IsFullscreen() const { return HasState(GDK_WINDOW_STATE_FULLSCREEN); }
 
 void GtkTopLevelWindow::SetOpacity(double opacity) {
   gtk_widget_set_opacity(GTK_WIDGET(window_), opacity);
@@ -30,10 +98,263 @@ void GtkTopLevelWindow::SetTitle(const std::string& title) {
   }
 }
 
-void GtkTopLevelWindow::Move(int x, int y) { gtk_window_move(window_, x, y); }
+int GtkTopLevelWindow::Scale() const {
+  return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
+}
+
+void GtkTopLevelWindow::Move(int x, int y) {
+  // With the default north-west gravity this places the frame's corner.
+  gtk_window_move(window_, ToLogical(x, Scale()), ToLogical(y, Scale()));
+}
 
 void GtkTopLevelWindow::Resize(int width, int height) {
-  gtk_window_resize(window_, width > 0 ? width : 1, height > 0 ? height : 1);
+  gtk_window_resize(window_, std::max(1, ToLogical(width, Scale())),
+                    std::max(1, ToLogical(height, Scale())));
+}
+
+GtkTopLevelWindow::Extents GtkTopLevelWindow::DecorationExtents() const {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr || !gdk_window_is_visible(gdk)) return {};
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
+  Extents extents{x - frame.x, y - frame.y, frame.x + frame.width - x - width,
+                  frame.y + frame.height - y - height};
+  extents.left = std::max(0, extents.left);
+  extents.top = std::max(0, extents.top);
+  extents.right = std::max(0, extents.right);
+  extents.bottom = std::max(0, extents.bottom);
+  return extents;
+}
+
+ScreenRect GtkTopLevelWindow::FrameRect() const {
+  const int scale = Scale();
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  GdkRectangle frame{0, 0, 0, 0};
+  if (gdk != nullptr && gdk_window_is_visible(gdk)) {
+    gdk_window_get_frame_extents(gdk, &frame);
+  } else {
+    // Not on screen: where it will be shown.
+    gtk_window_get_position(window_, &frame.x, &frame.y);
+    gtk_window_get_size(window_, &frame.width, &frame.height);
+  }
+  return ScreenRect{frame.x * scale, frame.y * scale, (frame.x + frame.width) * scale,
+                    (frame.y + frame.height) * scale};
+}
+
+WindowSize GtkTopLevelWindow::ClientSize() const {
+  const int scale = Scale();
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  int width = 0, height = 0;
+  if (gdk != nullptr && gdk_window_is_visible(gdk)) {
+    width = gdk_window_get_width(gdk);
+    height = gdk_window_get_height(gdk);
+  } else {
+    gtk_window_get_size(window_, &width, &height);
+  }
+  return WindowSize{width * scale, height * scale};
+}
+
+void GtkTopLevelWindow::SetFrameRect(const ScreenRect& frame) {
+  const int scale = Scale();
+  Extents extents = DecorationExtents();
+  int width = ToLogical(static_cast<int>(frame.width()), scale) - extents.left - extents.right;
+  int height = ToLogical(static_cast<int>(frame.height()), scale) - extents.top - extents.bottom;
+  gtk_window_move(window_, ToLogical(frame.left, scale), ToLogical(frame.top, scale));
+  gtk_window_resize(window_, std::max(1, width), std::max(1, height));
+}
+
+void GtkTopLevelWindow::SetHints(const WindowHints& hints) {
+  hints_ = hints;
+  gtk_window_set_decorated(window_, hints.decorated);
+  // Not gtk_window_set_resizable: a window GTK may not resize shrinks to its
+  // content's request. The window manager is asked not to offer resizing.
+  gtk_widget_realize(GTK_WIDGET(window_));
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_))) {
+    gdk_window_set_functions(gdk, hints.resizable
+                                      ? GDK_FUNC_ALL
+                                      : static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_RESIZE));
+  }
+  gtk_window_set_keep_above(window_, hints.keep_above);
+  gtk_window_set_skip_taskbar_hint(window_, hints.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window_, hints.skip_taskbar);
+  gtk_window_set_accept_focus(window_, hints.accept_focus);
+  gtk_window_set_focus_on_map(window_, hints.accept_focus);
+  if (hints.input_passes_through) {
+    cairo_region_t* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), empty);
+    cairo_region_destroy(empty);
+  } else {
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), nullptr);
+  }
+}
+
+void GtkTopLevelWindow::SetSizeLimits(const WindowSizeLimits& limits) {
+  // The toolkit limits the client size: take the decorations off.
+  const int scale = Scale();
+  Extents extents = DecorationExtents();
+  GdkGeometry geometry{};
+  int mask = 0;
+  if (limits.min) {
+    geometry.min_width =
+        std::max(1, ToLogical(limits.min->width, scale) - extents.left - extents.right);
+    geometry.min_height =
+        std::max(1, ToLogical(limits.min->height, scale) - extents.top - extents.bottom);
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (limits.max) {
+    geometry.max_width = std::max(
+        geometry.min_width, ToLogical(limits.max->width, scale) - extents.left - extents.right);
+    geometry.max_height = std::max(
+        geometry.min_height, ToLogical(limits.max->height, scale) - extents.top - extents.bottom);
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
+}
+
+void GtkTopLevelWindow::SetIcon(const IconPixels* icon) {
+  const size_t row = icon != nullptr && icon->width > 0 ? static_cast<size_t>(icon->width) * 4 : 0;
+  if (icon == nullptr || row == 0 || icon->height <= 0 ||
+      icon->rgba.size() != row * static_cast<size_t>(icon->height)) {
+    gtk_window_set_icon(window_, nullptr);
+    return;
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, icon->width, icon->height);
+  if (pixbuf == nullptr) return;
+  guchar* bytes = gdk_pixbuf_get_pixels(pixbuf);
+  const size_t stride = static_cast<size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+  for (size_t y = 0; y < static_cast<size_t>(icon->height); ++y) {
+    std::copy_n(icon->rgba.data() + y * row, row, bytes + y * stride);
+  }
+  gtk_window_set_icon(window_, pixbuf);
+  g_object_unref(pixbuf);
+}
+
+void GtkTopLevelWindow::ShowSystemMenu(ScreenPoint at) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr) return;
+  if (system_menu_ != nullptr) gtk_widget_destroy(system_menu_);
+  system_menu_ = gtk_menu_new();
+  struct Item {
+    const char* label;
+    bool sensitive;
+    void (*act)(GtkWindow*);
+  };
+  const bool maximized = IsMaximized();
+  const Item items[] = {
+      {"Restore", maximized, [](GtkWindow* w) { gtk_window_unmaximize(w); }},
+      {"Move", !maximized,
+       [](GtkWindow* w) {
+         int x = 0, y = 0;
+         gtk_window_get_position(w, &x, &y);
+         gtk_window_begin_move_drag(w, 0, x, y, GDK_CURRENT_TIME);  // button 0: by keyboard
+       }},
+      {"Size", !maximized && gtk_window_get_resizable(window_),
+       [](GtkWindow* w) {
+         int x = 0, y = 0;
+         gtk_window_get_position(w, &x, &y);
+         gtk_window_begin_resize_drag(w, GDK_WINDOW_EDGE_SOUTH_EAST, 0, x, y, GDK_CURRENT_TIME);
+       }},
+      {"Minimize", true, [](GtkWindow* w) { gtk_window_iconify(w); }},
+      {"Maximize", !maximized, [](GtkWindow* w) { gtk_window_maximize(w); }},
+      {nullptr, false, nullptr},
+      {"Close", true, [](GtkWindow* w) { gtk_window_close(w); }},
+  };
+  for (const Item& item : items) {
+    if (item.label == nullptr) {
+      gtk_menu_shell_append(GTK_MENU_SHELL(system_menu_), gtk_separator_menu_item_new());
+      continue;
+    }
+    GtkWidget* entry = gtk_menu_item_new_with_label(item.label);
+    gtk_widget_set_sensitive(entry, item.sensitive);
+    g_object_set_data(G_OBJECT(entry), "velmora-act", reinterpret_cast<gpointer>(item.act));
+    g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* menu_item, gpointer window) {
+                       auto act = reinterpret_cast<void (*)(GtkWindow*)>(
+                           g_object_get_data(G_OBJECT(menu_item), "velmora-act"));
+                       act(GTK_WINDOW(window));
+                     }),
+                     window_);
+    gtk_menu_shell_append(GTK_MENU_SHELL(system_menu_), entry);
+  }
+  gtk_widget_show_all(system_menu_);
+  gtk_menu_attach_to_widget(GTK_MENU(system_menu_), GTK_WIDGET(window_), nullptr);
+  int origin_x = 0, origin_y = 0;
+  gdk_window_get_origin(gdk, &origin_x, &origin_y);
+  const int scale = Scale();
+  GdkRectangle point{ToLogical(at.x, scale) - origin_x, ToLogical(at.y, scale) - origin_y, 1, 1};
+  // The menu grabs the pointer for a press that opened it; the page's
+  // message has none, so it gets one made up.
+  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+  trigger->button.window = GDK_WINDOW(g_object_ref(gdk));
+  trigger->button.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(
+      trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk))));
+  gtk_menu_popup_at_rect(GTK_MENU(system_menu_), gdk, &point, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
+}
+
+bool GtkTopLevelWindow::GrabPointer() {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr || !gdk_window_is_visible(gdk)) return false;
+  ReleasePointer();
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+  if (gdk_seat_grab(seat, gdk, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr) !=
+      GDK_GRAB_SUCCESS) {
+    return false;
+  }
+  grabbed_ = true;
+  GdkModifierType mask{};
+  gdk_window_get_device_position(gdk, gdk_seat_get_pointer(seat), nullptr, nullptr, &mask);
+  grab_saw_button_ = (mask & kAnyButton) != 0;
+  grab_deadline_ = g_get_monotonic_time() + kGrabTimeoutUs;
+  grab_poll_ = g_timeout_add(kGrabPollMs, &GtkTopLevelWindow::PollGrab, this);
+  grab_key_handler_ = g_signal_connect(window_, "key-press-event", G_CALLBACK(OnGrabKey), this);
+  grab_broken_handler_ =
+      g_signal_connect(window_, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
+  return true;
+}
+
+void GtkTopLevelWindow::ReleasePointer() {
+  if (!grabbed_) return;
+  grabbed_ = false;
+  if (grab_poll_ != 0) g_source_remove(grab_poll_);
+  grab_poll_ = 0;
+  if (grab_key_handler_ != 0) g_signal_handler_disconnect(window_, grab_key_handler_);
+  if (grab_broken_handler_ != 0) g_signal_handler_disconnect(window_, grab_broken_handler_);
+  grab_key_handler_ = grab_broken_handler_ = 0;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  gdk_seat_ungrab(gdk_display_get_default_seat(display));
+}
+
+gboolean GtkTopLevelWindow::PollGrab(gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window->window_));
+  bool end = gdk == nullptr || g_get_monotonic_time() >= window->grab_deadline_;
+  if (!end) {
+    GdkModifierType mask{};
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+    gdk_window_get_device_position(gdk, gdk_seat_get_pointer(seat), nullptr, nullptr, &mask);
+    bool down = (mask & kAnyButton) != 0;
+    end = window->grab_saw_button_ && !down;
+    window->grab_saw_button_ = window->grab_saw_button_ || down;
+  }
+  if (!end) return G_SOURCE_CONTINUE;
+  window->grab_poll_ = 0;  // this source ends by returning
+  window->ReleasePointer();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean GtkTopLevelWindow::OnGrabKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  if (event->keyval == GDK_KEY_Escape) static_cast<GtkTopLevelWindow*>(self)->ReleasePointer();
+  return FALSE;
+}
+
+gboolean GtkTopLevelWindow::OnGrabBroken(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkTopLevelWindow*>(self)->ReleasePointer();
+  return FALSE;
 }
 
 }  // namespace quorvane

@@ -11,25 +11,70 @@ namespace quorvane {
 class GtkTopLevelWindow : public Window {
  public:
   // Does not take a reference: the window lives as long as its owner keeps
-  // it, and this object with it.
-  explicit GtkTopLevelWindow(GtkWindow* window) : window_(window) {}
+  // it, and this object with it. `hints` are those the window was made with.
+  GtkTopLevelWindow(GtkWindow* window, const WindowHints& hints);
+  GtkTopLevelWindow(const GtkTopLevelWindow&) = delete;
+  GtkTopLevelWindow& operator=(const GtkTopLevelWindow&) = delete;
+  ~GtkTopLevelWindow() override;
 
   void Show() override;
   void Hide() override;
   bool IsVisible() const override;
+  void PresentFocused() override;
   void Maximize() override;
+  void Unmaximize() override;
   bool IsMaximized() const override;
   void Iconify() override;
+  void Deiconify() override;
+  bool IsIconified() const override;
+  void SetFullscreen(bool fullscreen) override;
+  bool IsFullscreen() const override;
   void SetOpacity(double opacity) override;
   double Opacity() const override;
   void SetTitle(const std::string& title) override;
   void Move(int x, int y) override;
   void Resize(int width, int height) override;
+  ScreenRect FrameRect() const override;
+  WindowSize ClientSize() const override;
+  void SetFrameRect(const ScreenRect& frame) override;
+  void SetHints(const WindowHints& hints) override;
+  WindowHints Hints() const override { return hints_; }
+  void SetSizeLimits(const WindowSizeLimits& limits) override;
+  void SetIcon(const IconPixels* icon) override;
+  void ShowSystemMenu(ScreenPoint at) override;
+  bool GrabPointer() override;
+  void ReleasePointer() override;
 
   GtkWindow* gtk_window() const { return window_; }
 
  private:
+  // Decorations around the client area, logical pixels.
+  struct Extents {
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  Extents DecorationExtents() const;
+  int Scale() const;
+  bool HasState(GdkWindowState state) const;
+  static gboolean OnGrabKey(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean PollGrab(gpointer self);
+  // The owner may destroy the GtkWindow before this object: what refers to
+  // it goes then.
+  static void OnWindowDestroyed(GtkWidget*, gpointer self);
+  void ForgetWindow();
+
   GtkWindow* window_;
+  gulong destroy_handler_ = 0;
+  WindowHints hints_;
+  GtkWidget* system_menu_ = nullptr;
+  // The pointer grab: polled for the buttons, ended by a release, Escape or
+  // its deadline.
+  bool grabbed_ = false;
+  bool grab_saw_button_ = false;
+  guint grab_poll_ = 0;
+  gint64 grab_deadline_ = 0;
+  gulong grab_key_handler_ = 0;
+  gulong grab_broken_handler_ = 0;
 };
 
 }  // namespace quorvane

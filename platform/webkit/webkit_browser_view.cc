@@ -43,19 +43,22 @@ WebKitBrowserView::WebKitBrowserView(WebKitBrowserHost& host, int id, WebKitWebV
                                      bool is_popup)
     : host_(host), id_(id), gtk_window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), web_view_(web_view) {
   GtkWindow* window = GTK_WINDOW(gtk_window_);
-  window_ = std::make_unique<GtkTopLevelWindow>(window);
   gtk_window_set_default_size(window, 800, 600);
+  WindowHints hints;
   if (is_popup) {
-    gtk_window_set_decorated(window, FALSE);
-    gtk_window_set_keep_above(window, TRUE);
-    gtk_window_set_skip_taskbar_hint(window, TRUE);
-    gtk_window_set_accept_focus(window, FALSE);
+    hints.decorated = false;
+    hints.resizable = false;
+    hints.keep_above = true;
+    hints.skip_taskbar = true;
+    hints.accept_focus = false;
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
   }
+  window_ = std::make_unique<GtkTopLevelWindow>(window, hints);
   gtk_container_add(GTK_CONTAINER(gtk_window_), GTK_WIDGET(web_view_));
   gtk_widget_show(GTK_WIDGET(web_view_));
   // The window stays hidden until the page shows it, but exists on the display.
   gtk_widget_realize(gtk_window_);
+  if (is_popup) window_->SetHints(hints);
 
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(OnCreate), this);
@@ -103,6 +106,37 @@ void WebKitBrowserView::SendPageState(const PageState& state) {
   host_.SetOnline(state.online);
   if (closed_) return;
   webkit_web_view_send_message_to_page(web_view_, NewPageStateMessage(state), nullptr, nullptr, nullptr);
+}
+
+// The source window: the document's text, read-only, in a window of its own
+// that closes on its own.
+static void ShowSourceWindow(GObject* resource, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::string> title(static_cast<std::string*>(data));
+  gsize length = 0;
+  guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result, &length, nullptr);
+  if (bytes == nullptr) return;
+  gchar* text = g_utf8_make_valid(reinterpret_cast<const gchar*>(bytes), static_cast<gssize>(length));
+  g_free(bytes);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), title->c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  GtkWidget* view = gtk_text_view_new();
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+  gtk_text_view_set_monospace(GTK_TEXT_VIEW(view), TRUE);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text, -1);
+  g_free(text);
+  gtk_container_add(GTK_CONTAINER(scrolled), view);
+  gtk_container_add(GTK_CONTAINER(window), scrolled);
+  gtk_widget_show_all(window);
+}
+
+void WebKitBrowserView::ViewSource() {
+  if (closed_) return;
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(web_view_);
+  if (resource == nullptr) return;
+  webkit_web_resource_get_data(resource, nullptr, &ShowSourceWindow, new std::string("Source of " + Uri()));
 }
 
 void WebKitBrowserView::Close() {

@@ -29,6 +29,7 @@ class WebKitBrowserView : public BrowserView {
   void RunScript(const std::string& script) override;
   void ShowErrorPage(const std::string& html, const std::string& failing_uri) override;
   void SendPageState(const PageState& state) override;
+  void ViewSource() override;
   void Close() override;
   Window& GetWindow() override { return *window_; }
 

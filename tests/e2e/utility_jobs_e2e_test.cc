@@ -36,6 +36,7 @@ class UtilityJobsE2eTest : public ::testing::Test {
     if (program_) program_->Wait(0ms);
   }
 
+  // The page's report for `step`, or what the title was at the deadline.
   std::string Report(int step, std::chrono::milliseconds timeout) {
     DisplayClient client(xvfb_.display_name());
     const std::string prefix = "e2e:jobs:" + std::to_string(step) + ":";
@@ -51,7 +52,8 @@ class UtilityJobsE2eTest : public ::testing::Test {
           return program_->HasExited();
         },
         timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size()) : "<no report; title " + last + ">";
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
+                                      : "<no report; title " + last + ">";
   }
 
   std::string Run(int step, const std::string& command, std::chrono::milliseconds timeout = 30s) {
@@ -75,24 +77,26 @@ TEST_F(UtilityJobsE2eTest, DownloadWaitsForTheOnlineSwitch) {
   EXPECT_TRUE(http_.Requests().empty()) << "nothing may leave while offline";
   EXPECT_EQ(Run(2, "online"), "online");
   EXPECT_EQ(Run(3, "download:" + port), R"(11={"list":[1,2],"name":"doc"})");
-  ASSERT_EQ(http_.Requests().size(), 1u);
-  EXPECT_EQ(http_.Requests()[0].rfind("GET /doc.json ", 0), 0u) << http_.Requests()[0];
+  const std::vector<std::string> requests = http_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].rfind("GET /doc.json ", 0), 0u) << requests[0];
 }
 
 TEST_F(UtilityJobsE2eTest, ReplayedClickAndKeysReachThePage) {
   int button_x = 0, button_y = 0, field_x = 0, field_y = 0;
-  ASSERT_EQ(std::sscanf(ready_.c_str(), "ready;button=%d,%d;field=%d,%d;ratio=1", &button_x, &button_y, &field_x,
-                        &field_y),
+  ASSERT_EQ(std::sscanf(ready_.c_str(), "ready;button=%d,%d;field=%d,%d;ratio=1", &button_x,
+                        &button_y, &field_x, &field_y),
             4)
       << ready_;
   XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
   XSync(display_, False);
   int origin_x = 0, origin_y = 0;
   Window child = 0;
-  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &origin_x, &origin_y, &child);
-  const std::string command = "replay:" + std::to_string(origin_x + button_x) + ":" +
-                              std::to_string(origin_y + button_y) + ":" + std::to_string(origin_x + field_x) +
-                              ":" + std::to_string(origin_y + field_y);
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &origin_x, &origin_y,
+                        &child);
+  const std::string command =
+      "replay:" + std::to_string(origin_x + button_x) + ":" + std::to_string(origin_y + button_y) +
+      ":" + std::to_string(origin_x + field_x) + ":" + std::to_string(origin_y + field_y);
   EXPECT_EQ(Run(1, command), "clicks=1;typed=hi;emulating=true,false");
 }
 

@@ -39,7 +39,8 @@ struct PageData {
   }
 
   bool trusted = false;
-  bool online = false;
+  // Read by the page's download jobs on their workers.
+  std::shared_ptr<std::atomic<bool>> online = std::make_shared<std::atomic<bool>>(false);
   bool start_page_only = false;
   WebKitFrame* main_frame = nullptr;  // known once its first document appeared
   // Made with the page; its socket comes with the UI process's first answer.
@@ -65,7 +66,7 @@ class WebPageMessageSink : public MessageSink {
     // trip; the calling page's own later requests must already see it.
     if (name == kConnectOnlineMessage && arguments.is_array() && arguments.size() == 1 &&
         arguments[0].is_boolean()) {
-      if (PageData* data = DataOf(page)) data->online = arguments[0].get<bool>();
+      if (PageData* data = DataOf(page)) data->online->store(arguments[0].get<bool>());
     }
     WebKitUserMessage* message = webkit_user_message_new(name.c_str(), EncodeMessageValue(arguments));
     webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
@@ -90,7 +91,7 @@ void MaybeInstall(WebKitWebPage* page, WebKitFrame* frame) {
   if (context == nullptr) return;
   if (g_object_get_data(G_OBJECT(context), kInstalledKey) == nullptr) {
     g_object_set_data(G_OBJECT(context), kInstalledKey, GINT_TO_POINTER(1));
-    g_extension->hooks.install(context, std::make_shared<WebPageMessageSink>(page), data->channel);
+    g_extension->hooks.install(context, std::make_shared<WebPageMessageSink>(page), data->channel, data->online);
   }
   g_object_unref(context);
 }
@@ -105,7 +106,7 @@ void ApplyPageState(WebKitWebPage* page, GVariant* parameters) {
   if (data == nullptr) return;
   bool newly_trusted = trusted && !data->trusted;
   data->trusted = trusted;
-  data->online = online;
+  data->online->store(online);
   data->start_page_only = start_page_only;
   // A document that appeared before the word came gets its functions now.
   if (newly_trusted && data->main_frame != nullptr) MaybeInstall(page, data->main_frame);
@@ -158,7 +159,7 @@ gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURI
   const char* uri = webkit_uri_request_get_uri(request);
   if (uri == nullptr) return TRUE;
   PageData* data = DataOf(page);
-  bool online = data != nullptr && data->online;
+  bool online = data != nullptr && data->online->load();
   if (!online && !IsLocalScheme(uri)) return TRUE;
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
     soup_message_headers_replace(headers, "Cache-Control", "no-cache, max-age=0");

@@ -6,6 +6,7 @@
 #ifndef VELMORA_PLATFORM_WEBKIT_EXTENSION_PAGE_EXTENSION_H_
 #define VELMORA_PLATFORM_WEBKIT_EXTENSION_PAGE_EXTENSION_H_
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,8 +29,10 @@ struct PageExtensionHooks {
   std::function<bool(const DocumentFacts& facts, const std::string& folder)> is_program_document;
   // Installs the page functions on a document's script context. `channel`
   // is the page's private channel to the UI process (requests fail until
-  // the UI process has handed it over).
-  std::function<void(JSCContext* context, std::shared_ptr<MessageSink> sink, std::shared_ptr<PageChannel> channel)>
+  // the UI process has handed it over); `online` the page's online switch,
+  // which any thread may read.
+  std::function<void(JSCContext* context, std::shared_ptr<MessageSink> sink, std::shared_ptr<PageChannel> channel,
+                     std::shared_ptr<const std::atomic<bool>> online)>
       install;
 };
 

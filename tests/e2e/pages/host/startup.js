@@ -1,0 +1,79 @@
+// Window commands from the page, step by step. The test writes "command.txt"
+// beside the program ("<step>:<name>:<JSON arguments>"); the page runs each
+// new step once and reports "e2e:host:<step>:<result>" in its title.
+var dir = App_GetExePath();
+var lastCommand = '';
+var ticks = 0;
+var positionStep = null;
+
+function report(step, text) {
+  document.title = 'e2e:host:' + step + ':' + text;
+}
+
+window.onAppMainLoop = function () { ticks++; };
+
+window.onAppGetWindowPosition = function (left, top, width, height, maximized, minimized) {
+  if (positionStep === null) return;
+  report(positionStep, 'pos=' + [left, top, width, height, maximized, minimized].join(','));
+  positionStep = null;
+};
+
+var steps = {
+  // ["App_Function", arguments...]; "NaN" stands for NaN.
+  call: function (step, list) {
+    window[list[0]].apply(null, list.slice(1).map(function (v) { return v === 'NaN' ? NaN : v; }));
+    report(step, 'done');
+  },
+  position: function (step) {
+    positionStep = step;
+    App_GetWindowPosition();
+  },
+  tick: function (step) {
+    ticks = 0;
+    App_SetMainLoopTimer(true);
+    setTimeout(function () {
+      App_SetMainLoopTimer(false);
+      var running = ticks;
+      setTimeout(function () { report(step, 'ticked=' + (running >= 5) + ';after=' + (ticks - running)); }, 400);
+    }, 600);
+  },
+  // ["good"]: a one-pixel red .ico as a data URL; anything else: no icon.
+  icon: function (step, list) {
+    var bytes = [0, 0, 1, 0, 1, 0,                                   // icon file, one image
+      1, 1, 0, 0, 1, 0, 32, 0, 48, 0, 0, 0, 22, 0, 0, 0,              // 1 x 1, 32 bits, 48 bytes at 22
+      40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0,   // bitmap header, height doubled
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 255, 255,                                                  // blue, green, red, alpha
+      0, 0, 0, 0];                                                     // mask row
+    var text = list[0] === 'good' ? 'data:image/x-icon;base64,' + btoa(String.fromCharCode.apply(null, bytes))
+                                  : 'not an icon';
+    App_SetIcon(text);
+    report(step, 'done');
+  },
+  source: function (step) {
+    App_ViewSource();
+    report(step, 'done');
+  }
+};
+
+function poll() {
+  var command = App_LoadText(dir + 'command.txt');
+  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
+    lastCommand = command;
+    var first = command.indexOf(':');
+    var second = command.indexOf(':', first + 1);
+    var step = command.substring(0, first);
+    var name = second < 0 ? command.substring(first + 1) : command.substring(first + 1, second);
+    var run = steps[name.trim()];
+    if (run) run(step, second < 0 ? [] : JSON.parse(command.substring(second + 1)));
+  }
+  setTimeout(poll, 50);
+}
+
+window.startup = function () {
+  App_SetWindowAlpha(255);
+  App_SetWindowVisible(true);
+  document.body.innerHTML = '<p id="text">window commands</p>';
+  report(0, 'ready');
+  poll();
+};
