@@ -50,8 +50,7 @@ class TextDiary {
       if (static_cast<int>(i % 100) < kMentionsPerHundredDays && mentions_ < 3000) {
         const std::string name = "pic-" + std::to_string(mentions_++) + ".jpg";
         out << " [img:" << name << "]";
-        std::ofstream(folder_ + name, std::ios::binary)
-            << std::string(kPictureBytes - 8, 'p') << i;
+        std::ofstream(folder_ + name, std::ios::binary) << std::string(kPictureBytes - 8, 'p') << i;
       }
       out << "\n";
     }

@@ -69,14 +69,16 @@ class DeleteImportTaskTest : public testing::EntryDiaryTest {
   }
   void AddEntry(const std::string& guid, const std::string& date, const std::string& import,
                 const SqlBindValue& image, const SqlBindValue& attach, const std::string& html) {
-    Exec("INSERT INTO logs(date, modified, guid, user, import, html, text, image, attach, "
-         "property) VALUES(?, ?, ?, 'me', ?, ?, '', ?, ?, '[]');",
-         {date, date, guid, import, html, image, attach});
+    Exec(
+        "INSERT INTO logs(date, modified, guid, user, import, html, text, image, attach, "
+        "property) VALUES(?, ?, ?, 'me', ?, ?, '', ?, ?, '[]');",
+        {date, date, guid, import, html, image, attach});
   }
   void AddFile(const std::string& guid, std::int32_t referred) {
-    Exec("INSERT INTO files(guid, type, size, hash, referred, blob) VALUES(?, 'png', 1, ?, ?, "
-         "x'00');",
-         {guid, guid + "-hash", referred});
+    Exec(
+        "INSERT INTO files(guid, type, size, hash, referred, blob) VALUES(?, 'png', 1, ?, ?, "
+        "x'00');",
+        {guid, guid + "-hash", referred});
   }
 
   // Two entries of import K and one of another import, sharing files:
@@ -93,14 +95,15 @@ class DeleteImportTaskTest : public testing::EntryDiaryTest {
         R"(<p>x</p><DIV class="e" data-filename="c.txt" data-embed-file-guid="C"></DIV>)";
     AddEntry("k1", "2024-01-02 00:00:00", kKey, R"([{"guid":"A"},{"name":"x"},{"guid":"E"}])",
              R"([{"guid":"B","filename":"b.pdf"}])", embed_c);
-    AddEntry("k2", "2024-01-01 00:00:00", kKey, R"([{"guid":"A","filename":"a.png"}])",
-             nullptr, "<p>second</p>");
+    AddEntry("k2", "2024-01-01 00:00:00", kKey, R"([{"guid":"A","filename":"a.png"}])", nullptr,
+             "<p>second</p>");
     AddEntry("k3", "2024-01-03 00:00:00", kKey, R"([{"guid":"F"})", "not json", "");
     AddEntry("o1", "2023-05-05 00:00:00", R"({"id":"other"})", R"([{"guid":"A"}])", nullptr,
              embed_c);
   }
 
-  RemovalRun RunTask(const std::string& key, std::function<bool(const std::string&)> cancel_at = {}) {
+  RemovalRun RunTask(const std::string& key,
+                     std::function<bool(const std::string&)> cancel_at = {}) {
     DeleteImportTask task({.path = path_, .import_value = Utf8ToWide(key)});
     RecordingCore recording(core_, std::move(cancel_at));
     recording.set_task(&task);
@@ -156,9 +159,9 @@ TEST_P(DeleteImportTaskTest, AKeyWithoutEntriesCommitsNothingAndPassesTheFixedLi
   const std::vector<std::string> before = Snapshot();
   const RemovalRun run = RunTask(R"({"id":"none"})");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.lines, (std::vector<std::string>{"${Begin}", "${StartEnumFiles}",
-                                                 "${StartDeleteFiles}", "${Finishing}",
-                                                 "${Complete}"}));
+  EXPECT_EQ(run.lines,
+            (std::vector<std::string>{"${Begin}", "${StartEnumFiles}", "${StartDeleteFiles}",
+                                      "${Finishing}", "${Complete}"}));
   EXPECT_EQ(Snapshot(), before);
 }
 
@@ -203,9 +206,8 @@ TEST_P(DeleteImportTaskTest, ACancelAtAnyStageLeavesTheDiaryUnchanged) {
   for (const std::string stage :
        {"${StartEnumFiles}", "${AnalyzeArticle}", "${DeleteArticle}", "${DeleteFile}"}) {
     SCOPED_TRACE(stage);
-    const RemovalRun run = RunTask(kKey, [&](const std::string& line) {
-      return line.rfind(stage, 0) == 0;
-    });
+    const RemovalRun run =
+        RunTask(kKey, [&](const std::string& line) { return line.rfind(stage, 0) == 0; });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(Snapshot(), before);
     ASSERT_FALSE(run.lines.empty());

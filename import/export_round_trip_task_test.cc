@@ -197,8 +197,8 @@ TEST_P(ExportRoundTripTest, ATextExportImportsWithItsTextsAndDates) {
   EXPECT_EQ(result.error, 0) << WideToUtf8(result.text);
 
   auto entries = [&](const std::u16string& diary) {
-    const auto rows = SQLSelect(core_, diary,
-                                "SELECT date, text FROM logs WHERE text <> '' ORDER BY date");
+    const auto rows =
+        SQLSelect(core_, diary, "SELECT date, text FROM logs WHERE text <> '' ORDER BY date");
     std::vector<std::string> list;
     if (!rows) return list;
     for (const SqlRow& row : *rows) {

@@ -34,7 +34,8 @@ HeadingPartEraser::~HeadingPartEraser() = default;
 
 void HeadingPartEraser::Erase(std::string& line) const {
   RegexMatch match;
-  if (matcher_ && matcher_->Search(line, 0, &match)) line.erase(match.start, match.end - match.start);
+  if (matcher_ && matcher_->Search(line, 0, &match))
+    line.erase(match.start, match.end - match.start);
 }
 
 }  // namespace quorvane

@@ -8,8 +8,9 @@ namespace quorvane {
 
 int LiteralReplacer::Child(int node, unsigned char byte) const {
   const auto& next = nodes_[static_cast<std::size_t>(node)].next;
-  const auto it = std::lower_bound(next.begin(), next.end(), byte,
-                                   [](const auto& edge, unsigned char b) { return edge.first < b; });
+  const auto it =
+      std::lower_bound(next.begin(), next.end(), byte,
+                       [](const auto& edge, unsigned char b) { return edge.first < b; });
   return it != next.end() && it->first == byte ? it->second : -1;
 }
 

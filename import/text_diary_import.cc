@@ -159,9 +159,9 @@ bool TextDiaryImport::ImportEntry(const TextEntry& entry, const std::string& pat
   article.date = FormatEntryDate(DateOf(entry, path));
   article.modified = article.date;
 
-  const std::size_t heading =
-      entry.headingLine >= 0 ? static_cast<std::size_t>(entry.headingLine - entry.firstLine)
-                             : entry.lines.size();
+  const std::size_t heading = entry.headingLine >= 0
+                                  ? static_cast<std::size_t>(entry.headingLine - entry.firstLine)
+                                  : entry.lines.size();
   for (std::size_t u = 0; u < entry.lines.size(); ++u) {
     if (stop_()) return true;
     std::string line = entry.lines[u];
@@ -176,7 +176,9 @@ bool TextDiaryImport::ImportEntry(const TextEntry& entry, const std::string& pat
       const std::optional<ContentRef> content = contents_.Resolve(record);
       if (!content) continue;
       article.images.push_back({record.fileName, record.extension, content->guid});
-      mentions_.push_back({content->guid, record.fileName, std::move(reference.text),
+      mentions_.push_back({content->guid,
+                           record.fileName,
+                           std::move(reference.text),
                            {line, reference.start, reference.end}});
     }
     article.text += line;

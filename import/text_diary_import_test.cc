@@ -121,18 +121,17 @@ class TextDiaryImportTest : public testing::EntryDiaryTest {
                                     "logs ORDER BY date, rowid");
     if (!selected) return rows;
     for (const SqlRow& row : *selected) {
-      rows.push_back({std::get<std::string>(*row.Find("date")),
-                      std::get<std::string>(*row.Find("text")),
-                      std::get<std::string>(*row.Find("html")),
-                      std::get<std::string>(*row.Find("image"))});
+      rows.push_back(
+          {std::get<std::string>(*row.Find("date")), std::get<std::string>(*row.Find("text")),
+           std::get<std::string>(*row.Find("html")), std::get<std::string>(*row.Find("image"))});
     }
     return rows;
   }
   std::string GuidOfContent(const std::string& bytes) {
     const std::vector<std::string> guids =
         Column("SELECT guid FROM files WHERE hash = '" + OpenSslMd5(bytes) + "'");
-    return guids.size() == 1 ? guids[0].substr(1, guids[0].size() - 2) : "<" +
-                                   std::to_string(guids.size()) + " rows>";
+    return guids.size() == 1 ? guids[0].substr(1, guids[0].size() - 2)
+                             : "<" + std::to_string(guids.size()) + " rows>";
   }
   std::int32_t Referred(const std::string& guid) {
     return Count("SELECT referred FROM files WHERE guid = '" + guid + "'");
@@ -239,16 +238,19 @@ TEST_P(TextDiaryImportTest, WithoutADateSourceAnEntryIsSkippedAndAFileThatCannot
 // A text import and a JSON import into a diary that already stores some of
 // their files; removing both puts every count back where it was.
 TEST_P(TextDiaryImportTest, RemovingImportsRestoresTheCountsOfSharedFiles) {
-  Exec("INSERT INTO files(guid, type, size, hash, referred, blob) VALUES('stored-old', 'jpg', ?, "
-       "?, 1, ?);",
-       {static_cast<std::int32_t>(old_.size()), OpenSslMd5(old_), std::string("")});
+  Exec(
+      "INSERT INTO files(guid, type, size, hash, referred, blob) VALUES('stored-old', 'jpg', ?, "
+      "?, 1, ?);",
+      {static_cast<std::int32_t>(old_.size()), OpenSslMd5(old_), std::string("")});
   Exec("UPDATE files SET blob = zeroblob(size);");
-  Exec("INSERT INTO files(guid, type, size, hash, referred, blob) VALUES('stored-x', 'pdf', 1, "
-       "'00', 1, x'00');");
-  Exec("INSERT INTO logs(date, modified, guid, user, import, html, text, image, property) "
-       "VALUES('2000-01-01 00:00:00', '2000-01-01 00:00:00', 'mine', 'me', NULL, "
-       "'<div data-filename=\"x.pdf\" data-embed-file-guid=\"stored-x\"></div>', 'mine', "
-       "'[{\"filename\":\"photo.jpg\",\"guid\":\"stored-old\"}]', '[]');");
+  Exec(
+      "INSERT INTO files(guid, type, size, hash, referred, blob) VALUES('stored-x', 'pdf', 1, "
+      "'00', 1, x'00');");
+  Exec(
+      "INSERT INTO logs(date, modified, guid, user, import, html, text, image, property) "
+      "VALUES('2000-01-01 00:00:00', '2000-01-01 00:00:00', 'mine', 'me', NULL, "
+      "'<div data-filename=\"x.pdf\" data-embed-file-guid=\"stored-x\"></div>', 'mine', "
+      "'[{\"filename\":\"photo.jpg\",\"guid\":\"stored-old\"}]', '[]');");
   const std::vector<std::string> before = FileRows();
 
   Write("in/diary.txt", kDiary);

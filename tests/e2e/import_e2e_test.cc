@@ -66,8 +66,7 @@ TEST(ImportE2eTest, PageImportsATextDiaryAndRemovesTheImport) {
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
-  folder.PackArchive(
-      {{"startup.js", ReadSourceFile("tests/e2e/pages/import_text/startup.js")}});
+  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/import_text/startup.js")}});
   folder.WriteFile("textdiary/diary.txt",
                    "[2024/02/03] morning\nwalk [img:photo.jpg]\n"
                    "[2024/02/04]\nrain <script>x</script>\n"
