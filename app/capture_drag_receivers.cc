@@ -105,8 +105,10 @@ void WireCaptureAndDragReceivers(AppHandler& handler) {
   });
 }
 
-void PreventCaptureForKeyboardInput() {
-  if (services != nullptr && services->capture) services->capture->PreventCapture(true);
+bool PreventCaptureForKeyboardInput() {
+  if (services == nullptr || !services->capture) return false;
+  services->capture->PreventCapture(true);
+  return true;
 }
 
 }  // namespace quorvane

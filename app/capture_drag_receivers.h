@@ -13,8 +13,8 @@ void WireCaptureAndDragReceivers(AppHandler& handler);
 
 // Keyboard input seen anywhere ends a running capture and reports it, as the
 // page expects before "onAppHookKeyboard();": the keyboard hook calls this
-// first. Nothing before the rows are wired.
-void PreventCaptureForKeyboardInput();
+// first. False (nothing done) before the rows are wired.
+bool PreventCaptureForKeyboardInput();
 
 }  // namespace quorvane
 

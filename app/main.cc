@@ -14,6 +14,7 @@
 #include "host/main_window_events.h"
 #include "host/raw_input.h"
 #include "host/start_page.h"
+#include "app/capture_drag_receivers.h"
 #include "app/message_receivers.h"
 #include "platform/channel/desktop_service.h"
 #include "platform/gtk/glib_clock.h"
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
 
   // Keyboard and mouse anywhere on the desktop, monitors and sleep.
   if (X11RawKeyWatcher* watcher = desktop ? desktop->key_watcher() : nullptr) {
-    watcher->AddListener([&handler](unsigned, bool) { OnRawKeyboard(handler); });
+    watcher->AddListener(
+        [&handler](unsigned, bool) { OnRawKeyboard(handler, PreventCaptureForKeyboardInput); });
     watcher->AddPointerListener([&handler] { OnRawMouse(handler); });
   }
   SystemEvents system_events([&handler] { OnDisplayChanged(handler); },

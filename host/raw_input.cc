@@ -12,10 +12,9 @@ constexpr StoredLiteral kHookMouseCall = "onAppHookMouse();";
 
 }  // namespace
 
-void OnRawKeyboard(AppHandler& handler) {
-  // The capture's own ending is not part of the program yet: only its
-  // callback, with no capture mode.
-  handler.RunInMainFrame(PageCall("onAppPreventCapture").String(std::string_view()).Script());
+void OnRawKeyboard(AppHandler& handler, const std::function<bool()>& prevent_capture) {
+  if (!prevent_capture || !prevent_capture())
+    handler.RunInMainFrame(PageCall("onAppPreventCapture").String(std::string_view()).Script());
   handler.RunInMainFrame(DecodeLiteral(kHookKeyboardCall));
 }
 

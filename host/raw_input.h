@@ -3,12 +3,17 @@
 #ifndef VELMORA_HOST_RAW_INPUT_H_
 #define VELMORA_HOST_RAW_INPUT_H_
 
+#include <functional>
+
 namespace quorvane {
 
 class AppHandler;
 
 // A key went down or up: a screen capture ends, then "onAppHookKeyboard();".
-void OnRawKeyboard(AppHandler& handler);
+// `prevent_capture` ends the capture and reports it to the page; it answers
+// false when no capture service exists, and the report is then sent here
+// with no capture mode.
+void OnRawKeyboard(AppHandler& handler, const std::function<bool()>& prevent_capture = {});
 // The pointer moved or a button changed: "onAppHookMouse();".
 void OnRawMouse(AppHandler& handler);
 
