@@ -37,9 +37,9 @@ class HandlerDialogHost : public MessageBoxHost {
     return main == nullptr ? nullptr : &main->GetWindow();
   }
   void SetWatchdogArmed(bool armed) override { handler_.set_watchdog_armed(armed); }
-  void SetModalBoxOpen(bool open) override { handler_.set_modal_box_open(open); }
-  bool ModalBoxOpen() const override { return handler_.modal_box_open(); }
-  void SetPasswordLock(bool locked) override { handler_.set_password_lock(locked); }
+  void SetModalBoxOpen(bool open) override { handler_.main_window_state().modal_open = open; }
+  bool ModalBoxOpen() const override { return handler_.main_window_state().modal_open; }
+  void SetPasswordLock(bool locked) override { handler_.main_window_state().keep_minimized = locked; }
   bool TrayIconExists() const override { return handler_.tray_icon_exists(); }
   void SetTrayIconExists(bool exists) override { handler_.set_tray_icon_exists(exists); }
   void SetTrayMenuOpen(bool open) override { handler_.set_tray_menu_open(open); }

@@ -10,7 +10,11 @@
 #include "common/text_file_loader.h"
 #include "host/app_handler.h"
 #include "host/command_line.h"
+#include "host/gamepad_watch.h"
+#include "host/main_window_events.h"
+#include "host/raw_input.h"
 #include "host/start_page.h"
+#include "app/capture_drag_receivers.h"
 #include "app/message_receivers.h"
 #include "platform/channel/desktop_service.h"
 #include "platform/gtk/glib_clock.h"
@@ -18,6 +22,8 @@
 #include "platform/gtk/icon_pixbuf.h"
 #include "platform/gtk/gtk_message_boxes.h"
 #include "platform/gtk/gtk_run_loop.h"
+#include "platform/gtk/sdl_gamepads.h"
+#include "platform/gtk/system_events.h"
 #include "platform/webkit/webkit_browser_host.h"
 
 int main(int argc, char** argv) {
@@ -49,6 +55,11 @@ int main(int argc, char** argv) {
   };
   environment.desktop = desktop.get();
   environment.clock = &clock;
+  if (desktop) {
+    environment.other_program_covers_primary = [&desktop] {
+      return desktop->IsOtherProgramCoveringPrimary();
+    };
+  }
   environment.decode_icon = [](const std::string& text) -> std::optional<IconPixels> {
     GdkPixbuf* pixbuf = IconFromIcoBase64(text, 16, 16);
     if (pixbuf == nullptr) return std::nullopt;
@@ -58,6 +69,18 @@ int main(int argc, char** argv) {
   };
   AppHandler handler(environment, message_boxes, run_loop);
   WireMessageReceivers(handler);
+
+  // Keyboard and mouse anywhere on the desktop, monitors and sleep.
+  if (X11RawKeyWatcher* watcher = desktop ? desktop->key_watcher() : nullptr) {
+    watcher->AddListener(
+        [&handler](unsigned, bool) { OnRawKeyboard(handler, PreventCaptureForKeyboardInput); });
+    watcher->AddPointerListener([&handler] { OnRawMouse(handler); });
+  }
+  SystemEvents system_events([&handler] { OnDisplayChanged(handler); },
+                             [&handler] { OnSuspend(handler); });
+  std::unique_ptr<SdlGamepads> gamepads = SdlGamepads::Create();
+  std::unique_ptr<GamepadWatch> gamepad_watch;
+  if (gamepads) gamepad_watch = std::make_unique<GamepadWatch>(handler, *gamepads);
 
   std::unique_ptr<DesktopService> desktop_service;
   if (desktop) desktop_service = std::make_unique<DesktopService>(*desktop);

@@ -17,6 +17,12 @@ constexpr int kRows = 20000;      // about 1,800 pages of 4 KiB
 constexpr int kCachePages = 200;  // the engine's page cache during the reads
 
 struct Diary {
+  ~Diary() {
+    if (db != nullptr) sqlite3_close(db);
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+
   std::string folder;
   sqlite3* db = nullptr;
 };

@@ -42,6 +42,11 @@ std::string TempFolder() {
 
 // One encrypted diary of `entries` entries, made once per size.
 struct Diary {
+  ~Diary() {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+
   std::string folder;
   std::u16string path;
   AppCore core;

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -96,10 +97,8 @@ class SearchBed {
   ~SearchBed() {
     SQLClose(core_, plain_);
     SQLClose(core_, encrypted_);
-    if (!folder_.empty()) {
-      const std::string command = "rm -rf '" + folder_ + "'";
-      if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", folder_.c_str());
-    }
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
 
   AppCore core_;

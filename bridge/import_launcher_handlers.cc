@@ -46,4 +46,13 @@ PageValue AppBeginImportExecute(AppCall& call) {
   return PageValue();
 }
 
+PageValue AppBeginDeleteImport(AppCall& call) {
+  call.core->BeginDeleteImport({
+      .path = call.String(0),
+      .import_value = call.String(1),
+      .priority = call.Bool(2),
+  });
+  return PageValue();
+}
+
 }  // namespace quorvane

@@ -11,6 +11,7 @@ PageValue AppBeginImportAnalysis(AppCall& call);
 // Arguments 10 and 11 are read key by key whatever they are (a non-object
 // gives no pattern and no appearance).
 PageValue AppBeginImportExecute(AppCall& call);
+PageValue AppBeginDeleteImport(AppCall& call);
 
 }  // namespace quorvane
 

@@ -10,7 +10,7 @@ namespace quorvane {
 namespace {
 
 constexpr AppFunctionEntry kRows[] = {
-    Launcher("App_BeginDeleteImport", "ssb", BadCall::kUndefined),
+    Launcher("App_BeginDeleteImport", "ssb", BadCall::kUndefined, &AppBeginDeleteImport),
     Launcher("App_BeginDownloadJson", "ssiii", BadCall::kUndefined, &AppBeginDownloadJson),
     Launcher("App_BeginExport", "sssssLLbb", BadCall::kUndefined, &AppBeginExport),
     Launcher("App_BeginGetArticleCategory", "sDsssb", BadCall::kUndefined,

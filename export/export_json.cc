@@ -18,6 +18,7 @@
 #include "export/export_names.h"
 #include "export/export_reading.h"
 #include "export/export_run.h"
+#include "export/export_writing.h"
 
 namespace quorvane {
 namespace {
@@ -56,34 +57,23 @@ void ExportJsonOneFile(ExportRun& run) {
   if (database.db() == nullptr) return;
   const ExportSettings& settings = run.settings();
   run.Line("---------- ${StartAsJson}\n");
-  if (!CreateDirectoriesLongPath(settings.output_folder, /*parent_only=*/false, nullptr)) {
-    run.Line("- [${Fail}] ${IncorrectFolder}\n\n");
-    run.status = kExportWriteError;
-    return;
-  }
+  if (!MakeOutputFolder(run, settings.output_folder)) return;
   const ExportNames names{settings.output_folder, StampText(LocalDateTimeNow())};
   const std::string path = names.OneFile("json");
-  const NameState state = ProbeName(path);
-  if (state == NameState::kTaken) {
-    run.Line("- [${Fail}] ${AlreadyExists}\n\n");
-    run.status = kExportExists;
-    return;
-  }
-  ExportFile file;
-  if (state == NameState::kUnknown || !file.Open(path) || !file.Write("[")) {
+  if (!OneFileNameFree(run, path)) return;
+  OneExportFile out(run, "  - [${Fail}] ${WriteError}\n");
+  if (!out.file().Open(path) || !out.file().Write("[")) {
     run.Line("- [${Fail}] ${WriteError}\n\n");
     run.status = kExportWriteError;
     return;
   }
 
   std::set<std::string> guids;
-  std::uint64_t written = 0;
-  bool write_failed = false;
   {
     SqlStatement select(database.db(), RangeStatement(run, DecodeLiteral(kSelectEntries)));
     if (ReadyToRead(run, select, select.ok() && settings.range.Bind(select))) {
       bool first = true;
-      while (!write_failed && !run.Cancelled() && NextRow(run, select) == RowStep::kRow) {
+      while (!out.write_failed() && !run.Cancelled() && NextRow(run, select) == RowStep::kRow) {
         const JsonEntryRow row(select.get());
         if (!row.date) continue;
         const std::string date(*row.date);
@@ -94,45 +84,11 @@ void ExportJsonOneFile(ExportRun& run) {
         }
         const std::string entry = (first ? "" : ",") + OneFileEntry(run, row, guids);
         first = false;
-        if (file.Write(entry)) {
-          ++run.succeeded;
-          ++written;
-          run.Line("  + [${Succeed}] <" + date + ">\n");
-        } else {
-          ++run.failed;
-          run.Line("  - [${Fail}] <" + date + ">\n");
-          write_failed = true;
-        }
+        out.WriteEntry(entry, date);
       }
     }
   }
-
-  // A file that cannot be completed is not placed: what it held counts as failed.
-  bool placed = false;
-  if (run.read_failed()) {
-    file.Abandon();
-  } else if (write_failed || !file.Write("\n]")) {
-    file.Abandon();
-    run.Line("  - [${Fail}] ${WriteError}\n");
-    run.status = kExportWriteError;
-  } else {
-    switch (file.Finish()) {
-      case ExportFile::Outcome::kPlaced:
-        placed = true;
-        break;
-      case ExportFile::Outcome::kNameTaken:
-        run.Line("- [${Fail}] ${AlreadyExists}\n\n");
-        run.status = kExportExists;
-        break;
-      case ExportFile::Outcome::kFailed:
-        run.Line("  - [${Fail}] ${WriteError}\n");
-        run.status = kExportWriteError;
-        break;
-    }
-  }
-  if (!placed) CountAsFailed(run, written);
-  run.Line("\n");
-  if (placed) ExportAttachments(run, database.db(), names.BaseFolder(), guids);
+  if (out.Finish("\n]")) ExportAttachments(run, database.db(), names.BaseFolder(), guids);
 }
 
 namespace {
@@ -214,13 +170,8 @@ std::optional<std::vector<DayRecord>> ReadDay(ExportRun& run, sqlite3* db, const
 // its entries count as failed.
 void WriteDayFile(ExportRun& run, const std::string& path, const std::string& name,
                   const std::vector<DayRecord>& records) {
-  ExportFile file;
-  if (!file.Open(path) || !file.Write("[")) {
-    ++run.failed;
-    run.Line("  - [${Fail}] " + name + "\n");
-    return;
-  }
-  std::uint64_t written = 0;
+  DayExportFile file(run, name);
+  if (!file.Open(path, "[")) return;
   bool first = true;
   for (const DayRecord& record : records) {
     if (run.Cancelled()) break;
@@ -232,22 +183,9 @@ void WriteDayFile(ExportRun& run, const std::string& path, const std::string& na
     const std::string entry =
         (first ? "" : ",") + DayEntry(run, record, NormalisedDateTimeText(date));
     first = false;
-    if (!file.Write(entry)) {
-      CountAsFailed(run, written);
-      ++run.failed;
-      run.Line("  - [${Fail}] " + name + "\n");
-      return;
-    }
-    ++run.succeeded;
-    ++written;
-    run.Line("  + [${Succeed}] <" + record.date + ">\n");
+    if (!file.WriteEntry(entry, record.date)) return;
   }
-  const ExportFile::Outcome outcome =
-      file.Write("\n]") ? file.Finish() : ExportFile::Outcome::kFailed;
-  if (outcome == ExportFile::Outcome::kPlaced) return;
-  CountAsFailed(run, written);
-  run.Line(outcome == ExportFile::Outcome::kNameTaken ? "- [${Fail}] " + name + "\n"
-                                                      : "  - [${Fail}] " + name + "\n");
+  file.Finish("\n]");
 }
 
 }  // namespace
@@ -259,11 +197,7 @@ void ExportJsonPerDay(ExportRun& run) {
   run.Line("---------- ${StartAsJson}\n");
   const ExportNames names{settings.output_folder, StampText(LocalDateTimeNow())};
   const std::string base = names.BaseFolder();
-  if (!CreateDirectoriesLongPath(base, /*parent_only=*/false, nullptr)) {
-    run.Line("- [${Fail}] ${IncorrectFolder}\n\n");
-    run.status = kExportWriteError;
-    return;
-  }
+  if (!MakeOutputFolder(run, base)) return;
   std::set<std::string> guids;
   const auto days = ListDays(run, database.db());
   for (const std::string& day : days.value_or(std::vector<std::string>{})) {

@@ -14,6 +14,7 @@
 #include "export/export_names.h"
 #include "export/export_reading.h"
 #include "export/export_run.h"
+#include "export/export_writing.h"
 
 namespace quorvane {
 namespace {
@@ -36,34 +37,17 @@ void ExportTextOneFile(ExportRun& run) {
   if (database.db() == nullptr) return;
   const ExportSettings& settings = run.settings();
   run.Line("---------- ${StartAsText}\n");
-  if (!CreateDirectoriesLongPath(settings.output_folder, /*parent_only=*/false, nullptr)) {
-    run.Line("- [${Fail}] ${IncorrectFolder}\n\n");
-    run.status = kExportWriteError;
-    return;
-  }
+  if (!MakeOutputFolder(run, settings.output_folder)) return;
   const ExportNames names{settings.output_folder, StampText(LocalDateTimeNow())};
   const std::string path = names.OneFile("txt");
-  switch (ProbeName(path)) {
-    case NameState::kTaken:
-      run.Line("- [${Fail}] ${AlreadyExists}\n\n");
-      run.status = kExportExists;
-      return;
-    case NameState::kUnknown:
-      run.Line("- [${Fail}] ${WriteError}\n\n");
-      run.status = kExportWriteError;
-      return;
-    case NameState::kMissing:
-      break;
-  }
+  if (!OneFileNameFree(run, path)) return;
 
   // Opened with the first entry to write, so that no entry means no file.
-  ExportFile file;
-  std::uint64_t written = 0;
-  bool write_failed = false;
+  OneExportFile out(run, "- [${Fail}] ${WriteError}\n");
   {
     SqlStatement select(database.db(), RangeStatement(run, DecodeLiteral(kSelectTexts)));
     if (ReadyToRead(run, select, select.ok() && settings.range.Bind(select))) {
-      while (!write_failed && !run.Cancelled() && NextRow(run, select) == RowStep::kRow) {
+      while (!out.write_failed() && !run.Cancelled() && NextRow(run, select) == RowStep::kRow) {
         const std::optional<std::string_view> stored_date = ColumnText(select.get(), 0);
         const std::optional<std::string_view> text = ColumnText(select.get(), 1);
         if (!stored_date || !text) continue;
@@ -80,50 +64,16 @@ void ExportTextOneFile(ExportRun& run) {
           continue;
         }
         // A file that does not open costs this entry; the next one tries again.
-        if (!file.is_open() && !file.Open(path)) {
+        if (!out.file().is_open() && !out.file().Open(path)) {
           ++run.failed;
           run.Line("  - [${Fail}] <" + shown + ">\n");
           continue;
         }
-        if (file.Write(EntryBlock(date, *text))) {
-          ++run.succeeded;
-          ++written;
-          run.Line("  + [${Succeed}] <" + shown + ">\n");
-        } else {
-          ++run.failed;
-          run.Line("  - [${Fail}] <" + shown + ">\n");
-          write_failed = true;
-        }
+        out.WriteEntry(EntryBlock(date, *text), shown);
       }
     }
   }
-
-  // A file that cannot be completed is not placed: what it held counts as failed.
-  if (run.read_failed()) {
-    file.Abandon();
-    CountAsFailed(run, written);
-  } else if (write_failed) {
-    file.Abandon();
-    CountAsFailed(run, written);
-    run.Line("- [${Fail}] ${WriteError}\n");
-    run.status = kExportWriteError;
-  } else if (file.is_open()) {
-    switch (file.Finish()) {
-      case ExportFile::Outcome::kPlaced:
-        break;
-      case ExportFile::Outcome::kNameTaken:
-        CountAsFailed(run, written);
-        run.Line("- [${Fail}] ${AlreadyExists}\n\n");
-        run.status = kExportExists;
-        break;
-      case ExportFile::Outcome::kFailed:
-        CountAsFailed(run, written);
-        run.Line("- [${Fail}] ${WriteError}\n");
-        run.status = kExportWriteError;
-        break;
-    }
-  }
-  run.Line("\n");
+  out.Finish("");
 }
 
 namespace {
@@ -156,13 +106,8 @@ std::optional<DayTexts> ReadDayTexts(ExportRun& run, sqlite3* db, const std::str
 
 void WriteDayTextFile(ExportRun& run, const std::string& path, const std::string& name,
                       const DayTexts& texts) {
-  ExportFile file;
-  if (!file.Open(path)) {
-    ++run.failed;
-    run.Line("  - [${Fail}] " + name + "\n");
-    return;
-  }
-  std::uint64_t written = 0;
+  DayExportFile file(run, name);
+  if (!file.Open(path, "")) return;
   for (const auto& [stored_date, text] : texts) {
     if (run.Cancelled()) break;
     const YmdDateTime date = ParseYmdDateTime(stored_date);
@@ -170,21 +115,9 @@ void WriteDayTextFile(ExportRun& run, const std::string& path, const std::string
       run.Line("  - [${Fail}] ${InvalidDate} <" + stored_date + ">\n");
       continue;
     }
-    if (!file.Write(EntryBlock(date, text))) {
-      CountAsFailed(run, written);
-      ++run.failed;
-      run.Line("  - [${Fail}] " + name + "\n");
-      return;
-    }
-    ++run.succeeded;
-    ++written;
-    run.Line("  + [${Succeed}] <" + stored_date + ">\n");
+    if (!file.WriteEntry(EntryBlock(date, text), stored_date)) return;
   }
-  const ExportFile::Outcome outcome = file.Finish();
-  if (outcome == ExportFile::Outcome::kPlaced) return;
-  CountAsFailed(run, written);
-  run.Line(outcome == ExportFile::Outcome::kNameTaken ? "- [${Fail}] " + name + "\n"
-                                                      : "  - [${Fail}] " + name + "\n");
+  file.Finish("");
 }
 
 }  // namespace
@@ -196,11 +129,7 @@ void ExportTextPerDay(ExportRun& run) {
   run.Line("---------- ${StartAsText}\n");
   const ExportNames names{settings.output_folder, StampText(LocalDateTimeNow())};
   const std::string base = names.BaseFolder();
-  if (!CreateDirectoriesLongPath(base, /*parent_only=*/false, nullptr)) {
-    run.Line("- [${Fail}] ${IncorrectFolder}\n\n");
-    run.status = kExportWriteError;
-    return;
-  }
+  if (!MakeOutputFolder(run, base)) return;
   const auto days = ListDays(run, database.db());
   for (const std::string& day : days.value_or(std::vector<std::string>{})) {
     if (run.Cancelled()) break;

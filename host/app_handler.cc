@@ -8,6 +8,7 @@
 #include "common/text_conversion.h"
 #include "host/document_trust.h"
 #include "host/error_page.h"
+#include "host/main_window_events.h"
 #include "host/message_dispatcher.h"
 #include "host/page_call.h"
 #include "host/start_page.h"
@@ -23,11 +24,23 @@ constexpr StoredLiteral kCloseEvent = "onAppClose();";
 }  // namespace
 
 AppHandler::AppHandler(HostEnvironment environment, MessageBoxes& message_boxes, RunLoop& run_loop)
-    : environment_(std::move(environment)), message_boxes_(message_boxes), run_loop_(run_loop) {}
+    : environment_(std::move(environment)), message_boxes_(message_boxes), run_loop_(run_loop) {
+  activation_step_ = [this](BrowserView& window, bool active, BrowserView*) {
+    MainWindowActivationStep(*this, window, active);
+  };
+}
 
 AppHandler::~AppHandler() {
-  for (auto& [id, state] : window_states_) {
-    if (state.main_loop_timer != 0 && clock() != nullptr) clock()->StopTimer(state.main_loop_timer);
+  for (auto& [id, state] : window_states_) StopWindowTimers(state);
+  StopMainWindowTimers(*this);
+}
+
+void AppHandler::StopWindowTimers(WindowRecordState& state) {
+  if (clock() == nullptr) return;
+  for (unsigned* timer :
+       {&state.main_loop_timer, &state.move_timer, &state.fade_timer, &state.top_timer}) {
+    if (*timer != 0) clock()->StopTimer(*timer);
+    *timer = 0;
   }
 }
 
@@ -64,11 +77,16 @@ BrowserView* AppHandler::FindBrowserByName(const std::u16string& name) const {
 }
 
 void AppHandler::OnBeforePopup(BrowserView&) {
-  window_register_.push_back(WindowRecord{nullptr, next_popup_name_, false});
+  WindowRecord request;
+  request.name = next_popup_name_;
+  window_register_.push_back(std::move(request));
 }
 
 void AppHandler::OnAfterCreated(BrowserView& view, BrowserView* creator) {
   browsers_.push_back(&view);
+  std::unique_ptr<WindowObserver>& receiver = window_receivers_[view.Id()];
+  receiver = MakeWindowEventReceiver(*this, view);
+  view.GetWindow().SetObserver(receiver.get());
   // The first view is the start page's; a later one is trusted only when the
   // page that made it is.
   bool trusted = creator == nullptr ? first_browser_pending_ : IsTrusted(*creator);
@@ -77,17 +95,28 @@ void AppHandler::OnAfterCreated(BrowserView& view, BrowserView* creator) {
 
   if (first_browser_pending_) {
     first_browser_pending_ = false;
-    window_register_.push_back(WindowRecord{&view, std::u16string(), false});
+    WindowRecord entry;
+    entry.browser = &view;
+    window_register_.push_back(std::move(entry));
     // The start-up script runs when the start page's document commits: run
     // earlier, it would land in the empty document that the load replaces.
     startup_script_pending_ = true;
     return;
   }
 
+  const double scale = popup_birth_step_ ? popup_birth_step_(view) : 1.0;
   for (WindowRecord& record : window_register_) {
     if (record.name != next_popup_name_) continue;
+    if (record.browser != nullptr && !window_register_.empty()) {
+      // The newer popup takes this entry; the one its request made stays
+      // without a view until the displaced popup closes.
+      WindowRecord& request = window_register_.back();
+      if (&request != &record && request.browser == nullptr && request.name == record.name)
+        request.left_by_displacing = record.browser->Id();
+    }
     record.browser = &view;
-    RunInMainFrame(PageCall("onAppCreatePopupWindow").String(record.name).Double(1.0).Double(1.0).Script());
+    RunInMainFrame(
+        PageCall("onAppCreatePopupWindow").String(record.name).Double(scale).Double(scale).Script());
     return;
   }
 }
@@ -98,9 +127,12 @@ void AppHandler::OnBeforeClose(BrowserView& view) {
   trusted_views_.erase(view.Id());
   auto state = window_states_.find(view.Id());
   if (state != window_states_.end()) {
-    if (state->second.main_loop_timer != 0 && clock() != nullptr) clock()->StopTimer(state->second.main_loop_timer);
+    StopWindowTimers(state->second);
     window_states_.erase(state);
   }
+  view.GetWindow().SetObserver(nullptr);
+  window_receivers_.erase(view.Id());
+  if (browsers_.empty()) StopMainWindowTimers(*this);
 
   std::u16string name;
   for (auto record = window_register_.begin(); record != window_register_.end(); ++record) {
@@ -110,6 +142,10 @@ void AppHandler::OnBeforeClose(BrowserView& view) {
       break;
     }
   }
+  // An entry left without a view by this view's displacement goes with it.
+  std::erase_if(window_register_, [&view](const WindowRecord& record) {
+    return record.browser == nullptr && record.left_by_displacing == view.Id();
+  });
   if (!browsers_.empty()) {
     browsers_.front()->RunScript(PageCall("onAppPopupClose").String(name).Script());
   }
@@ -117,10 +153,11 @@ void AppHandler::OnBeforeClose(BrowserView& view) {
 }
 
 bool AppHandler::OnCloseRequested(BrowserView& view) {
-  // The main window's close request goes to the page, which decides; a popup
-  // simply closes.
+  // The main window's close request goes to every page, which decide; a
+  // popup simply closes.
   if (!IsMainBrowser(view)) return true;
-  view.RunScript(DecodeLiteral(kCloseEvent));
+  const std::string close = DecodeLiteral(kCloseEvent);
+  for (BrowserView* browser : std::vector<BrowserView*>(browsers_)) browser->RunScript(close);
   return false;
 }
 

@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/icon_image.h"
 #include "common/value_tree.h"
+#include "host/main_window_state.h"
 #include "host/message_dispatcher.h"
 #include "host/window_state.h"
 #include "platform/browser_view.h"
@@ -34,6 +36,10 @@ struct HostEnvironment {
   Desktop* desktop = nullptr;
   // Timers of the UI thread; null: no main-loop tick.
   Clock* clock = nullptr;
+  // Whether another program's active window covers the primary monitor
+  // without a frame (a full-screen program that does not say so). Empty:
+  // never.
+  std::function<bool()> other_program_covers_primary;
   // The page's ".ico" text (base64, optionally behind the data URL prefix)
   // as a 16 x 16 icon; nullopt for text that is no usable icon. Empty: no
   // text is.
@@ -48,7 +54,16 @@ struct WindowRecord {
   BrowserView* browser = nullptr;  // null until the popup's view exists
   std::u16string name;             // empty for the main window
   bool focusable = false;
+  bool info_flag = false;  // kept for the page
+  // A request whose view went to an older entry of the same name leaves
+  // this entry without a view; it goes when the displaced view closes.
+  int left_by_displacing = 0;  // the displaced view's id; 0: none
 };
+
+// What a popup's birth does to its window (where it is parked), answering
+// the scale of the monitor it was parked on.
+using PopupBirthStep = std::function<double(BrowserView& popup)>;
+
 
 class AppHandler : public BrowserClient {
  public:
@@ -104,6 +119,9 @@ class AppHandler : public BrowserClient {
   MessageDispatcher& message_dispatcher() { return dispatcher_; }
   Desktop* desktop() const { return environment_.desktop; }
   Clock* clock() const { return environment_.clock; }
+  bool OtherProgramCoversPrimary() const {
+    return environment_.other_program_covers_primary && environment_.other_program_covers_primary();
+  }
   // The icon of the page's ".ico" text; nullopt for no usable icon.
   std::optional<IconPixels> DecodeIcon(const std::string& text) const;
 
@@ -112,18 +130,20 @@ class AppHandler : public BrowserClient {
   // the style words of a main window or a popup.
   WindowRecordState& WindowStateOf(BrowserView& view);
 
+  // What the main window's events, the move loop, the fade and the
+  // keep-on-top watch remember.
+  MainWindowState& main_window_state() { return main_window_state_; }
+
   void set_activation_step(ActivationStep step) { activation_step_ = std::move(step); }
   // Runs the activation step, when one is set.
   void Activate(BrowserView& window, bool active, BrowserView* other);
 
-  // True while a message box or the password dialog is open: the main
-  // window then keeps the tray icon's clicks and its own size commands from
-  // the page.
-  bool modal_box_open() const { return modal_box_open_; }
-  void set_modal_box_open(bool open) { modal_box_open_ = open; }
-  // Set when the password dialog opens, cleared only by the right password.
-  bool password_lock() const { return password_lock_; }
-  void set_password_lock(bool locked) { password_lock_ = locked; }
+  // The register for the popup commands, which change names and flags.
+  std::vector<WindowRecord>& window_register() { return window_register_; }
+  void set_popup_birth_step(PopupBirthStep step) { popup_birth_step_ = std::move(step); }
+
+  // The modal-box flag and the password lock are main_window_state()'s
+  // modal_open and keep_minimized.
   bool tray_icon_exists() const { return tray_icon_exists_; }
   void set_tray_icon_exists(bool exists) { tray_icon_exists_ = exists; }
   // True while the tray icon's menu is shown.
@@ -139,6 +159,7 @@ class AppHandler : public BrowserClient {
   bool IsTrusted(const BrowserView& view) const;
   void PushPageState(BrowserView& view);
   void RunStartupScript(BrowserView& view);
+  void StopWindowTimers(WindowRecordState& state);
 
   HostEnvironment environment_;
   MessageBoxes& message_boxes_;
@@ -152,7 +173,11 @@ class AppHandler : public BrowserClient {
   MessageDispatcher dispatcher_;
   WindowCommandSettings window_settings_;
   std::map<int, WindowRecordState> window_states_;  // by view id
+  MainWindowState main_window_state_;
+  // Each window's events reach the handler through its receiver, by view id.
+  std::map<int, std::unique_ptr<WindowObserver>> window_receivers_;
   ActivationStep activation_step_;
+  PopupBirthStep popup_birth_step_;
 
   std::vector<BrowserView*> browsers_;
   std::vector<WindowRecord> window_register_;
@@ -163,8 +188,6 @@ class AppHandler : public BrowserClient {
   // is not in the set and never comes back.
   std::map<int, bool> trusted_views_;
 
-  bool modal_box_open_ = false;
-  bool password_lock_ = false;
   bool tray_icon_exists_ = false;
   bool tray_menu_open_ = false;
   ContextMenuStep context_menu_step_;

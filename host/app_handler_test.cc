@@ -169,11 +169,14 @@ TEST_F(AppHandlerTest, PopupsAreRegisteredUnderTheNameTheMainPageGave) {
   EXPECT_EQ(main_.scripts.back(), "onAppPopupClose(\"{guid-1}\");");
   EXPECT_EQ(handler_->FindBrowserByName(u"{guid-1}"), nullptr);
   EXPECT_EQ(loop_.quit_count, 0);
-  // The entry left without a browser keeps the register from emptying.
+  // The entry the second request made, left without a browser, goes with
+  // the displaced first popup: closing every window ends the run.
   handler_->OnBeforeClose(main_);
-  handler_->OnBeforeClose(first);
   EXPECT_EQ(loop_.quit_count, 0);
+  handler_->OnBeforeClose(first);
+  EXPECT_EQ(loop_.quit_count, 1);
   EXPECT_TRUE(handler_->browsers().empty());
+  EXPECT_TRUE(handler_->window_register().empty());
 }
 
 TEST_F(AppHandlerTest, ClosingTheMainBrowserFirstTellsTheNextWithAnEmptyName) {

@@ -4,6 +4,7 @@
 
 #include "common/text_conversion.h"
 #include "host/app_handler.h"
+#include "host/main_window_events.h"
 #include "host/page_call.h"
 #include "platform/desktop.h"
 
@@ -78,7 +79,13 @@ bool SetWindowRestore(const PageMessage& message) {
 }
 
 bool SetMinimize(const PageMessage& message) {
-  if (message.handler.watchdog_armed()) SenderWindow(message).Iconify();
+  if (!message.handler.watchdog_armed()) return true;
+  // From the main page it is the user's minimize, asked for by the page.
+  if (message.handler.IsMainBrowser(message.sender)) {
+    RunSystemCommand(message.handler, SystemCommand::kMinimize);
+  } else {
+    SenderWindow(message).Iconify();
+  }
   return true;
 }
 

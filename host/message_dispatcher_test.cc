@@ -169,8 +169,8 @@ TEST(MessageDispatcherTest, RowsCarriedOutElsewhereDropTheirMessageUntilRegister
       {"SetPopupInfo", ValueTree::array({0, "p", true, false})},
       {"MessageBox", ValueTree::array({"t", "c", 0, "tag"})},
       {"CaptureScreen", ValueTree::array({"capture-monitor", true, false, false})},
-      {"BeginMove", ValueTree::array()},
-      {"MouseWheel", ValueTree::array({120})},
+      {"GetDropFiles", ValueTree::array({1, 2, "x"})},
+      {"OpenURL", ValueTree::array({"https://example.org/"})},
   };
   for (const auto& [name, arguments] : elsewhere) {
     EXPECT_FALSE(dispatcher.Dispatch(handler, main, name, arguments)) << name;

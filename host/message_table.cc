@@ -1,8 +1,12 @@
 // The receiver's rows, in the order it compares them. A row without handler
 // is carried out outside host/ and gets its handler through
 // MessageDispatcher::Register (app/ wires them at start-up).
+#include "host/alpha_fade.h"
 #include "host/host_messages.h"
+#include "host/input_commands.h"
+#include "host/keep_on_top.h"
 #include "host/message_dispatcher.h"
+#include "host/move_and_resize.h"
 #include "host/window_commands.h"
 
 namespace quorvane {
@@ -44,14 +48,14 @@ const MessageRow kRows[] = {
     {"AddWindowStyleEx", "i", &receivers::AddWindowStyleEx},
     {"RemoveWindowStyleEx", "i", &receivers::RemoveWindowStyleEx},
     {"ShowSystemMenu", "ii", &receivers::ShowSystemMenu},
-    {"BeginMove", "", nullptr},
-    {"BeginMoveAndResize", "s", nullptr},
-    {"EndMoveAndResize", "", nullptr},
+    {"BeginMove", "", &receivers::BeginMove},
+    {"BeginMoveAndResize", "s", &receivers::BeginMoveAndResize},
+    {"EndMoveAndResize", "", &receivers::EndMoveAndResize},
     {"FixWindowSize", "b", &receivers::FixWindowSize},
-    {"SetAlwaysOnTop", "b", nullptr},
+    {"SetAlwaysOnTop", "b", &receivers::SetAlwaysOnTop},
     // Until the fade lands, the alpha is set at once.
     {"SetWindowAlpha", "i", &receivers::SetWindowAlpha},
-    {"SetWindowAlphaAim", "iii", nullptr},
+    {"SetWindowAlphaAim", "iii", &receivers::SetWindowAlphaAim},
     {"SetWindowShadow", "b", &receivers::SetWindowShadow},
     {"SetWindowRoundRect", "b", &receivers::SetWindowRoundRect},
     {"SetWindowBorderColor", "i", &receivers::SetWindowBorderColor},
@@ -66,8 +70,8 @@ const MessageRow kRows[] = {
     {"RememberIMEPosition", "", &receivers::RememberIMEPosition},
     {"RestoreIMEPosition", "", &receivers::RestoreIMEPosition},
     {"CaptureScreen", "sbbb", nullptr},
-    {"MouseLeftDownUp", "ii", nullptr},
-    {"MouseWheel", "*", nullptr},
+    {"MouseLeftDownUp", "ii", &receivers::MouseLeftDownUp},
+    {"MouseWheel", "*", &receivers::MouseWheel},
     {"ObserveInputState", "", &receivers::Ignore},
     {"FileSelect", "bssssis", nullptr},
     {"FolderSelect", "ss", nullptr},

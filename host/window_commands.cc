@@ -147,13 +147,6 @@ bool FixWindowSize(const PageMessage& message) {
   return true;
 }
 
-bool SetWindowAlpha(const PageMessage& message) {
-  std::int32_t alpha = IntArgument(message, 0);
-  if (alpha < 0 || alpha > 255) return false;
-  message.sender.GetWindow().SetOpacity(static_cast<double>(alpha) / 255.0);
-  return true;
-}
-
 bool SetWindowShadow(const PageMessage& message) {
   message.handler.window_settings().shadow = BoolArgument(message);
   return true;

@@ -37,9 +37,6 @@ bool GetWindowPosition(const PageMessage& message);
 bool SetWindowMinSize(const PageMessage& message);
 bool FixWindowSize(const PageMessage& message);
 
-// The sender's opacity at once; a value outside 0..255 changes nothing.
-bool SetWindowAlpha(const PageMessage& message);
-
 // Kept only (no counterpart on this desktop).
 bool SetWindowShadow(const PageMessage& message);
 bool SetWindowRoundRect(const PageMessage& message);

@@ -30,7 +30,11 @@ struct WindowRecordState {
   bool live_preview = true;
   bool ime_open = false;
   ScreenPoint ime_composition;
-  unsigned main_loop_timer = 0;  // 0: not running
+  // Clock timers of the window; 0: not running.
+  unsigned main_loop_timer = 0;
+  unsigned move_timer = 0;  // the move-and-resize loop
+  unsigned fade_timer = 0;  // the hover fade
+  unsigned top_timer = 0;   // the keep-on-top watch
 };
 
 }  // namespace quorvane

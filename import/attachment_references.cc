@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/case_fold.h"
 #include "common/file_path.h"
 #include "common/regex_matcher.h"
 #include "common/string_util.h"
@@ -59,16 +60,20 @@ AttachmentReferenceFinder::AttachmentReferenceFinder(
   const PathDateReader path_dates(dominant);
   for (std::size_t chunk = 0; chunk < records_.size(); chunk += kNamesPerExpression) {
     std::string names;
+    LiteralReplacer prefilter;
     for (std::size_t i = chunk; i < std::min(records_.size(), chunk + kNamesPerExpression); ++i) {
       if (stop && stop()) break;
       const std::string& name = records_[i].fileName;
       if (dominant.ok && path_dates.Read(name).valid) continue;
       names += (names.empty() ? "" : "|") + EscapeRegex(name);
+      prefilter.Add(ToLower(name), {});
     }
     if (names.empty()) continue;
     // Group 1: the separator of a written path ending in the name.
     name_sources_.push_back("(\\\\|/)?(" + names + ")");
     name_matchers_.push_back(CompileOrThrow(name_sources_.back()));
+    prefilter.Build();
+    name_prefilters_.push_back(std::move(prefilter));
   }
 }
 
@@ -79,8 +84,10 @@ std::vector<AttachmentReference> AttachmentReferenceFinder::Scan(
   std::vector<AttachmentReference> references;
   RegexMatch any;
   if (!extension_matcher_->Search(line, 0, &any)) return references;
-  for (const std::unique_ptr<RegexMatcher>& names : name_matchers_) {
-    for (const RegexMatch& x : FindAll(*names, line, stop)) {
+  const std::string folded = ToLower(line);
+  for (std::size_t n = 0; n < name_matchers_.size(); ++n) {
+    if (!name_prefilters_[n].ContainsAny(folded)) continue;
+    for (const RegexMatch& x : FindAll(*name_matchers_[n], line, stop)) {
       if (x.groups.size() < 2) continue;
       std::vector<std::size_t> candidates;
       for (std::size_t i = 0; i < records_.size(); ++i) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "import/import_records.h"
+#include "import/literal_replacer.h"
 #include "import/path_record.h"
 
 namespace quorvane {
@@ -74,6 +75,10 @@ class AttachmentReferenceFinder {
   std::unique_ptr<RegexMatcher> extension_matcher_;
   std::vector<std::string> name_sources_;
   std::vector<std::unique_ptr<RegexMatcher>> name_matchers_;
+  // Per name expression, its names with A-Z lowered: a line that holds none
+  // of them (the expressions ignore ASCII case only) cannot match it, which
+  // one pass tells far faster than the expression's search.
+  std::vector<LiteralReplacer> name_prefilters_;
 };
 
 }  // namespace quorvane

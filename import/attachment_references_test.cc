@@ -38,6 +38,30 @@ TEST(AttachmentReferencesTest, NamesFittingTheDatedNamingAreLeftOut) {
       std::vector<std::string>{"(\\\\|/)?(2024-01-02\\.txt|2024-01-03\\.txt|IMG_0012\\.jpg)"});
 }
 
+// Names in several expressions, each searched only in lines that hold one
+// of its names in any ASCII case: what is found is what every expression
+// would find.
+TEST(AttachmentReferencesTest, NamesOfEveryExpressionAreFound) {
+  std::vector<std::string> paths = {"/d/diary.txt"};
+  for (int i = 0; i < 250; ++i) paths.push_back("/d/p" + std::to_string(1000 + i) + ".jpg");
+  paths.push_back("/d/Mixed.JPG");
+  const AttachmentReferenceFinder finder(paths, {"txt"}, DominantResult{}, kNeverStop);
+  ASSERT_EQ(finder.name_expressions().size(), 3u);
+  const struct Case {
+    const char* line;
+    std::vector<std::string> found;
+  } cases[] = {
+      // Expression by expression.
+      {"p1000.jpg p1249.jpg p1120.jpg",
+       {"p1000.jpg -> /d/p1000.jpg", "p1120.jpg -> /d/p1120.jpg", "p1249.jpg -> /d/p1249.jpg"}},
+      {"x/p1249.jpg", {"p1249.jpg -> /d/p1249.jpg"}},
+      {"Mixed.JPG and mixed.jpg", {"Mixed.JPG -> /d/Mixed.JPG"}},
+      {"P1000.JPG", {}},  // matched in its case-folded form, but no file is called so
+      {"p999.jpg", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Texts(finder, c.line), c.found) << c.line;
+}
+
 TEST(AttachmentReferencesTest, ReferencesInLines) {
   const AttachmentReferenceFinder finder(
       {"/d/diary.txt", "/d/IMG_0012.jpg", "/d/a.jpg", "/d/data.jpg", "/d/1.png", "/d/a-1.png"},

@@ -11,6 +11,7 @@
 #include "common/string_util.h"
 #include "core/sql_query.h"
 #include "export/testing/export_diary.h"
+#include "import/appear_records.h"
 #include "import/import_records.h"
 #include "import/import_task_kinds.h"
 
@@ -138,6 +139,78 @@ TEST_P(ExportRoundTripTest, AnExportedDiaryImportsWhole) {
   ReplaceAll(html, "\"i1\"", "\"" + new_guid["i1"] + "\"");
   ReplaceAll(html, "\"e1\"", "\"" + new_guid["e1"] + "\"");
   EXPECT_EQ(Rows(fresh_->path(), "SELECT html FROM logs ORDER BY date LIMIT 1")[0], html);
+}
+
+AppearPattern PatternFromReport(const nlohmann::json& part) {
+  AppearPattern pattern;
+  pattern.regexIndex = part.value("regexIndex", -1);
+  pattern.regexCapture = part.value("regexCapture", "");
+  pattern.leftCount = part.value("leftCount", 0);
+  pattern.rightCount = part.value("rightCount", 0);
+  pattern.leftText = part.value("leftText", "");
+  pattern.rightText = part.value("rightText", "");
+  return pattern;
+}
+
+// Exported as text, analysed as the page does, and imported with the
+// heading form the analysis found: the same texts (the blank line after each
+// entry aside) under the same dates.
+TEST_P(ExportRoundTripTest, ATextExportImportsWithItsTextsAndDates) {
+  AddEntry({.date = "2024-04-10 23:59:58", .text = "三行の\n日記\n<b>太字</b> & more"});
+  AddEntry({.date = "2025-12-31 00:00:01", .text = "  indented\n\nafter a blank line"});
+  const std::string out = NewOutputFolder();
+  ASSERT_EQ(Export(out, {.format = "text"}).status, 0);
+
+  ASSERT_TRUE(core_.BeginImportAnalysis({.paths = Utf8ToWide(out),
+                                         .list = u"txt;json",
+                                         .year = 2001,
+                                         .month = 2,
+                                         .day = 3,
+                                         .number1 = 102400,
+                                         .number2 = 30720,
+                                         .number3 = 100}));
+  WaitIdle();
+  TaskResult analysis;
+  ASSERT_TRUE(core_.PopTaskResult(analysis));
+  ASSERT_EQ(analysis.error, 0);
+  const nlohmann::json report = nlohmann::json::parse(WideToUtf8(analysis.jsonText));
+  ASSERT_EQ(report["type"], "text");
+  const nlohmann::json& appears = report["appears"];
+  TextAppears chosen{PatternFromReport(appears), PatternFromReport(appears["date"]),
+                     PatternFromReport(appears["time"])};
+  ASSERT_NE(chosen.date.regexIndex, -1) << appears.dump();
+
+  ImportExecuteRequest request;
+  request.user_name = u"me";
+  request.path = fresh_->path();
+  request.source_paths = Utf8ToWide(out);
+  request.diary_extensions = u"txt";
+  request.kind = u"text";
+  request.year = 2001, request.month = 2, request.day = 3;
+  request.dominant_result = std::make_shared<const DominantResult>();
+  request.text_appears = std::make_shared<const TextAppears>(chosen);
+  request.image_extensions = u"png;jpg";
+  ASSERT_TRUE(core_.BeginImportExecute(request));
+  WaitIdle();
+  TaskResult result;
+  ASSERT_TRUE(core_.PopTaskResult(result));
+  EXPECT_EQ(result.error, 0) << WideToUtf8(result.text);
+
+  auto entries = [&](const std::u16string& diary) {
+    const auto rows =
+        SQLSelect(core_, diary, "SELECT date, text FROM logs WHERE text <> '' ORDER BY date");
+    std::vector<std::string> list;
+    if (!rows) return list;
+    for (const SqlRow& row : *rows) {
+      std::string text = std::get<std::string>(*row.Find("text"));
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      list.push_back(std::get<std::string>(*row.Find("date")) + "|" + text);
+    }
+    return list;
+  };
+  const std::vector<std::string> sources = entries(diary_->path());
+  ASSERT_EQ(sources.size(), 4u);
+  EXPECT_EQ(entries(fresh_->path()), sources);
 }
 
 INSTANTIATE_TEST_SUITE_P(Diaries, ExportRoundTripTest,

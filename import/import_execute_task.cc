@@ -15,6 +15,7 @@
 #include "import/import_database.h"
 #include "import/import_merge.h"
 #include "import/picked_files.h"
+#include "import/text_diary_import.h"
 
 namespace quorvane {
 namespace {
@@ -119,7 +120,11 @@ void ImportExecuteTask::Import(TaskManagerAbstract& core) {
   }
   // From here on the destructor of `database` removes the file on every way out.
   try {
-    ImportFiles(database->db(), files, contents, core);
+    if (!ImportFiles(database->db(), files, contents, core)) {
+      ExecSql(database->db(), DecodeLiteral(kRollback));
+      set_status(kErrorWriteFault);
+      return;
+    }
   } catch (...) {
     ExecSql(database->db(), DecodeLiteral(kRollback));
     throw;
@@ -153,7 +158,7 @@ void ImportExecuteTask::Import(TaskManagerAbstract& core) {
   }
 }
 
-void ImportExecuteTask::ImportFiles(sqlite3* db, const std::vector<std::string>& files,
+bool ImportExecuteTask::ImportFiles(sqlite3* db, const std::vector<std::string>& files,
                                     ImportContents& contents, TaskManagerAbstract& core) {
   const OutputLineSink output = [this, &core](std::u16string line) {
     Output(core, std::move(line));
@@ -161,9 +166,9 @@ void ImportExecuteTask::ImportFiles(sqlite3* db, const std::vector<std::string>&
   const std::function<bool()> stop = [this, &core] { return core.IsCancelRequested(this); };
   if (EqualsIgnoreCaseW(import_kind_, u"json")) {
     JsonDiaryImport(choices_, db, files, contents, counts_, output, stop, &stop_requested_).Run();
+    return true;
   }
-  // Text diaries (any other kind) are read by their own stage, which is not
-  // part of this program yet: such an import writes no entry.
+  return TextDiaryImport(choices_, appearance_, db, files, contents, counts_, output, stop).Run();
 }
 
 }  // namespace quorvane

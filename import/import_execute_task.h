@@ -37,8 +37,9 @@ class ImportExecuteTask : public Task {
   // Everything between the first and the last output lines.
   void Import(TaskManagerAbstract& core);
   // The entries of the picked files into `db`; the contents they refer to
-  // are gathered in `contents`.
-  void ImportFiles(sqlite3* db, const std::vector<std::string>& files, ImportContents& contents,
+  // are gathered in `contents`. False when the entries could not be written
+  // whole.
+  bool ImportFiles(sqlite3* db, const std::vector<std::string>& files, ImportContents& contents,
                    TaskManagerAbstract& core);
   void Output(TaskManagerAbstract& core, std::u16string line);
 

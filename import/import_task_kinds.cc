@@ -4,6 +4,7 @@
 
 #include "core/task_factories.h"
 #include "core/task_requests.h"
+#include "import/delete_import_task.h"
 #include "import/import_analysis_task.h"
 #include "import/import_execute_task.h"
 
@@ -17,6 +18,10 @@ void RegisterImportTaskKinds(TaskFactories& factories) {
   factories.Register<ImportExecuteRequest>(
       [](ImportExecuteRequest&& request) -> std::unique_ptr<Task> {
         return std::make_unique<ImportExecuteTask>(request);
+      });
+  factories.Register<DeleteImportRequest>(
+      [](DeleteImportRequest&& request) -> std::unique_ptr<Task> {
+        return std::make_unique<DeleteImportTask>(request);
       });
 }
 

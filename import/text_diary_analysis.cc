@@ -1,11 +1,8 @@
 #include "import/text_diary_analysis.h"
 
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
-#include "common/regex_matcher.h"
 #include "common/string_util.h"
 #include "common/text_conversion.h"
 #include "common/text_file_loader.h"
@@ -15,6 +12,7 @@
 #include "import/date_time_scan.h"
 #include "import/file_date_patterns.h"
 #include "import/heading_candidates.h"
+#include "import/heading_part_eraser.h"
 #include "import/heading_statistics.h"
 #include "import/json_text_writer.h"
 #include "import/separator_analysis.h"
@@ -43,38 +41,6 @@ void LoadLines(FileData& file, std::uint64_t limit, AppearRegexSet& regexes, Sti
   if (file.lines.size() >= kLinesBeforeTrim) file.lines.resize(file.lines.size() - 2);
   file.headings = CollectHeadingCandidates(normalized, regexes, [&] { return stop(); });
 }
-
-// A date or time part of the diary's appearance removed from its heading
-// line, together with the markers written around it.
-class HeadingPartEraser {
- public:
-  HeadingPartEraser(const AppearPattern& part, const AppearRegexSet& regexes) {
-    if (!regexes.IsValidIndex(part.regexIndex)) return;
-    const std::string pattern = OptionalMarker(part.leftText) +
-                                regexes.sources()[static_cast<std::size_t>(part.regexIndex)] +
-                                OptionalMarker(part.rightText);
-    matcher_ = std::make_unique<RegexMatcher>();
-    if (!matcher_->Compile(pattern, kRegexExtended | kRegexIgnoreCase))
-      throw std::runtime_error("regcomp failed: " + pattern);
-  }
-  void Erase(std::string& line) const {
-    RegexMatch match;
-    if (matcher_ && matcher_->Search(line, 0, &match))
-      line.erase(match.start, match.end - match.start);
-  }
-
- private:
-  // The marker taken along when it is there. A marker holding a NUL byte
-  // cannot be written in an expression, and could not match either: the
-  // search ends at the first NUL of the line.
-  static std::string OptionalMarker(const std::string& marker) {
-    const std::string text = StripEdgeNewlines(marker);
-    if (text.empty() || text.find('\0') != std::string::npos) return "";
-    return "(?:" + EscapeRegex(text) + ")?";
-  }
-
-  std::unique_ptr<RegexMatcher> matcher_;
-};
 
 // What the analysis shares with every article it writes.
 struct ArticleContext {

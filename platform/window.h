@@ -8,6 +8,7 @@
 #define VELMORA_PLATFORM_WINDOW_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,55 @@ struct WindowSizeLimits {
   std::optional<WindowSize> min;
   std::optional<WindowSize> max;
   bool operator==(const WindowSizeLimits&) const = default;
+};
+
+// The iconified and maximized flags of a window's state.
+struct WindowStateFlags {
+  bool iconified = false;
+  bool maximized = false;
+  bool operator==(const WindowStateFlags&) const = default;
+};
+
+// The part of the frame a move or resize by the window manager drags.
+enum class WindowDragEdge {
+  kMove,
+  kTopLeft,
+  kTop,
+  kTopRight,
+  kLeft,
+  kRight,
+  kBottomLeft,
+  kBottom,
+  kBottomRight,
+};
+
+// What the user, the window manager or the program did to a window. Called
+// on the UI thread from the toolkit's events.
+class WindowObserver {
+ public:
+  virtual ~WindowObserver() = default;
+  // Moved or resized.
+  virtual void OnWindowConfigured() = 0;
+  // The window took or lost the keyboard focus.
+  virtual void OnWindowFocusChanged(bool focused) = 0;
+  // Iconified, maximized or restored; `by_program` when the change answers
+  // this program's own Iconify, Deiconify, Maximize or Unmaximize.
+  virtual void OnWindowStateChanged(WindowStateFlags before, WindowStateFlags after,
+                                    bool by_program) = 0;
+  // The window's pixels per logical pixel changed (it went to a monitor of
+  // another scale, or the monitor's scale changed).
+  virtual void OnWindowScaleChanged() = 0;
+};
+
+// What a popup's procedure sees of its window, before the window's own
+// handling (which still gets every event). An empty function reports
+// nothing. Focus changes go to the WindowObserver.
+struct WindowEvents {
+  // A key went down (auto-repeats too): its keysym without modifiers, as the
+  // key's first level names it.
+  std::function<void(std::uint32_t keysym)> key_pressed;
+  // The window became the active window, or stopped being it.
+  std::function<void(bool active)> activation_changed;
 };
 
 class Window {
@@ -95,6 +145,41 @@ class Window {
   // is not shown).
   virtual bool GrabPointer() = 0;
   virtual void ReleasePointer() = 0;
+  // Whether the grab of GrabPointer still holds.
+  virtual bool HoldsPointer() const = 0;
+  // Whether a pointer button is held down now.
+  virtual bool IsPointerButtonDown() const = 0;
+
+  // Hands a move or resize from the pointer's place to the window manager,
+  // as if the left button had been pressed on that part of the frame.
+  virtual void BeginManagerDrag(WindowDragEdge edge) = 0;
+  // The frame without the invisible borders a client-drawn frame keeps for
+  // its shadow; nullopt when the window has none.
+  virtual std::optional<ScreenRect> VisibleFrameRect() const = 0;
+
+  // Puts the window directly beneath another program's active window;
+  // nothing when the active window is the program's own or unknown.
+  virtual void LowerBelowActiveWindow() = 0;
+
+  // One observer at a time; null removes it. It must outlive the window or
+  // be removed first.
+  virtual void SetObserver(WindowObserver* observer) = 0;
+  virtual bool HasFocus() const = 0;
+
+  // Popups.
+  // Keeps the window above `owner`, going with it; null: no owner.
+  virtual void SetTransientFor(Window* owner) = 0;
+  // Gives the content the keyboard focus, without showing or raising the
+  // window.
+  virtual void FocusContent() = 0;
+  // Takes the keyboard focus off the content: the page sees it leave.
+  virtual void UnfocusContent() = 0;
+  // Moves the frame's corner, then hands `placed` the corner where the
+  // window really is once the move has been applied (at once while hidden).
+  // `placed` is dropped when the window goes first.
+  virtual void MoveAndReport(int x, int y, std::function<void(ScreenPoint corner)> placed) = 0;
+  // Replaces the observer of the window's input.
+  virtual void ObserveEvents(WindowEvents events) = 0;
 };
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 #ifndef VELMORA_PLATFORM_FAKE_FAKE_WINDOW_H_
 #define VELMORA_PLATFORM_FAKE_FAKE_WINDOW_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,32 @@ class FakeWindow : public Window {
     return grab_succeeds;
   }
   void ReleasePointer() override { grabbed = false; }
+  bool HoldsPointer() const override { return grabbed; }
+  bool IsPointerButtonDown() const override { return button_down; }
+  void BeginManagerDrag(WindowDragEdge edge) override { manager_drags.push_back(edge); }
+  std::optional<ScreenRect> VisibleFrameRect() const override { return visible_frame; }
+  void LowerBelowActiveWindow() override { ++lower_count; }
+  void SetObserver(WindowObserver* value) override { observer = value; }
+  bool HasFocus() const override { return focused; }
+  void SetTransientFor(Window* value) override { owner = value; }
+  void FocusContent() override { ++focus_content_count; content_focused = true; }
+  void UnfocusContent() override { ++unfocus_content_count; content_focused = false; }
+  // Applied at once unless `hold_moves`: then the report waits for
+  // ApplyHeldMoves().
+  void MoveAndReport(int x, int y, std::function<void(ScreenPoint)> placed) override {
+    Move(x, y);
+    if (hold_moves) {
+      held_reports.push_back(std::move(placed));
+      return;
+    }
+    placed({frame.left, frame.top});
+  }
+  void ApplyHeldMoves() {
+    std::vector<std::function<void(ScreenPoint)>> reports;
+    reports.swap(held_reports);
+    for (auto& report : reports) report({frame.left, frame.top});
+  }
+  void ObserveEvents(WindowEvents value) override { events = std::move(value); ++observe_count; }
 
   bool visible = false;
   bool maximized = false;
@@ -89,6 +116,20 @@ class FakeWindow : public Window {
   bool grab_succeeds = true;
   bool grabbed = false;
   int grab_count = 0;
+  bool button_down = false;
+  std::vector<WindowDragEdge> manager_drags;
+  std::optional<ScreenRect> visible_frame;
+  WindowObserver* observer = nullptr;
+  bool focused = false;
+  int lower_count = 0;
+  Window* owner = nullptr;
+  bool content_focused = false;
+  int focus_content_count = 0;
+  int unfocus_content_count = 0;
+  bool hold_moves = false;
+  std::vector<std::function<void(ScreenPoint)>> held_reports;
+  WindowEvents events;
+  int observe_count = 0;
 };
 
 }  // namespace quorvane

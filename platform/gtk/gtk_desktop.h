@@ -24,6 +24,9 @@ class GtkDesktop : public Desktop {
   // Key presses of the whole display (shared with keyboard hooks); may be
   // null when XInput 2 is missing.
   X11RawKeyWatcher* key_watcher() const { return key_watcher_.get(); }
+  // Another program's active window covers the primary monitor undecorated
+  // (platform/gtk/x11_window_state.h).
+  bool IsOtherProgramCoveringPrimary();
 
   std::vector<MonitorArea> Monitors() override;
   std::optional<ScreenPoint> PointerPosition() override;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/x11_window_state.h"
+
 namespace quorvane {
 namespace {
 
 constexpr guint kGrabPollMs = 30;
+// A move the window manager leaves as it is sends no configure.
+constexpr guint kMoveReportTimeoutMs = 300;
 constexpr gint64 kGrabTimeoutUs = 10 * G_USEC_PER_SEC;
 
 constexpr GdkModifierType kAnyButton = static_cast<GdkModifierType>(
@@ -21,11 +25,16 @@ int ToLogical(int physical, int scale) {
 GtkTopLevelWindow::GtkTopLevelWindow(GtkWindow* window, const WindowHints& hints)
     : window_(window), hints_(hints) {
   destroy_handler_ = g_signal_connect(window_, "destroy", G_CALLBACK(OnWindowDestroyed), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(OnScaleFactor), this);
 }
 
 GtkTopLevelWindow::~GtkTopLevelWindow() {
   if (destroy_handler_ != 0) {
-    g_signal_handler_disconnect(window_, destroy_handler_);
+    g_signal_handlers_disconnect_by_data(window_, this);
     ForgetWindow();
   }
 }
@@ -37,7 +46,14 @@ void GtkTopLevelWindow::OnWindowDestroyed(GtkWidget*, gpointer self) {
 }
 
 void GtkTopLevelWindow::ForgetWindow() {
+  observer_ = nullptr;
   ReleasePointer();
+  DisconnectEvents();
+  pending_moves_.clear();
+  if (move_timeout_ != 0) g_source_remove(move_timeout_);
+  move_timeout_ = 0;
+  if (configure_handler_ != 0) g_signal_handler_disconnect(window_, configure_handler_);
+  configure_handler_ = 0;
   if (system_menu_ != nullptr) gtk_widget_destroy(system_menu_);
   system_menu_ = nullptr;
 }
@@ -49,24 +65,34 @@ void GtkTopLevelWindow::Hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
 bool GtkTopLevelWindow::IsVisible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
 
 void GtkTopLevelWindow::PresentFocused() {
-  gtk_window_deiconify(window_);
+  Deiconify();
   gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
   if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_)))
     gdk_window_focus(gdk, GDK_CURRENT_TIME);
 }
 
 void GtkTopLevelWindow::Maximize() {
+  if (!IsMaximized()) asked_maximized_ = true;
   gtk_window_maximize(window_);
   gtk_widget_show(GTK_WIDGET(window_));
 }
 
-void GtkTopLevelWindow::Unmaximize() { gtk_window_unmaximize(window_); }
+void GtkTopLevelWindow::Unmaximize() {
+  if (IsMaximized()) asked_maximized_ = false;
+  gtk_window_unmaximize(window_);
+}
 
 bool GtkTopLevelWindow::IsMaximized() const { return gtk_window_is_maximized(window_); }
 
-void GtkTopLevelWindow::Iconify() { gtk_window_iconify(window_); }
+void GtkTopLevelWindow::Iconify() {
+  if (!IsIconified()) asked_iconified_ = true;
+  gtk_window_iconify(window_);
+}
 
-void GtkTopLevelWindow::Deiconify() { gtk_window_deiconify(window_); }
+void GtkTopLevelWindow::Deiconify() {
+  if (IsIconified()) asked_iconified_ = false;
+  gtk_window_deiconify(window_);
+}
 
 bool GtkTopLevelWindow::HasState(GdkWindowState state) const {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
@@ -355,6 +381,206 @@ gboolean GtkTopLevelWindow::OnGrabKey(GtkWidget*, GdkEventKey* event, gpointer s
 gboolean GtkTopLevelWindow::OnGrabBroken(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<GtkTopLevelWindow*>(self)->ReleasePointer();
   return FALSE;
+}
+
+bool GtkTopLevelWindow::IsPointerButtonDown() const {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr) return false;
+  GdkModifierType mask{};
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+  gdk_window_get_device_position(gdk, gdk_seat_get_pointer(seat), nullptr, nullptr, &mask);
+  return (mask & kAnyButton) != 0;
+}
+
+void GtkTopLevelWindow::BeginManagerDrag(WindowDragEdge edge) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr) return;
+  GdkDisplay* display = gdk_window_get_display(gdk);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  if (edge == WindowDragEdge::kMove) {
+    gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+    return;
+  }
+  static constexpr GdkWindowEdge kEdges[] = {
+      GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH,
+      GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_EAST,
+      GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_SOUTH_EAST,
+  };
+  gtk_window_begin_resize_drag(window_, kEdges[static_cast<int>(edge)], 1, x, y, GDK_CURRENT_TIME);
+}
+
+std::optional<ScreenRect> GtkTopLevelWindow::VisibleFrameRect() const {
+  // A client-drawn frame names its invisible shadow borders in
+  // _GTK_FRAME_EXTENTS (left, right, top, bottom).
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr) return std::nullopt;
+  GdkAtom type_returned = GDK_NONE;
+  gint format = 0, length = 0;
+  guchar* data = nullptr;
+  if (!gdk_property_get(gdk, gdk_atom_intern_static_string("_GTK_FRAME_EXTENTS"),
+                        gdk_atom_intern_static_string("CARDINAL"), 0, 4, FALSE, &type_returned,
+                        &format, &length, &data)) {
+    return std::nullopt;
+  }
+  std::optional<ScreenRect> visible;
+  // Format-32 properties come as longs.
+  if (format == 32 && length == static_cast<gint>(4 * sizeof(long))) {
+    const long* extents = reinterpret_cast<const long*>(data);
+    const int scale = Scale();
+    ScreenRect frame = FrameRect();
+    visible = ScreenRect{frame.left + static_cast<int>(extents[0]) * scale,
+                         frame.top + static_cast<int>(extents[2]) * scale,
+                         frame.right - static_cast<int>(extents[1]) * scale,
+                         frame.bottom - static_cast<int>(extents[3]) * scale};
+  }
+  g_free(data);
+  return visible;
+}
+
+void GtkTopLevelWindow::LowerBelowActiveWindow() {
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_)))
+    StackBelowOtherProgramsActiveWindow(gdk);
+}
+
+bool GtkTopLevelWindow::HasFocus() const { return gtk_window_has_toplevel_focus(window_); }
+
+gboolean GtkTopLevelWindow::OnConfigure(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  if (window->observer_ != nullptr) window->observer_->OnWindowConfigured();
+  return FALSE;
+}
+
+gboolean GtkTopLevelWindow::OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  if (window->observer_ != nullptr) window->observer_->OnWindowFocusChanged(true);
+  return FALSE;
+}
+
+gboolean GtkTopLevelWindow::OnFocusOut(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  if (window->observer_ != nullptr) window->observer_->OnWindowFocusChanged(false);
+  return FALSE;
+}
+
+gboolean GtkTopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  constexpr int kWatched = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED;
+  if ((event->changed_mask & kWatched) == 0) return FALSE;
+  const int after_bits = event->new_window_state;
+  const int before_bits = after_bits ^ event->changed_mask;
+  WindowStateFlags before{(before_bits & GDK_WINDOW_STATE_ICONIFIED) != 0,
+                          (before_bits & GDK_WINDOW_STATE_MAXIMIZED) != 0};
+  WindowStateFlags after{(after_bits & GDK_WINDOW_STATE_ICONIFIED) != 0,
+                         (after_bits & GDK_WINDOW_STATE_MAXIMIZED) != 0};
+  bool by_program = false;
+  if (before.iconified != after.iconified && window->asked_iconified_ == after.iconified) {
+    by_program = true;
+    window->asked_iconified_.reset();
+  }
+  if (before.maximized != after.maximized && window->asked_maximized_ == after.maximized) {
+    by_program = true;
+    window->asked_maximized_.reset();
+  }
+  if (window->observer_ != nullptr)
+    window->observer_->OnWindowStateChanged(before, after, by_program);
+  return FALSE;
+}
+
+void GtkTopLevelWindow::OnScaleFactor(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  if (window->observer_ != nullptr) window->observer_->OnWindowScaleChanged();
+}
+
+}  // namespace quorvane
+
+namespace quorvane {
+
+void GtkTopLevelWindow::SetTransientFor(Window* owner) {
+  auto* gtk_owner = dynamic_cast<GtkTopLevelWindow*>(owner);
+  gtk_window_set_transient_for(window_, gtk_owner != nullptr && gtk_owner != this ? gtk_owner->window_ : nullptr);
+}
+
+void GtkTopLevelWindow::FocusContent() {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr || !gdk_window_is_visible(gdk)) return;
+  if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window_))) gtk_widget_grab_focus(child);
+  gdk_window_focus(gdk, GDK_CURRENT_TIME);
+}
+
+void GtkTopLevelWindow::UnfocusContent() { gtk_window_set_focus(window_, nullptr); }
+
+void GtkTopLevelWindow::MoveAndReport(int x, int y, std::function<void(ScreenPoint)> placed) {
+  Move(x, y);
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr || !gdk_window_is_visible(gdk)) {
+    ScreenRect frame = FrameRect();
+    placed({frame.left, frame.top});
+    return;
+  }
+  pending_moves_.push_back(std::move(placed));
+  if (configure_handler_ == 0)
+    configure_handler_ = g_signal_connect_after(window_, "configure-event", G_CALLBACK(OnMoveConfigured), this);
+  if (move_timeout_ != 0) g_source_remove(move_timeout_);
+  move_timeout_ = g_timeout_add(kMoveReportTimeoutMs, &GtkTopLevelWindow::OnMoveTimeout, this);
+}
+
+void GtkTopLevelWindow::ReportMoves() {
+  if (move_timeout_ != 0) g_source_remove(move_timeout_);
+  move_timeout_ = 0;
+  std::vector<std::function<void(ScreenPoint)>> reports;
+  reports.swap(pending_moves_);
+  ScreenRect frame = FrameRect();
+  for (auto& report : reports) report({frame.left, frame.top});
+}
+
+gboolean GtkTopLevelWindow::OnMoveConfigured(GtkWidget*, GdkEventConfigure*, gpointer self) {
+  static_cast<GtkTopLevelWindow*>(self)->ReportMoves();
+  return FALSE;
+}
+
+gboolean GtkTopLevelWindow::OnMoveTimeout(gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  window->move_timeout_ = 0;  // this source ends by returning
+  window->ReportMoves();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkTopLevelWindow::ObserveEvents(WindowEvents events) {
+  DisconnectEvents();
+  events_ = std::move(events);
+  if (destroy_handler_ == 0) return;
+  event_handlers_[0] = g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  event_handlers_[1] = g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
+}
+
+void GtkTopLevelWindow::DisconnectEvents() {
+  for (gulong& id : event_handlers_) {
+    if (id != 0) g_signal_handler_disconnect(window_, id);
+    id = 0;
+  }
+}
+
+gboolean GtkTopLevelWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  if (!window->events_.key_pressed) return FALSE;
+  // The key itself, not the character the modifiers make of it.
+  guint keyval = event->keyval;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+  guint unshifted = 0;
+  if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, static_cast<GdkModifierType>(0),
+                                          event->group, &unshifted, nullptr, nullptr, nullptr)) {
+    keyval = unshifted;
+  }
+  window->events_.key_pressed(keyval);
+  return FALSE;
+}
+
+void GtkTopLevelWindow::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<GtkTopLevelWindow*>(self);
+  if (window->events_.activation_changed)
+    window->events_.activation_changed(gtk_window_is_active(window->window_));
 }
 
 }  // namespace quorvane

@@ -4,6 +4,10 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "platform/window.h"
 
 namespace quorvane {
@@ -44,6 +48,18 @@ class GtkTopLevelWindow : public Window {
   void ShowSystemMenu(ScreenPoint at) override;
   bool GrabPointer() override;
   void ReleasePointer() override;
+  bool HoldsPointer() const override { return grabbed_; }
+  bool IsPointerButtonDown() const override;
+  void BeginManagerDrag(WindowDragEdge edge) override;
+  std::optional<ScreenRect> VisibleFrameRect() const override;
+  void LowerBelowActiveWindow() override;
+  void SetObserver(WindowObserver* observer) override { observer_ = observer; }
+  bool HasFocus() const override;
+  void SetTransientFor(Window* owner) override;
+  void FocusContent() override;
+  void UnfocusContent() override;
+  void MoveAndReport(int x, int y, std::function<void(ScreenPoint)> placed) override;
+  void ObserveEvents(WindowEvents events) override;
 
   GtkWindow* gtk_window() const { return window_; }
 
@@ -62,9 +78,25 @@ class GtkTopLevelWindow : public Window {
   // it goes then.
   static void OnWindowDestroyed(GtkWidget*, gpointer self);
   void ForgetWindow();
+  static gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void OnScaleFactor(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnMoveConfigured(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean OnMoveTimeout(gpointer self);
+  void DisconnectEvents();
+  void ReportMoves();
 
   GtkWindow* window_;
   gulong destroy_handler_ = 0;
+  WindowObserver* observer_ = nullptr;
+  // State changes the program asked for and the window manager has not yet
+  // carried out; the matching event is reported as the program's.
+  std::optional<bool> asked_iconified_;
+  std::optional<bool> asked_maximized_;
   WindowHints hints_;
   GtkWidget* system_menu_ = nullptr;
   // The pointer grab: polled for the buttons, ended by a release, Escape or
@@ -75,6 +107,14 @@ class GtkTopLevelWindow : public Window {
   gint64 grab_deadline_ = 0;
   gulong grab_key_handler_ = 0;
   gulong grab_broken_handler_ = 0;
+  // Input observers.
+  WindowEvents events_;
+  gulong event_handlers_[2] = {0, 0};
+  // Moves waiting for the window manager: reported at the next configure or
+  // after a short while, whichever comes first.
+  std::vector<std::function<void(ScreenPoint)>> pending_moves_;
+  gulong configure_handler_ = 0;
+  guint move_timeout_ = 0;
 };
 
 }  // namespace quorvane

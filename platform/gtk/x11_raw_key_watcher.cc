@@ -30,6 +30,9 @@ std::unique_ptr<X11RawKeyWatcher> X11RawKeyWatcher::Open(const char* display_nam
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(bits, XI_RawKeyPress);
   XISetMask(bits, XI_RawKeyRelease);
+  XISetMask(bits, XI_RawMotion);
+  XISetMask(bits, XI_RawButtonPress);
+  XISetMask(bits, XI_RawButtonRelease);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
   XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
   XFlush(display);
@@ -56,6 +59,27 @@ int X11RawKeyWatcher::AddListener(Listener listener) {
 
 void X11RawKeyWatcher::RemoveListener(int id) { listeners_.erase(id); }
 
+int X11RawKeyWatcher::AddPointerListener(PointerListener listener) {
+  pointer_listeners_[next_listener_] = std::move(listener);
+  return next_listener_++;
+}
+
+void X11RawKeyWatcher::RemovePointerListener(int id) { pointer_listeners_.erase(id); }
+
+namespace {
+
+// Whether a raw motion moved along some axis.
+bool HasMotion(const XIRawEvent& raw) {
+  const double* value = raw.raw_values;
+  for (int bit = 0; bit < raw.valuators.mask_len * 8; ++bit) {
+    if (!XIMaskIsSet(raw.valuators.mask, bit)) continue;
+    if (*value++ != 0.0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void X11RawKeyWatcher::ReadEvents() {
   // Xlib may already hold events read with others: drain its queue too.
   while (XPending(display_) > 0) {
@@ -74,6 +98,11 @@ void X11RawKeyWatcher::ReadEvents() {
       // A listener may remove itself.
       const std::map<int, Listener> listeners = listeners_;
       for (const auto& [id, listener] : listeners) listener(keycode, down);
+    } else if (cookie->evtype == XI_RawButtonPress || cookie->evtype == XI_RawButtonRelease ||
+               (cookie->evtype == XI_RawMotion &&
+                HasMotion(*static_cast<const XIRawEvent*>(cookie->data)))) {
+      const std::map<int, PointerListener> listeners = pointer_listeners_;
+      for (const auto& [id, listener] : listeners) listener();
     }
     XFreeEventData(display_, cookie);
   }

@@ -39,18 +39,7 @@ TEST(AnalysisE2eTest, PageGetsNounsAndCategoriesFromTheProgramFolder) {
   ASSERT_TRUE(program.started());
   DisplayClient client(xvfb.display_name());
   ASSERT_TRUE(client.ok());
-  WindowInfo window;
-  WaitFor(
-      [&] {
-        for (const WindowInfo& candidate : client.TopLevelWindows()) {
-          if (candidate.title.rfind("e2e:analysis:", 0) == 0) {
-            window = candidate;
-            return true;
-          }
-        }
-        return program.HasExited();
-      },
-      60s);
+  const WindowInfo window = WaitForTitledWindow(client, program, "e2e:analysis:", 60s);
   ASSERT_NE(window.id, 0u) << "the start-up script did not report";
 
   // 犬 \u72ac, 猫 \u732b, 東京 \u6771\u4eac, 動物 \u52d5\u7269, 都市 \u90fd\u5e02.

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,55 +92,15 @@ class Command {
   int out_ = -1;
 };
 
-class DesktopE2eTest : public ::testing::Test {
+class DesktopE2eTest : public PageStepsTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
     ASSERT_FALSE(folder_.path().empty());
-    folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/desktop/startup.js")}});
-    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
-    ASSERT_TRUE(program_->started());
-    display_ = XOpenDisplay(xvfb_.display_name().c_str());
-    ASSERT_NE(display_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPage("tests/e2e/pages/desktop/startup.js", "e2e:desktop:"));
     ready_ = Report(0, 60s);
     ASSERT_EQ(ready_.rfind("ready;", 0), 0u) << "the page did not start: " << ready_;
   }
 
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (program_) program_->Wait(0ms);
-  }
-
-  // The page's report for `step`, or what the title was at the deadline.
-  std::string Report(int step, std::chrono::milliseconds timeout) {
-    DisplayClient client(xvfb_.display_name());
-    const std::string prefix = "e2e:desktop:" + std::to_string(step) + ":";
-    std::string last;
-    WaitFor(
-        [&] {
-          for (const WindowInfo& window : client.TopLevelWindows()) {
-            if (window.title.rfind("e2e:desktop:", 0) != 0) continue;
-            window_ = window.id;
-            last = window.title;
-            if (last.rfind(prefix, 0) == 0) return true;
-          }
-          return program_->HasExited();
-        },
-        timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
-                                      : "<no report; title " + last + ">";
-  }
-
-  std::string Run(int step, const std::string& command, std::chrono::milliseconds timeout = 20s) {
-    folder_.WriteFile("command.txt", std::to_string(step) + ":" + command);
-    return Report(step, timeout);
-  }
-
-  XvfbServer xvfb_;
-  ProgramFolder folder_;
-  std::unique_ptr<RunningProgram> program_;
-  Display* display_ = nullptr;
-  unsigned long window_ = 0;
   std::string ready_;
 };
 

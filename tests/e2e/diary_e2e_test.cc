@@ -44,18 +44,7 @@ TEST(DiaryE2eTest, StartupScriptWalksAnEncryptedDiary) {
   ASSERT_TRUE(program.started());
   DisplayClient client(xvfb.display_name());
   ASSERT_TRUE(client.ok());
-  WindowInfo window;
-  WaitFor(
-      [&] {
-        for (const WindowInfo& candidate : client.TopLevelWindows()) {
-          if (candidate.title.rfind("e2e:diary:", 0) == 0) {
-            window = candidate;
-            return true;
-          }
-        }
-        return program.HasExited();
-      },
-      60s);
+  const WindowInfo window = WaitForTitledWindow(client, program, "e2e:diary:", 60s);
   ASSERT_NE(window.id, 0u) << "the start-up script did not report";
 
   EXPECT_EQ(window.title,

@@ -81,6 +81,23 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
   }
 }
 
+WindowInfo WaitForTitledWindow(DisplayClient& client, RunningProgram& program,
+                               const std::string& prefix, std::chrono::milliseconds timeout) {
+  WindowInfo window;
+  WaitFor(
+      [&] {
+        for (const WindowInfo& candidate : client.TopLevelWindows()) {
+          if (candidate.title.rfind(prefix, 0) == 0) {
+            window = candidate;
+            return true;
+          }
+        }
+        return program.HasExited();
+      },
+      timeout);
+  return window;
+}
+
 std::string ReadSourceFile(const std::string& relative_path) {
   std::ifstream in(Environment("VELMORA_SOURCE_DIR") + "/" + relative_path, std::ios::binary);
   std::stringstream contents;
@@ -324,6 +341,45 @@ void HttpRecorder::Loop() {
     send(connection, response.data(), response.size(), MSG_NOSIGNAL);
     close(connection);
   }
+}
+
+void PageStepsTest::StartPage(const std::string& script_path, const std::string& tag) {
+  tag_ = tag;
+  ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+  folder_.PackArchive({{"startup.js", ReadSourceFile(script_path)}});
+  program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
+  ASSERT_TRUE(program_->started());
+  display_ = XOpenDisplay(xvfb_.display_name().c_str());
+  ASSERT_NE(display_, nullptr);
+}
+
+void PageStepsTest::TearDown() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+  if (program_) program_->Wait(std::chrono::milliseconds(0));
+}
+
+std::string PageStepsTest::Report(int step, std::chrono::milliseconds timeout) {
+  DisplayClient client(xvfb_.display_name());
+  const std::string prefix = tag_ + std::to_string(step) + ":";
+  std::string last;
+  WaitFor(
+      [&] {
+        for (const WindowInfo& window : client.TopLevelWindows()) {
+          if (window.title.rfind(tag_, 0) != 0) continue;
+          window_ = window.id;
+          last = window.title;
+          if (last.rfind(prefix, 0) == 0) return true;
+        }
+        return program_->HasExited();
+      },
+      timeout);
+  return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
+                                    : "<no report; title " + last + ">";
+}
+
+std::string PageStepsTest::Run(int step, const std::string& command) {
+  folder_.WriteFile("command.txt", std::to_string(step) + ":" + command);
+  return Report(step, command_timeout_);
 }
 
 }  // namespace velmora_e2e

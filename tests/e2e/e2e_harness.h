@@ -1,15 +1,18 @@
 // Pieces of the end-to-end tests: a private X server, a copy of the program
-// folder with a test page archive, the running program, its windows, and a
-// small HTTP server that records every connection.
+// folder with a test page archive, the running program, its windows, a
+// small HTTP server that records every connection, and a fixture for pages
+// that report their steps in the window title.
 #ifndef VELMORA_TESTS_E2E_E2E_HARNESS_H_
 #define VELMORA_TESTS_E2E_E2E_HARNESS_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -138,6 +141,39 @@ class HttpRecorder {
 
 // Polls `condition` every 50 ms until it holds or the timeout passes.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// The first top-level window whose title starts with `prefix`; id 0 when the
+// program exited or the timeout passed first.
+WindowInfo WaitForTitledWindow(DisplayClient& client, RunningProgram& program,
+                               const std::string& prefix, std::chrono::milliseconds timeout);
+
+// A case that drives the program on a page packed from one start-up script.
+// The page reports step N in its window title as "<tag>N:<report>" and reads
+// the command for step N from command.txt in the program folder as
+// "N:<command>".
+class PageStepsTest : public ::testing::Test {
+ protected:
+  // Starts the program on the script at `script_path` (in the source tree)
+  // and connects to the display. Call under ASSERT_NO_FATAL_FAILURE.
+  void StartPage(const std::string& script_path, const std::string& tag);
+  void TearDown() override;
+
+  // The page's report for `step`, or what the title was at the deadline.
+  std::string Report(int step, std::chrono::milliseconds timeout);
+  // Sends the command for `step` and waits `command_timeout_` for its report.
+  std::string Run(int step, const std::string& command);
+
+  XvfbServer xvfb_;
+  ProgramFolder folder_;
+  std::unique_ptr<RunningProgram> program_;
+  Display* display_ = nullptr;
+  // The window that carried the last title with the page's tag.
+  unsigned long window_ = 0;
+  std::chrono::milliseconds command_timeout_{20000};
+
+ private:
+  std::string tag_;
+};
 
 std::string ReadSourceFile(const std::string& relative_path);
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);

@@ -59,5 +59,53 @@ TEST(ImportE2eTest, PageAnalysesAndImportsAJsonArchive) {
   EXPECT_EQ(result.exit_code, 0);
 }
 
+// A text diary with a picture it mentions: analysed, imported with the
+// heading form the analysis found, and removed again by the page.
+TEST(ImportE2eTest, PageImportsATextDiaryAndRemovesTheImport) {
+  XvfbServer xvfb;
+  ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
+  ProgramFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/import_text/startup.js")}});
+  folder.WriteFile("textdiary/diary.txt",
+                   "[2024/02/03] morning\nwalk [img:photo.jpg]\n"
+                   "[2024/02/04]\nrain <script>x</script>\n"
+                   "[2024/02/05]\nagain [img:photo.jpg]\n");
+  folder.WriteFile("textdiary/photo.jpg", std::string("\xff\xd8\xff\xe0 picture", 12));
+
+  RunningProgram program(folder.path(), xvfb.display_name());
+  ASSERT_TRUE(program.started());
+  DisplayClient client(xvfb.display_name());
+  ASSERT_TRUE(client.ok());
+  WindowInfo window;
+  WaitFor(
+      [&] {
+        for (const WindowInfo& candidate : client.TopLevelWindows()) {
+          if (candidate.title.rfind("e2e:import-text:", 0) == 0) {
+            window = candidate;
+            return true;
+          }
+        }
+        return program.HasExited();
+      },
+      60s);
+  ASSERT_NE(window.id, 0u) << "the start-up script did not report";
+
+  // The heading line that holds only the date is gone from its entry; the
+  // mention with its marks became the picture; the script stays text.
+  EXPECT_EQ(window.title,
+            R"(e2e:import-text:create=true;analysed=[20,"text","[img:","]"];)"
+            R"(imported=[21,0,"${Succeed}:_3_/___${Fail}:_0"];)"
+            R"(entries="2024-02-03 00:00:00| morning\nwalk |1|1;)"
+            R"(2024-02-04 00:00:00|rain <script>x</script>|0|-;)"
+            R"(2024-02-05 00:00:00|again |1|1";)"
+            R"(files="1|2";line="${Complete}";removed=[22,0,""];left="1|0";end=true)");
+
+  client.PressKey(window.id, "q");
+  RunResult result = program.Wait(30s);
+  EXPECT_TRUE(result.exited) << "Close did not end the program";
+  EXPECT_EQ(result.exit_code, 0);
+}
+
 }  // namespace
 }  // namespace velmora_e2e

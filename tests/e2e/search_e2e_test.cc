@@ -23,18 +23,7 @@ TEST(SearchE2eTest, StartupScriptFindsEntriesWithRegexp) {
   ASSERT_TRUE(program.started());
   DisplayClient client(xvfb.display_name());
   ASSERT_TRUE(client.ok());
-  WindowInfo window;
-  WaitFor(
-      [&] {
-        for (const WindowInfo& candidate : client.TopLevelWindows()) {
-          if (candidate.title.rfind("e2e:search:", 0) == 0) {
-            window = candidate;
-            return true;
-          }
-        }
-        return program.HasExited();
-      },
-      60s);
+  const WindowInfo window = WaitForTitledWindow(client, program, "e2e:search:", 60s);
   ASSERT_NE(window.id, 0u) << "the start-up script did not report";
 
   // Hits sorted by date; the REGEXP operator is case-sensitive and anchored.

@@ -4,7 +4,6 @@
 // made active.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "tests/e2e/e2e_harness.h"
@@ -18,43 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SystemInfoE2eTest : public ::testing::Test {
+class SystemInfoE2eTest : public PageStepsTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-    folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/system_info/startup.js")}});
-    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
-    ASSERT_TRUE(program_->started());
-    display_ = XOpenDisplay(xvfb_.display_name().c_str());
-    ASSERT_NE(display_, nullptr);
-  }
-
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (program_) program_->Wait(0ms);
-  }
-
-  std::string Report(int step, std::chrono::milliseconds timeout) {
-    DisplayClient client(xvfb_.display_name());
-    const std::string prefix = "e2e:sysinfo:" + std::to_string(step) + ":";
-    std::string last;
-    WaitFor(
-        [&] {
-          for (const WindowInfo& window : client.TopLevelWindows()) {
-            if (window.title.rfind("e2e:sysinfo:", 0) != 0) continue;
-            last = window.title;
-            if (last.rfind(prefix, 0) == 0) return true;
-          }
-          return program_->HasExited();
-        },
-        timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
-                                      : "<no report; title " + last + ">";
-  }
-
-  std::string Run(int step, const std::string& command) {
-    folder_.WriteFile("command.txt", std::to_string(step) + ":" + command);
-    return Report(step, 20s);
+    ASSERT_NO_FATAL_FAILURE(StartPage("tests/e2e/pages/system_info/startup.js", "e2e:sysinfo:"));
   }
 
   // A window of another program, full-screen and marked active on the root
@@ -71,11 +37,6 @@ class SystemInfoE2eTest : public ::testing::Test {
                     32, PropModeReplace, reinterpret_cast<unsigned char*>(&active), 1);
     XSync(display_, False);
   }
-
-  XvfbServer xvfb_;
-  ProgramFolder folder_;
-  std::unique_ptr<RunningProgram> program_;
-  Display* display_ = nullptr;
 };
 
 TEST_F(SystemInfoE2eTest, ScreenStartupIconScreenSaverAndFullscreen) {

@@ -12,6 +12,19 @@ function report(step, text) {
 
 window.onAppMainLoop = function () { ticks++; };
 
+// Window events the program tells the page: how often each came, and the
+// arguments of the last onAppBeforeSize.
+var events = {};
+var lastBeforeSize = '';
+['onAppHookKeyboard', 'onAppHookMouse', 'onAppPreventCapture', 'onAppClose',
+ 'onAppEndMoveAndResize', 'onAppGotFocus', 'onAppKillFocus'].forEach(function (name) {
+  window[name] = function () { events[name] = (events[name] || 0) + 1; };
+});
+window.onAppBeforeSize = function () {
+  events.onAppBeforeSize = (events.onAppBeforeSize || 0) + 1;
+  lastBeforeSize = Array.prototype.join.call(arguments, ',');
+};
+
 window.onAppGetWindowPosition = function (left, top, width, height, maximized, minimized) {
   if (positionStep === null) return;
   report(positionStep, 'pos=' + [left, top, width, height, maximized, minimized].join(','));
@@ -48,6 +61,16 @@ var steps = {
     var text = list[0] === 'good' ? 'data:image/x-icon;base64,' + btoa(String.fromCharCode.apply(null, bytes))
                                   : 'not an icon';
     App_SetIcon(text);
+    report(step, 'done');
+  },
+  // ["name", ...]: the counts of those events, then the last onAppBeforeSize.
+  events: function (step, list) {
+    report(step, list.map(function (name) { return name + '=' + (events[name] || 0); }).join(';') +
+                 ';before=' + lastBeforeSize);
+  },
+  reset: function (step) {
+    events = {};
+    lastBeforeSize = '';
     report(step, 'done');
   },
   source: function (step) {

@@ -1,0 +1,229 @@
+// The real program under Xvfb on the host test page, read back by an X
+// client: its windows, their properties and geometry, and the page's step
+// reports; optionally openbox managing the windows.
+#ifndef VELMORA_TESTS_E2E_HOST_E2E_FIXTURE_H_
+#define VELMORA_TESTS_E2E_HOST_E2E_FIXTURE_H_
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_harness.h"
+
+// After gtest, whose names X11's macros (None, Bool) would replace.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace velmora_e2e {
+
+using namespace std::chrono_literals;
+
+// openbox on the test's display, stopped on destruction.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display_name) {
+    std::vector<std::string> environment = {"DISPLAY=" + display_name};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.push_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = "openbox", option = "--sm-disable";
+    char* argv[] = {program.data(), option.data(), nullptr};
+    if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  ~WindowManager() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class HostE2eTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    if (program_) program_->Wait(0ms);
+  }
+
+  void Start(bool with_window_manager) {
+    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+    display_ = XOpenDisplay(xvfb_.display_name().c_str());
+    ASSERT_NE(display_, nullptr);
+    if (with_window_manager) {
+      window_manager_ = std::make_unique<WindowManager>(xvfb_.display_name());
+      ASSERT_TRUE(window_manager_->started());
+      Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
+      ASSERT_TRUE(WaitFor(
+          [&] { return !Property(DefaultRootWindow(display_), check, XA_WINDOW).empty(); }, 20s))
+          << "openbox did not start";
+    }
+    folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/host/startup.js")}});
+    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
+    ASSERT_TRUE(program_->started());
+    ASSERT_EQ(Report(0, 60s), "ready");
+  }
+
+  Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
+
+  // The 32-bit items of a property (longs, as Xlib hands them).
+  std::vector<long> Property(Window window, Atom name, Atom type) {
+    std::vector<long> items;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, name, 0, 1024, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      if (format == 32)
+        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+      XFree(data);
+    }
+    return items;
+  }
+
+  std::string Title(Window window) {
+    std::string title;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, 4096, False,
+                           Intern("UTF8_STRING"), &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+      title.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+    }
+    return title;
+  }
+
+  // The client window whose title starts with `prefix`, also inside a
+  // window manager's frame.
+  std::optional<Window> FindWindow(const std::string& prefix) {
+    std::vector<Window> pending = {DefaultRootWindow(display_)};
+    while (!pending.empty()) {
+      Window window = pending.back();
+      pending.pop_back();
+      if (Title(window).rfind(prefix, 0) == 0) return window;
+      Window root = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
+        pending.insert(pending.end(), children, children + count);
+        if (children != nullptr) XFree(children);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The page's report for `step`, or what the title was at the deadline.
+  std::string Report(int step, std::chrono::milliseconds timeout) {
+    const std::string prefix = "e2e:host:" + std::to_string(step) + ":";
+    std::string last;
+    WaitFor(
+        [&] {
+          if (std::optional<Window> window = FindWindow("e2e:host:")) {
+            main_window_ = *window;
+            last = Title(*window);
+          }
+          return last.rfind(prefix, 0) == 0 || program_->HasExited();
+        },
+        timeout);
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
+                                      : "<no report; title " + last + ">";
+  }
+
+  std::string Run(const std::string& command, const std::string& arguments = "[]") {
+    ++step_;
+    folder_.WriteFile("command.txt", std::to_string(step_) + ":" + command + ":" + arguments);
+    return Report(step_, 20s);
+  }
+
+  // The main window's client area on the screen.
+  struct Geometry {
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0;
+  };
+  Geometry ClientGeometry() {
+    Geometry geometry;
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned border = 0, depth = 0;
+    XGetGeometry(display_, main_window_, &root, &x, &y, &geometry.width, &geometry.height, &border,
+                 &depth);
+    XTranslateCoordinates(display_, main_window_, root, 0, 0, &geometry.x, &geometry.y, &child);
+    return geometry;
+  }
+
+  bool WaitForGeometry(int x, int y, unsigned width, unsigned height) {
+    return WaitFor(
+        [&] {
+          Geometry g = ClientGeometry();
+          return g.x == x && g.y == y && g.width == width && g.height == height;
+        },
+        10s);
+  }
+
+  // A shown override-redirect window (a menu) whose top-left corner is within
+  // a few pixels of (x, y) (GTK may keep room for a shadow).
+  bool MenuAt(int x, int y) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+      return false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display_, children[i], &attributes)) continue;
+      found = attributes.override_redirect && attributes.map_state == IsViewable &&
+              attributes.x <= x && attributes.x >= x - 16 && attributes.y <= y &&
+              attributes.y >= y - 16;
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  bool HasState(const char* state) {
+    for (long atom : Property(main_window_, Intern("_NET_WM_STATE"), XA_ATOM)) {
+      if (static_cast<Atom>(atom) == Intern(state)) return true;
+    }
+    return false;
+  }
+
+  long WmState() {
+    std::vector<long> state = Property(main_window_, Intern("WM_STATE"), Intern("WM_STATE"));
+    return state.empty() ? -1 : state[0];
+  }
+
+  XvfbServer xvfb_;
+  Display* display_ = nullptr;
+  std::unique_ptr<WindowManager> window_manager_;
+  ProgramFolder folder_;
+  std::unique_ptr<RunningProgram> program_;
+  Window main_window_ = 0;
+  int step_ = 0;
+};
+
+}  // namespace velmora_e2e
+
+#endif  // VELMORA_TESTS_E2E_HOST_E2E_FIXTURE_H_

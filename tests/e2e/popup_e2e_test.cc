@@ -1,0 +1,206 @@
+// Popups of the real program under Xvfb, read back by an X client: the
+// popup opens under its name, takes the size and place asked for, shows
+// without taking the focus, gets its opacity, relays its events to the main
+// page, reports its keys once subclassed, and closes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_harness.h"
+
+// After gtest, whose names X11's macros (None, Bool) would replace.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace velmora_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PopupE2eTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    if (program_) program_->Wait(0ms);
+  }
+
+  void Start() {
+    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+    display_ = XOpenDisplay(xvfb_.display_name().c_str());
+    ASSERT_NE(display_, nullptr);
+    folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/popup/startup.js")}});
+    folder_.WriteFile("popup.html", ReadSourceFile("tests/e2e/pages/popup/popup.html"));
+    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
+    ASSERT_TRUE(program_->started());
+    ASSERT_EQ(Report(0, 60s), "ready");
+  }
+
+  Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
+
+  std::vector<long> Property(Window window, Atom name, Atom type) {
+    std::vector<long> items;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, name, 0, 1024, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      if (format == 32)
+        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+      XFree(data);
+    }
+    return items;
+  }
+
+  std::string Title(Window window) {
+    std::string title;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, 4096, False,
+                           Intern("UTF8_STRING"), &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+      title.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+    }
+    return title;
+  }
+
+  std::optional<Window> FindWindow(const std::string& prefix) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::optional<Window> found;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        if (Title(children[i]).rfind(prefix, 0) == 0) found = children[i];
+      }
+      if (children != nullptr) XFree(children);
+    }
+    return found;
+  }
+
+  std::string Report(int step, std::chrono::milliseconds timeout) {
+    return Report(std::to_string(step), timeout);
+  }
+  std::string Report(const std::string& tag, std::chrono::milliseconds timeout) {
+    const std::string prefix = "e2e:popup:" + tag + ":";
+    std::string last;
+    WaitFor(
+        [&] {
+          if (std::optional<Window> window = FindWindow("e2e:popup:")) last = Title(*window);
+          return last.rfind(prefix, 0) == 0 || program_->HasExited();
+        },
+        timeout);
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
+                                      : "<no report; title " + last + ">";
+  }
+
+  std::string Run(const std::string& command) {
+    ++step_;
+    folder_.WriteFile("command.txt", std::to_string(step_) + ":" + command);
+    return Report(step_, 20s);
+  }
+
+  struct Geometry {
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0;
+    bool viewable = false;
+  };
+  Geometry GeometryOf(Window window) {
+    Geometry g;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window, &attributes)) {
+      g = {attributes.x, attributes.y, static_cast<unsigned>(attributes.width),
+           static_cast<unsigned>(attributes.height), attributes.map_state == IsViewable};
+    }
+    return g;
+  }
+
+  Window Focus() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
+  }
+
+  XvfbServer xvfb_;
+  Display* display_ = nullptr;
+  ProgramFolder folder_;
+  std::unique_ptr<RunningProgram> program_;
+  int step_ = 0;
+};
+
+TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {
+  Start();
+  ASSERT_EQ(Run("open"), "created=p1,1,1");
+  std::optional<Window> popup;
+  ASSERT_TRUE(WaitFor([&] { return (popup = FindWindow("e2e-popup")).has_value(); }, 20s));
+
+  EXPECT_EQ(Run("size"), "size=p1,101,50");
+  EXPECT_EQ(Run("position"), "pos=p1,30,40");
+  EXPECT_FALSE(GeometryOf(*popup).viewable);
+
+  const Window focus_before = Focus();
+  EXPECT_EQ(Run("show"), "done");
+  EXPECT_TRUE(WaitFor([&] { return GeometryOf(*popup).viewable; }, 10s));
+  EXPECT_TRUE(
+      WaitFor([&] { return GeometryOf(*popup).x == 30 && GeometryOf(*popup).y == 40; }, 10s))
+      << GeometryOf(*popup).x << "," << GeometryOf(*popup).y;
+  // A hidden window takes its size when it is shown.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Geometry g = GeometryOf(*popup);
+        return g.width == 101 && g.height == 50;
+      },
+      10s))
+      << GeometryOf(*popup).width << "x" << GeometryOf(*popup).height;
+  XSync(display_, False);
+  EXPECT_EQ(Focus(), focus_before) << "showing a popup moved the input focus";
+
+  // A shown popup answers where the move put it.
+  EXPECT_EQ(Run("move"), "pos=p1,200,150");
+  EXPECT_TRUE(
+      WaitFor([&] { return GeometryOf(*popup).x == 200 && GeometryOf(*popup).y == 150; }, 10s));
+
+  EXPECT_EQ(Run("alpha"), "done");
+  std::vector<long> opacity;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        opacity = Property(*popup, Intern("_NET_WM_WINDOW_OPACITY"), XA_CARDINAL);
+        return !opacity.empty();
+      },
+      10s));
+  if (!opacity.empty()) {
+    const double fraction =
+        static_cast<double>(static_cast<unsigned long>(opacity[0]) & 0xFFFFFFFFul) / 0xFFFFFFFFul;
+    EXPECT_NEAR(fraction, 128.0 / 255.0, 0.01);
+  }
+
+  EXPECT_EQ(Run("relay"), R"(date=2024-3-15;link=[1,2,"c","it's \"q\"\n"])");
+
+  // Return typed into the subclassed popup reaches the main page's relay
+  // and the popup's own page.
+  EXPECT_EQ(Run("subclass"), "ready");
+  XSetInputFocus(display_, *popup, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  KeyCode code = XKeysymToKeycode(display_, XK_Return);
+  XTestFakeKeyEvent(display_, code, True, 0);
+  XTestFakeKeyEvent(display_, code, False, 0);
+  XSync(display_, False);
+  EXPECT_EQ(Report(std::to_string(step_) + "k", 20s), "key=p1,13;page=13,keydown,");
+
+  EXPECT_EQ(Run("close"), "closed=p1;count=1");
+  EXPECT_TRUE(WaitFor([&] { return !FindWindow("e2e-popup").has_value(); }, 10s));
+}
+
+}  // namespace
+}  // namespace velmora_e2e
