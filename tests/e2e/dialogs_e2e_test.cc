@@ -352,6 +352,19 @@ TEST_F(DialogsE2eTest, EveryButtonSetAnswersWithTheWindowsNumbers) {
   }
 }
 
+TEST_F(DialogsE2eTest, CloseEndsOpenBoxesUnansweredAndTheProgramExits) {
+  Start();
+  ASSERT_EQ(Run("call", R"(["App_MessageBox", "first", "e2e outer", 4, "outer"])"), "done");
+  ASSERT_NE(WaitForDialog("e2e outer"), 0u);
+  ASSERT_EQ(Run("call", R"(["App_ShowPasswordDialog", "", "e2e inner", "OK", "Cancel", "Other"])"),
+            "done");
+  ASSERT_NE(WaitForDialog("e2e inner"), 0u);
+  folder_.WriteFile("command.txt", std::to_string(++step_) + R"(:call:["App_Close"])");
+  const RunResult result = program_->Wait(20s);
+  EXPECT_TRUE(result.exited) << "the program hung with its boxes open";
+  EXPECT_EQ(result.exit_code, 0);
+}
+
 TEST_F(DialogsE2eTest, PasswordDialogRightWrongAndEscape) {
   Start();
   struct Case {
