@@ -86,8 +86,11 @@ inline std::vector<std::string> Tree(const std::string& root) {
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(root, error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    std::string name = std::filesystem::relative(it->path(), root).string();
-    if (it->is_directory()) name += "/";
+    // Lexical only: a temporary file of a running export may vanish under
+    // the walk, and asking the file system about it would throw.
+    std::string name = it->path().lexically_relative(root).string();
+    std::error_code kind_error;
+    if (it->is_directory(kind_error)) name += "/";
     names.push_back(name);
   }
   std::sort(names.begin(), names.end());
