@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/x_properties.h"
 
 // After gtest, whose names X11's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
@@ -102,21 +103,7 @@ class CaptureDragE2eTest : public ::testing::Test {
     ASSERT_EQ(Report(0, 60s), "ready");
   }
 
-  std::string Title(Window window) {
-    std::string title;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 4096,
-                           False, XInternAtom(display_, "UTF8_STRING", False), &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr) {
-      title.assign(reinterpret_cast<char*>(data), count);
-      XFree(data);
-    }
-    return title;
-  }
+  std::string Title(Window window) { return ReadWindowTitle(display_, window); }
 
   std::optional<Window> FindWindow(const std::string& prefix) {
     Window root = 0, parent = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/x_properties.h"
 
 // After gtest, whose names X11's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
@@ -103,35 +104,10 @@ class DialogsE2eTest : public ::testing::Test {
   Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
 
   std::vector<long> Property(Window window, Atom name, Atom type) {
-    std::vector<long> items;
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, name, 0, 1024, False, type, &actual, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr) {
-      if (format == 32)
-        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-      XFree(data);
-    }
-    return items;
+    return ReadLongProperty(display_, window, name, type);
   }
 
-  std::string Title(Window window) {
-    std::string title;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, 65536, False,
-                           Intern("UTF8_STRING"), &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-      title.assign(reinterpret_cast<char*>(data), count);
-      XFree(data);
-    }
-    return title;
-  }
+  std::string Title(Window window) { return ReadWindowTitle(display_, window); }
 
   // The shown client window whose title starts with `prefix`, also inside a
   // window manager's frame.

@@ -1,0 +1,51 @@
+// Window properties as the end-to-end tests read them back from the X server.
+#ifndef VELMORA_TESTS_E2E_X_PROPERTIES_H_
+#define VELMORA_TESTS_E2E_X_PROPERTIES_H_
+
+#include <string>
+#include <vector>
+
+// Include this after gtest, whose names X11's macros (None, Bool) would replace.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace velmora_e2e {
+
+// The 32-bit items of a property (longs, as Xlib hands them); empty when the
+// window lacks it or it has another format.
+inline std::vector<long> ReadLongProperty(Display* display, Window window, Atom name, Atom type) {
+  std::vector<long> items;
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, name, 0, 1024, False, type, &actual, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32)
+      items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    XFree(data);
+  }
+  return items;
+}
+
+// The window's _NET_WM_NAME, "" when it has none.
+inline std::string ReadWindowTitle(Display* display, Window window) {
+  std::string title;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 65536,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return title;
+}
+
+}  // namespace velmora_e2e
+
+#endif  // VELMORA_TESTS_E2E_X_PROPERTIES_H_
