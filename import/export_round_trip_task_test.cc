@@ -78,6 +78,48 @@ class ExportRoundTripTest : public ExportDiaryTest {
     return rows;
   }
 
+  // An import of what `folder` holds into the fresh diary, without a date
+  // pattern.
+  ImportExecuteRequest ImportFrom(const std::string& folder) {
+    ImportExecuteRequest request;
+    request.user_name = u"me";
+    request.path = fresh_->path();
+    request.source_paths = Utf8ToWide(folder);
+    request.dominant_result = std::make_shared<const DominantResult>();
+    return request;
+  }
+
+  bool RunImport(const ImportExecuteRequest& request, TaskResult& result) {
+    if (!core_.BeginImportExecute(request)) return false;
+    WaitIdle();
+    return core_.PopTaskResult(result);
+  }
+
+  // The export in `folder` imported as JSON.
+  bool ImportJson(const std::string& folder, TaskResult& result) {
+    ImportExecuteRequest request = ImportFrom(folder);
+    request.diary_extensions = u"json";
+    request.kind = u"json";
+    request.year = request.month = request.day = -1;
+    return RunImport(request, result);
+  }
+
+  // The guid of the fresh diary's one file holding `bytes`, checked whole
+  // and counted `referred` times; "" when there is not exactly one.
+  std::string StoredOnce(const std::string& bytes, int referred) {
+    const std::vector<std::string> guid =
+        Rows(fresh_->path(), "SELECT guid FROM files WHERE hash = '" + OpenSslMd5Hex(bytes) + "'");
+    EXPECT_EQ(guid.size(), 1u) << OpenSslMd5Hex(bytes);
+    if (guid.size() != 1) return "";
+    EXPECT_EQ(Rows(fresh_->path(), "SELECT (CASE WHEN hex(blob) = '" + Hex(bytes) +
+                                       "' THEN 'same' ELSE 'differs' END) || '|' || referred "
+                                       "FROM files WHERE guid = '" +
+                                       guid[0] + "'"),
+              (std::vector<std::string>{"same|" + std::to_string(referred)}))
+        << guid[0];
+    return guid[0];
+  }
+
   std::optional<StoredFilesDiary> fresh_;
 };
 
@@ -85,18 +127,8 @@ TEST_P(ExportRoundTripTest, AnExportedDiaryImportsWhole) {
   const std::string out = NewOutputFolder();
   ASSERT_EQ(Export(out, {.format = "json"}).status, 0);
 
-  ImportExecuteRequest request;
-  request.user_name = u"me";
-  request.path = fresh_->path();
-  request.source_paths = Utf8ToWide(out);
-  request.diary_extensions = u"json";
-  request.kind = u"json";
-  request.year = request.month = request.day = -1;
-  request.dominant_result = std::make_shared<const DominantResult>();
-  ASSERT_TRUE(core_.BeginImportExecute(request));
-  WaitIdle();
   TaskResult result;
-  ASSERT_TRUE(core_.PopTaskResult(result));
+  ASSERT_TRUE(ImportJson(out, result));
   EXPECT_EQ(result.error, 0) << WideToUtf8(result.text);
   EXPECT_TRUE(WideToUtf8(result.text).ends_with("${Succeed}: 3 /   ${Fail}: 0"));
 
@@ -118,16 +150,7 @@ TEST_P(ExportRoundTripTest, AnExportedDiaryImportsWhole) {
   std::map<std::string, std::string> new_guid;
   for (const auto& [old_guid, bytes] :
        std::map<std::string, std::string>{{"i1", kPicture}, {"e1", kEmbed}, {"a1", kMemo}}) {
-    const std::vector<std::string> guid =
-        Rows(fresh_->path(), "SELECT guid FROM files WHERE hash = '" + OpenSslMd5Hex(bytes) + "'");
-    ASSERT_EQ(guid.size(), 1u) << old_guid;
-    new_guid[old_guid] = guid[0];
-    EXPECT_EQ(Rows(fresh_->path(), "SELECT (CASE WHEN hex(blob) = '" + Hex(bytes) +
-                                       "' THEN 'same' ELSE 'differs' END) || '|' || referred "
-                                       "FROM files WHERE guid = '" +
-                                       guid[0] + "'"),
-              (std::vector<std::string>{"same|1"}))
-        << old_guid;
+    new_guid[old_guid] = StoredOnce(bytes, 1);
   }
   EXPECT_EQ(
       Rows(fresh_->path(), "SELECT image FROM logs WHERE image IS NOT NULL"),
@@ -139,6 +162,59 @@ TEST_P(ExportRoundTripTest, AnExportedDiaryImportsWhole) {
   ReplaceAll(html, "\"i1\"", "\"" + new_guid["i1"] + "\"");
   ReplaceAll(html, "\"e1\"", "\"" + new_guid["e1"] + "\"");
   EXPECT_EQ(Rows(fresh_->path(), "SELECT html FROM logs ORDER BY date LIMIT 1")[0], html);
+}
+
+// The export names each file by its stored type ("p1.png") while the
+// entry's reference keeps the user's extension ("A.PNG"): the import finds
+// the file whatever the case of either, and each file arrives once, whole,
+// counted for every entry that refers to it.
+TEST_P(ExportRoundTripTest, FilesWithCapitalExtensionsComeBackWhole) {
+  const std::string picture = PatternBytes(5000, 31);
+  const std::string photo = PatternBytes(4000, 32);
+  const std::string note = PatternBytes(300, 33);
+  AddEntry({.date = "2024-06-01 08:00:00",
+            .html = "<img data-guid=\"p1\" src=\"x\">"
+                    "<div data-filename=\"c.TXT\" data-embed-file-guid=\"c1\"></div>",
+            .text = "one",
+            .image = R"([{"filename":"A.PNG","guid":"p1"}])",
+            .attach = R"([{"filename":"b.Jpg","guid":"b1"}])"});
+  AddEntry({.date = "2024-06-02 08:00:00",
+            .html = "<img data-guid='b1'><div data-filename=\"A.PNG\" data-embed-file-guid=\"p1\">"
+                    "</div>",
+            .text = "two",
+            .image = R"([{"filename":"b.Jpg","guid":"b1"}])",
+            .attach = R"([{"filename":"c.TXT","guid":"c1"}])"});
+  StoreFile("p1", "png", picture);
+  StoreFile("b1", "jpg", photo);
+  StoreFile("c1", "txt", note);
+  const std::string out = NewOutputFolder();
+  ASSERT_EQ(Export(out, {.format = "json", .from = "2024-06-01", .to = "2024-06-03"}).status, 0);
+
+  TaskResult result;
+  ASSERT_TRUE(ImportJson(out, result));
+  EXPECT_EQ(result.error, 0) << WideToUtf8(result.text);
+
+  std::map<std::string, std::string> new_guid;
+  for (const auto& [old_guid, bytes] :
+       std::map<std::string, std::string>{{"p1", picture}, {"b1", photo}, {"c1", note}}) {
+    new_guid[old_guid] = StoredOnce(bytes, 2);
+  }
+  EXPECT_EQ(Rows(fresh_->path(), "SELECT count(*) || '' FROM files"),
+            (std::vector<std::string>{"3"}));
+  EXPECT_EQ(Rows(fresh_->path(), "SELECT image || '|' || attach FROM logs ORDER BY date"),
+            (std::vector<std::string>{
+                R"([{"filename":"p1.png","guid":")" + new_guid["p1"] + R"("}]|)" +
+                    R"([{"filename":"b.Jpg","guid":")" + new_guid["b1"] + R"("}])",
+                R"([{"filename":"b1.jpg","guid":")" + new_guid["b1"] + R"("}]|)" +
+                    R"([{"filename":"c.TXT","guid":")" + new_guid["c1"] + R"("}])"}));
+  EXPECT_EQ(Rows(fresh_->path(), "SELECT html FROM logs ORDER BY date"),
+            (std::vector<std::string>{
+                "<img data-guid=\"" + new_guid["p1"] +
+                    "\" src=\"x\"><div data-filename=\"c.TXT\" data-embed-file-guid=\"" +
+                    new_guid["c1"] + "\"></div>",
+                "<img data-guid='" + new_guid["b1"] +
+                    "'><div data-filename=\"A.PNG\" data-embed-file-guid=\"" + new_guid["p1"] +
+                    "\"></div>"}));
 }
 
 AppearPattern PatternFromReport(const nlohmann::json& part) {
@@ -180,20 +256,14 @@ TEST_P(ExportRoundTripTest, ATextExportImportsWithItsTextsAndDates) {
                      PatternFromReport(appears["time"])};
   ASSERT_NE(chosen.date.regexIndex, -1) << appears.dump();
 
-  ImportExecuteRequest request;
-  request.user_name = u"me";
-  request.path = fresh_->path();
-  request.source_paths = Utf8ToWide(out);
+  ImportExecuteRequest request = ImportFrom(out);
   request.diary_extensions = u"txt";
   request.kind = u"text";
   request.year = 2001, request.month = 2, request.day = 3;
-  request.dominant_result = std::make_shared<const DominantResult>();
   request.text_appears = std::make_shared<const TextAppears>(chosen);
   request.image_extensions = u"png;jpg";
-  ASSERT_TRUE(core_.BeginImportExecute(request));
-  WaitIdle();
   TaskResult result;
-  ASSERT_TRUE(core_.PopTaskResult(result));
+  ASSERT_TRUE(RunImport(request, result));
   EXPECT_EQ(result.error, 0) << WideToUtf8(result.text);
 
   auto entries = [&](const std::u16string& diary) {

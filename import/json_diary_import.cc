@@ -154,17 +154,12 @@ bool JsonDiaryImport::ImportItem(const ValueTree& item, const std::string& path)
   return written;
 }
 
-const PathRecord* JsonDiaryImport::FindPicked(const std::string& key) {
-  found_ = SelectRecordsEndingWith(records_, key, stop_);
-  return found_.empty() ? nullptr : &found_.front();
-}
-
 std::vector<ArticleFileRef> JsonDiaryImport::ResolveRefs(const std::vector<ArticleFileRef>& refs,
                                                          bool keep_found_name, std::string* html) {
   std::vector<ArticleFileRef> kept;
   for (const ArticleFileRef& ref : refs) {
     if (stop_()) break;
-    const PathRecord* record = FindPicked(ref.guid + "." + ref.extension);
+    const PathRecord* record = FindReferredRecord(records_, ref.guid + "." + ref.extension, stop_);
     if (record == nullptr) continue;
     const std::optional<ContentRef> content = contents_.Resolve(*record);
     if (!content) continue;
@@ -182,7 +177,7 @@ void JsonDiaryImport::ResolveEmbeds(std::string* html) {
       *html, "div", "data-filename", diary::kEmbedFileGuidAttribute, stop_);
   for (const auto& [file_name, guid] : embeds) {
     if (stop_()) break;
-    const PathRecord* record = FindPicked(guid + ExtensionPart(file_name));
+    const PathRecord* record = FindReferredRecord(records_, guid + ExtensionPart(file_name), stop_);
     const std::optional<ContentRef> content =
         record == nullptr ? std::nullopt : contents_.Resolve(*record);
     if (!content) {

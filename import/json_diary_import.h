@@ -68,8 +68,6 @@ class JsonDiaryImport {
   void ImportFile(const std::string& path);
   // One item; false stops the reading of its file.
   bool ImportItem(const ValueTree& item, const std::string& path);
-  // The first picked file named `key`; null when none.
-  const PathRecord* FindPicked(const std::string& key);
   std::vector<ArticleFileRef> ResolveRefs(const std::vector<ArticleFileRef>& refs,
                                           bool keep_found_name, std::string* html);
   void ResolveEmbeds(std::string* html);
@@ -84,7 +82,6 @@ class JsonDiaryImport {
   const std::atomic<bool>* cancel_;
   PathDateReader path_dates_;
   std::vector<PathRecord> records_;
-  std::vector<PathRecord> found_;
   ValueTree keyword_colors_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/case_fold.h"
 #include "common/file_path.h"
 #include "common/string_util.h"
 
@@ -61,16 +62,17 @@ std::vector<PathRecord> BuildPathRecords(const std::vector<std::string>& paths,
   return records;
 }
 
-std::vector<PathRecord> SelectRecordsEndingWith(const std::vector<PathRecord>& records,
-                                                std::string_view name,
-                                                const std::function<bool()>& stop) {
-  std::vector<PathRecord> found;
-  if (name.empty()) return found;
+const PathRecord* FindReferredRecord(const std::vector<PathRecord>& records, std::string_view name,
+                                     const std::function<bool()>& stop) {
+  if (name.empty()) return nullptr;
+  const PathRecord* folded = nullptr;
+  std::size_t folded_count = 0;
   for (const PathRecord& record : records) {
-    if (stop && stop()) break;
-    if (record.fileName == name) found.push_back(record);
+    if (stop && stop()) return nullptr;
+    if (record.fileName == name) return &record;
+    if (EqualsIgnoreCase(record.fileName, name) && folded_count++ == 0) folded = &record;
   }
-  return found;
+  return folded_count == 1 ? folded : nullptr;
 }
 
 PathSuffixMatch MatchPathSegmentsEndingAt(const std::vector<std::string>& segments,

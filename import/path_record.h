@@ -32,12 +32,16 @@ struct PathRecord {
 std::vector<PathRecord> BuildPathRecords(const std::vector<std::string>& paths,
                                          const std::function<bool()>& stop);
 
-// The records, in their order, whose file name is `name`, byte for byte (an
-// empty name finds nothing). `stop` is asked before each record; true ends
-// the search with what was found.
-std::vector<PathRecord> SelectRecordsEndingWith(const std::vector<PathRecord>& records,
-                                                std::string_view name,
-                                                const std::function<bool()>& stop);
+// The picked file that a name the export wrote refers to (guid and
+// extension): the first record named `name` byte for byte; without one, the
+// record whose name equals it ignoring ASCII case, when exactly one does.
+// The export names a file by its stored type ("g.png") while the reference
+// carries the extension of the user's file name ("PNG"), which a file system
+// that ignores case never told apart. Null when none or several match.
+// Points into `records`. `stop` is asked before each record; true ends the
+// search with null.
+const PathRecord* FindReferredRecord(const std::vector<PathRecord>& records, std::string_view name,
+                                     const std::function<bool()>& stop);
 
 // A-Z and the full-width Ａ-Ｚ to lower case, byte for byte the same length,
 // every other byte unchanged: the folding that path segments are compared in.

@@ -40,25 +40,32 @@ TEST(PathRecordTest, BuildingStopsWhenAsked) {
   EXPECT_EQ(records.size(), 2u);
 }
 
-TEST(PathRecordTest, ReferredNameMustBeTheWholeFileName) {
+TEST(PathRecordTest, ReferredNameIsTheWholeFileNameExactFirstThenTheOneCaseVariant) {
   const std::vector<PathRecord> records =
-      BuildPathRecords({"/d/a-1.png", "/d/1.png", "/e/1.png", "/d/IMG.jpg"}, kNeverStop);
+      BuildPathRecords({"/d/a-1.png", "/d/1.png", "/e/1.png", "/d/IMG.jpg", "/x/g.PNG", "/x/g.png",
+                        "/x/h.Jpg", "/x/写真.TXT"},
+                       kNeverStop);
   struct Case {
     const char* name;
-    std::vector<std::string> paths;
+    const char* path;  // null: nothing found
   } cases[] = {
-      {"1.png", {"/d/1.png", "/e/1.png"}},  // not "a-1.png", the longer name sorted first
-      {"a-1.png", {"/d/a-1.png"}},         {"img.jpg", {}},  // case matters
-      {"IMG.jpg", {"/d/IMG.jpg"}},         {"", {}},        {"/d/1.png", {}},
+      {"1.png", "/d/1.png"},  // not "a-1.png", the longer name sorted first
+      {"a-1.png", "/d/a-1.png"}, {"IMG.jpg", "/d/IMG.jpg"},
+      {"img.JPG", "/d/IMG.jpg"},  // the only name equal ignoring case
+      {"1.PNG", nullptr},         // two case variants: neither is chosen
+      {"g.PNG", "/x/g.PNG"},      // an exact name wins over its variants
+      {"g.png", "/x/g.png"},     {"g.Png", nullptr},
+      {"h.jpg", "/x/h.Jpg"},     {"写真.txt", "/x/写真.TXT"},
+      {"寫真.TXT", nullptr},  // only ASCII letters fold
+      {"1.pn", nullptr},         {"", nullptr},
+      {"/d/1.png", nullptr},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> paths;
-    for (const PathRecord& r : SelectRecordsEndingWith(records, c.name, kNeverStop))
-      paths.push_back(r.fullPath);
-    EXPECT_EQ(paths, c.paths) << c.name;
+    const PathRecord* found = FindReferredRecord(records, c.name, kNeverStop);
+    EXPECT_EQ(found == nullptr ? "<none>" : found->fullPath, c.path ? c.path : "<none>") << c.name;
   }
   int asked = 0;
-  EXPECT_TRUE(SelectRecordsEndingWith(records, "1.png", [&] { return ++asked > 1; }).empty());
+  EXPECT_EQ(FindReferredRecord(records, "h.jpg", [&] { return ++asked > 1; }), nullptr);
 }
 
 TEST(PathRecordTest, FoldKeepsLengthAndTouchesOnlyLatinCapitals) {
