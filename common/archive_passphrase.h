@@ -23,6 +23,10 @@ inline constexpr char kArchivePassphraseEnvironment[] = "VELMORA_ARCHIVE_PASSPHR
 // when done.
 std::string GetGlobalCipherText();
 
+// The same for an archive packed with the settings file at `settings_path`
+// (the environment still overrides it).
+std::string GetArchiveCipherText(const std::string& settings_path);
+
 }  // namespace quorvane
 
 #endif  // VELMORA_COMMON_ARCHIVE_PASSPHRASE_H_

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "common/atomic_file_writer.h"
-#include "common/base64.h"
 #include "common/file_path.h"
 #include "common/file_system.h"
-#include "common/secure_wipe.h"
 #include "common/string_util.h"
 #include "common/text_conversion.h"
 #include "common/utf8_decoder.h"
+#include "common/zip_traditional_cipher.h"
 
 namespace quorvane {
 namespace {
@@ -25,64 +24,10 @@ constexpr unsigned kReadChunk = 1 << 16;
 
 using MemberSink = std::function<bool(const char* data, std::size_t size)>;
 
-// The password bytes: the base64 text decoded once, up to its first NUL.
-class Password {
- public:
-  explicit Password(const std::string& base64) {
-    std::vector<std::uint8_t> bytes;
-    if (!base64.empty() && Base64Decode(base64, bytes)) {
-      // One allocation: a growing string would leave copies it never wiped.
-      text_.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
-    }
-    SecureWipe(bytes);
-  }
-  Password(const Password&) = delete;
-  Password& operator=(const Password&) = delete;
-  ~Password() { SecureWipe(text_); }
-
-  // Null for "no password", which reads unencrypted members.
-  const char* get() const { return text_.empty() ? nullptr : text_.c_str(); }
-
- private:
-  std::string text_;
-};
-
 struct ZipCloser {
   void operator()(unzFile zip) const { unzClose(zip); }
 };
 using Zip = std::unique_ptr<void, ZipCloser>;
-
-// Traditional PKWARE decryption. The system's minizip is built without it,
-// so members are read raw and decrypted here.
-class TraditionalCipher {
- public:
-  explicit TraditionalCipher(const char* password) {
-    for (const char* p = password; *p; ++p) UpdateKeys(static_cast<std::uint8_t>(*p));
-  }
-  ~TraditionalCipher() { SecureWipe(keys_, sizeof keys_); }
-
-  void Decrypt(std::uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-      const std::uint32_t temp = (keys_[2] | 2) & 0xFFFF;
-      data[i] ^= static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
-      UpdateKeys(data[i]);
-    }
-  }
-
- private:
-  static std::uint32_t Crc(std::uint32_t crc, std::uint8_t byte) {
-    return static_cast<std::uint32_t>(get_crc_table()[(crc ^ byte) & 0xFF]) ^ (crc >> 8);
-  }
-  void UpdateKeys(std::uint8_t byte) {
-    keys_[0] = Crc(keys_[0], byte);
-    keys_[1] = (keys_[1] + (keys_[0] & 0xFF)) * 134775813u + 1;
-    keys_[2] = Crc(keys_[2], static_cast<std::uint8_t>(keys_[1] >> 24));
-  }
-
-  std::uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
-};
-
-constexpr std::size_t kEncryptionHeaderBytes = 12;
 
 // Turns the member's raw bytes (decrypted) into its content: stored bytes
 // pass through, deflated ones are inflated. Counts and checks what it emits.
@@ -134,8 +79,10 @@ class MemberDecoder {
         if (status != Z_STREAM_END && status != Z_OK && status != Z_BUF_ERROR) return false;
         const std::size_t produced = sizeof out - stream_.avail_out;
         if (!Emit(out, produced)) return false;
-        if (status == Z_STREAM_END) ended_ = true;
-        else if (produced == 0) return false;  // the data ended early
+        if (status == Z_STREAM_END)
+          ended_ = true;
+        else if (produced == 0)
+          return false;  // the data ended early
       }
     }
     return total_ == expected_size_ && crc_ == expected_crc;
@@ -189,12 +136,12 @@ WinError ReadMember(const std::string& archive, const std::string& password_part
     return unzReadCurrentFile(zip.get(), into, size);
   };
 
-  std::unique_ptr<TraditionalCipher> cipher;
+  std::unique_ptr<TraditionalZipCipher> cipher;
   if (info.flag & 1) {
-    Password password(password_part);
+    ArchivePassword password(password_part);
     if (!password.get()) return kErrorReadFault;
-    cipher = std::make_unique<TraditionalCipher>(password.get());
-    std::uint8_t header[kEncryptionHeaderBytes];
+    cipher = std::make_unique<TraditionalZipCipher>(password.get());
+    std::uint8_t header[kZipEncryptionHeaderBytes];
     if (read_raw(header, sizeof header) != static_cast<int>(sizeof header)) {
       return kErrorReadFault;
     }
@@ -203,7 +150,7 @@ WinError ReadMember(const std::string& archive, const std::string& password_part
     // the sizes follow the data: a wrong password fails here 255 times in 256.
     const std::uint8_t check = (info.flag & 8) ? static_cast<std::uint8_t>(info.dosDate >> 8)
                                                : static_cast<std::uint8_t>(info.crc >> 24);
-    if (header[kEncryptionHeaderBytes - 1] != check) return kErrorReadFault;
+    if (header[kZipEncryptionHeaderBytes - 1] != check) return kErrorReadFault;
   }
   MemberDecoder decoder(method, info.uncompressed_size, sink);
   if (!decoder.usable()) return kErrorReadFault;
@@ -238,9 +185,9 @@ bool DecodeMemberText(std::string_view bytes, std::u16string* text) {
     return false;
   }
   const std::string_view text_bytes = UpToNul(bytes);
-  const bool utf8 = text_bytes.size() == bytes.size() &&
-                    IsStrictUtf8(reinterpret_cast<const std::uint8_t*>(text_bytes.data()),
-                                 text_bytes.size());
+  const bool utf8 =
+      text_bytes.size() == bytes.size() &&
+      IsStrictUtf8(reinterpret_cast<const std::uint8_t*>(text_bytes.data()), text_bytes.size());
   *text = utf8 ? Utf8ToWide(text_bytes) : CodePageToWide(text_bytes, kCodePageShiftJis);
   return true;
 }

@@ -38,9 +38,13 @@ std::string FindSetting(std::string_view content, std::string_view key) {
 std::string ReadProgramSetting(std::string_view key) {
   const std::string folder = GetExeFolder();
   if (folder.empty()) return {};
+  return ReadSettingFromFile(folder + kSettingsFileName, key);
+}
+
+std::string ReadSettingFromFile(const std::string& path, std::string_view key) {
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = ReadFileBytes(folder + kSettingsFileName, kMaxSettingsFileBytes);
+    bytes = ReadFileBytes(path, kMaxSettingsFileBytes);
   } catch (const std::exception&) {
     return {};
   }

@@ -225,8 +225,8 @@ void ProgramFolder::RemoveFile(const std::string& name) {
 void ProgramFolder::PackArchive(const std::map<std::string, std::string>& archive_files) {
   std::string staging = path_ + ".archive/";
   for (const auto& [name, contents] : archive_files) WriteFile(".archive/" + name, contents);
-  // The build's own packing script, with the settings file of this folder.
-  std::string command = "'" + Environment("VELMORA_SOURCE_DIR") + "/app/pack_archive.sh' '" + path_ +
+  // The build's own packer, with the settings file of this folder.
+  std::string command = "'" + Environment("VELMORA_BINARY_DIR") + "/app/velmora-pack' '" + path_ +
                         "velmora.conf' '" + staging + "' '" + path_ + "velmora-source.dat'";
   if (std::system(command.c_str()) != 0) return;
   std::error_code error;
