@@ -28,10 +28,17 @@ inline const std::string kCipherJournal = "-cipherjournal";
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmora-cipher-XXXXXX").string();
+  explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "velmora-cipher-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
+  }
+  // In memory where the system offers it: tests of many killed processes
+  // need no sync to reach a disk (a kill loses nothing the kernel holds).
+  static std::filesystem::path MemoryBacked() {
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/shm", error)
+               ? "/dev/shm"
+               : std::filesystem::temp_directory_path();
   }
   ~TempFolder() { std::filesystem::remove_all(path_); }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
