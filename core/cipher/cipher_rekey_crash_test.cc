@@ -1,12 +1,14 @@
 // A re-key killed at each of its steps (every write, sync, truncation and
 // deletion it makes to the diary and its logs, in turn) leaves a diary that
-// exactly one of the two keys opens, with every row.
+// exactly one of the two keys opens, with every row, whether the key is
+// given through sqlite3_key or in the file's name.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/cipher/cipher_step_hook.h"
@@ -51,17 +53,37 @@ bool RekeyKilledAt(const std::string& path, const std::string& mode, const std::
   return true;
 }
 
-// Which of the keys opens the diary with all its rows (-1: none, 2: both).
+// The diary opened with `key` in its name, as the shell and other programs
+// key it; null when the open fails.
+sqlite3* OpenByName(const std::string& path, const std::string& key, int* result) {
+  char* uri = sqlite3_mprintf("file:%s?vfs=%s&key=%s", path.c_str(), kCipherVfsName, key.c_str());
+  sqlite3* db = nullptr;
+  *result = sqlite3_open_v2(uri, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+  sqlite3_free(uri);
+  return db;
+}
+
+// Whether `key` opens the diary with all its rows, keyed through
+// sqlite3_key or by name.
+bool KeyOpens(const std::string& path, const std::string& key, bool by_name, int rows) {
+  int rc = -1;
+  sqlite3* db =
+      by_name && !key.empty() ? OpenByName(path, key, &rc) : OpenDiary(path, key, &rc, false);
+  const bool opens = rc == SQLITE_OK &&
+                     Query(db, "SELECT count(*) FROM logs") == std::to_string(rows) &&
+                     Query(db, "PRAGMA integrity_check") == "ok";
+  sqlite3_close_v2(db);
+  return opens;
+}
+
+// Which of the keys opens the diary with all its rows (-1: none, 2: both),
+// or -2 when the two ways of keying disagree.
 int WhichKeyOpens(const std::string& path, const std::string keys[2], int rows) {
   int opened = -1;
   for (int k = 0; k < 2; ++k) {
-    int rc = -1;
-    sqlite3* db = OpenDiary(path, keys[k], &rc, false);
-    if (rc == SQLITE_OK && Query(db, "SELECT count(*) FROM logs") == std::to_string(rows) &&
-        Query(db, "PRAGMA integrity_check") == "ok") {
-      opened = opened == -1 ? k : 2;
-    }
-    sqlite3_close_v2(db);
+    const bool by_name = KeyOpens(path, keys[k], true, rows);
+    if (by_name != KeyOpens(path, keys[k], false, rows)) return -2;
+    if (by_name) opened = opened == -1 ? k : 2;
   }
   return opened;
 }
@@ -71,6 +93,10 @@ struct RekeyCase {
   const char* from;
   const char* to;
 };
+
+void PrintTo(const RekeyCase& c, std::ostream* os) {
+  *os << c.mode << " '" << c.from << "' to '" << c.to << "'";
+}
 
 class CipherRekeyCrashTest : public ::testing::TestWithParam<RekeyCase> {
  protected:
@@ -90,7 +116,10 @@ TEST_P(CipherRekeyCrashTest, KilledAtEachStepExactlyOneKeyOpensEveryRow) {
     const int opens = WhichKeyOpens(path_, keys, kRows);
     ASSERT_TRUE(opens == 0 || opens == 1)
         << c.mode << " '" << keys[current] << "' to '" << keys[1 - current] << "' killed at step "
-        << step << ": " << (opens == 2 ? "both keys open it" : "neither key opens it");
+        << step << ": "
+        << (opens == 2    ? "both keys open it"
+            : opens == -2 ? "a key opens it by sqlite3_key but not in the name, or the reverse"
+                          : "neither key opens it");
     if (finished) {
       EXPECT_EQ(1 - current, opens) << "finished at step " << step;
     }
