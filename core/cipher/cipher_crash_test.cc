@@ -50,16 +50,6 @@ std::vector<int32_t> RunAndKill(Child child, std::chrono::microseconds delay) {
   return reports;
 }
 
-// The kill delays come from a seed printed with each test;
-// VELMORA_CRASH_SEED=N replays a run.
-uint32_t CrashSeed() {
-  const char* given = std::getenv("VELMORA_CRASH_SEED");
-  const uint32_t seed = given != nullptr ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
-                                         : std::random_device{}();
-  std::printf("crash seed: VELMORA_CRASH_SEED=%u\n", seed);
-  return seed;
-}
-
 class CipherCrashTest : public ::testing::Test {
  protected:
   TempFolder folder_;

@@ -120,16 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SpillCase{"truncate", true, false}, SpillCase{"truncate", false, false},
                       SpillCase{"persist", true, false}, SpillCase{"persist", false, false}));
 
-// The kill delays come from a seed printed with the test;
-// VELMORA_CRASH_SEED=N replays a run.
-uint32_t CrashSeed() {
-  const char* given = std::getenv("VELMORA_CRASH_SEED");
-  const uint32_t seed = given != nullptr ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
-                                         : std::random_device{}();
-  std::printf("crash seed: VELMORA_CRASH_SEED=%u\n", seed);
-  return seed;
-}
-
 // Writers of large transactions killed at random moments, in every mode,
 // one after another on the same diary: every group reported committed is
 // there whole, the group in flight whole or absent.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,16 @@ int32_t KillAfterReport(Child child) {
   waitpid(pid, &status, 0);
   close(fds[0]);
   return value;
+}
+
+// The random kill delays of a crash test come from a seed printed with the
+// test; VELMORA_CRASH_SEED=N replays a run.
+inline uint32_t CrashSeed() {
+  const char* given = std::getenv("VELMORA_CRASH_SEED");
+  const uint32_t seed = given != nullptr ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
+                                         : std::random_device{}();
+  std::printf("crash seed: VELMORA_CRASH_SEED=%u\n", seed);
+  return seed;
 }
 
 inline void Report(int fd, int32_t value) {
