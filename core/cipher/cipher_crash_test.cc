@@ -50,16 +50,6 @@ std::vector<int32_t> RunAndKill(Child child, std::chrono::microseconds delay) {
   return reports;
 }
 
-// The kill delays come from a seed printed with each test;
-// VELMORA_CRASH_SEED=N replays a run.
-uint32_t CrashSeed() {
-  const char* given = std::getenv("VELMORA_CRASH_SEED");
-  const uint32_t seed = given != nullptr ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
-                                         : std::random_device{}();
-  std::printf("crash seed: VELMORA_CRASH_SEED=%u\n", seed);
-  return seed;
-}
-
 class CipherCrashTest : public ::testing::Test {
  protected:
   TempFolder folder_;
@@ -124,16 +114,26 @@ TEST_F(CipherCrashTest, KilledReKeyLeavesTheOldOrTheNewPassword) {
   const std::string cycle[3] = {"A", "B", ""};
   MakeDiary(path_, "A", 300);
   int current = 0;
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 32; ++round) {
     const int start = current;
     auto reports = RunAndKill(
         [&](int fd) {
           sqlite3* db = OpenDiary(path_, cycle[start], nullptr, false);
           if (db == nullptr) _exit(1);
+          static const char* const kModes[4] = {"wal", "delete", "truncate", "persist"};
+          if (Query(db, std::string("PRAGMA journal_mode=") + kModes[round % 4]) !=
+              kModes[round % 4]) {
+            _exit(1);
+          }
           // A small page cache spills pages during the rewrite, so that the
           // journal grows several segments.
           if (round % 2 == 1) Exec(db, "PRAGMA cache_size=4");
           for (int now = start;;) {
+            // A writer first, on the connection that re-keys.
+            if (Exec(db, "BEGIN; UPDATE logs SET text = substr(text, 1, 300) || '.'; COMMIT") !=
+                SQLITE_OK) {
+              _exit(2);
+            }
             const int next = (now + 1) % 3;
             if (sqlite3_rekey(db, cycle[next].data(), static_cast<int>(cycle[next].size())) !=
                 SQLITE_OK) {

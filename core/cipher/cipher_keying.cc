@@ -241,6 +241,10 @@ int KeyPragma(CipherFile* f, char** args) {
       if (rc == kCipherNotADatabase) rc = SQLITE_OK;  // the engine reports it on first read
     }
     WipeBytes(key.data(), key.size());
+    // The engine answers a pragma the VFS handled with one row whose column
+    // name and value are this text; without one both are null, which some
+    // callers (Python's sqlite3) take for a failure.
+    if (rc == SQLITE_OK) args[0] = sqlite3_mprintf("ok");
     return rc;
   }
   if (sqlite3_stricmp(pragma, "rekey") == 0 || sqlite3_stricmp(pragma, "hexrekey") == 0 ||

@@ -97,33 +97,39 @@ int DamagedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* wal_h
   return rc;
 }
 
-// A whole frame read while the engine recovers the log. It is decoded, and
-// checked as the engine will check it (salt, then the running checksum over
-// the clear frame), so that the frame where recovery ends is known here.
-int RecoveryRead(CipherFile* f, MainState* m, uint8_t* frame, sqlite3_int64 off, int size) {
+// A whole frame read. The engine reads whole frames in two places: while it
+// recovers the log (the header first, then frame after frame, checking salt
+// and running checksum), and at a commit that rewrote a page it had already
+// logged in the same transaction, when it reads its own frames back from the
+// first rewritten one to compute their checksums again (after reading the
+// checksums of the frame before them). Frames written after such a rewrite
+// carry no salt until then. Either way the engine checksums the page it
+// reads, so the page is decoded whatever its header holds. While following
+// a recovery the frame is also checked as the engine will check it, so that
+// the frame where recovery ends is known here.
+int FrameRead(CipherFile* f, MainState* m, uint8_t* frame, sqlite3_int64 off, int size) {
+  const bool following = f->recovery_next == off;
+  f->recovery_next = -1;
+  const uint32_t pgno = LoadBe32(frame);
+  const bool decoded =
+      pgno != 0 && DecodeStoredPage(m, frame + kWalFrameHeaderSize, pgno) == SQLITE_OK;
+  if (!following) return decoded ? SQLITE_OK : SQLITE_IOERR_DATA;
   uint8_t header[kWalHeaderSize];
   if (RealRead(f, header, kWalHeaderSize, 0) != SQLITE_OK) return SQLITE_OK;
   const bool big_endian = (LoadBe32(header) & 1) != 0;
-  if (off == kWalHeaderSize) {
-    f->recovery_sums[0] = LoadBe32(header + 24);
-    f->recovery_sums[1] = LoadBe32(header + 28);
-    f->recovery_next = off;
-  }
-  const bool chain_known = f->recovery_next == off;
-  const uint32_t pgno = LoadBe32(frame);
-  bool whole = pgno != 0 && std::memcmp(header + 16, frame + 8, 8) == 0 &&
-               DecodeStoredPage(m, frame + kWalFrameHeaderSize, pgno) == SQLITE_OK;
-  if (whole && chain_known) {
+  bool whole = decoded && std::memcmp(header + 16, frame + 8, 8) == 0;
+  if (whole) {
     uint32_t sums[2] = {f->recovery_sums[0], f->recovery_sums[1]};
     WalChecksum(big_endian, frame, 8, sums);
     WalChecksum(big_endian, frame + kWalFrameHeaderSize, size, sums);
     whole = sums[0] == LoadBe32(frame + 16) && sums[1] == LoadBe32(frame + 20);
     f->recovery_sums[0] = sums[0];
     f->recovery_sums[1] = sums[1];
-    f->recovery_next = off + size + kWalFrameHeaderSize;
   }
-  if (whole) return SQLITE_OK;
-  f->recovery_next = -1;
+  if (whole) {
+    f->recovery_next = off + size + kWalFrameHeaderSize;
+    return SQLITE_OK;
+  }
   return DamagedFrameDuringRecovery(f, m, header, off, size);
 }
 
@@ -132,13 +138,20 @@ int RecoveryRead(CipherFile* f, MainState* m, uint8_t* frame, sqlite3_int64 off,
 int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   int rc = RealRead(f, buf, amt, off);
   MainState* m = OwnerState(f);
-
+  auto* p = static_cast<uint8_t*>(buf);
+  // Only a read of the header followed by frame after frame is a recovery.
+  const sqlite3_int64 following = f->recovery_next;
+  f->recovery_next = -1;
+  if (rc == SQLITE_OK && off == 0 && amt >= kWalHeaderSize) {
+    f->recovery_next = kWalHeaderSize;
+    f->recovery_sums[0] = LoadBe32(p + 24);
+    f->recovery_sums[1] = LoadBe32(p + 28);
+  }
   if (rc != SQLITE_OK || m == nullptr || off < kWalHeaderSize) return rc;
   const int size = m->PageSize();
   if (size == 0) return rc;
   const int frame_size = size + kWalFrameHeaderSize;
   const sqlite3_int64 within = (off - kWalHeaderSize) % frame_size;
-  auto* p = static_cast<uint8_t*>(buf);
   if (within == kWalFrameHeaderSize && amt == size) {
     const uint32_t pgno = StoredNumber(f, off - kWalFrameHeaderSize);
     m->wal_page_stored.assign(p, p + size);
@@ -151,7 +164,10 @@ int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
     }
     return rc;
   }
-  if (within == 0 && amt == frame_size) return RecoveryRead(f, m, p, off, size);
+  if (within == 0 && amt == frame_size) {
+    f->recovery_next = following;
+    return FrameRead(f, m, p, off, size);
+  }
   if (within >= kWalFrameHeaderSize && within + amt <= frame_size) {
     // Part of a page (the engine reads pages at the size it believes the
     // file has, which can differ until it has read page 1): decode the

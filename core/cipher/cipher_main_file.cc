@@ -1,6 +1,7 @@
 // The main database file: pages encoded on write, decoded on read.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/cipher/cipher_file.h"
 #include "core/cipher/crypto_bytes.h"
@@ -9,6 +10,25 @@ namespace quorvane::cipher_internal {
 namespace {
 
 bool IsPageSize(int v) { return v >= kMinPageSize && v <= kMaxPageSize && (v & (v - 1)) == 0; }
+
+// The engine reads the header as it opens a file, before it looks for a hot
+// journal. When a writer died after rewriting page 1 under a key the file is
+// not read with (a re-key), the journal it left restores page 1 on the first
+// read: the header is answered from that image, which the key check judged.
+bool DecodeJournalledPage1(CipherFile* f, uint8_t* page, int size) {
+  MainState* m = f->main;
+  std::vector<uint8_t> image = EffectivePage1(f, static_cast<size_t>(size));
+  PageCipher* reader = m->reader;
+  const int error = reader != nullptr ? reader->error : 0;
+  const bool decoded = image.size() == static_cast<size_t>(size) &&
+                       DecodeStoredPage(m, image.data(), 1) == SQLITE_OK;
+  if (decoded) {
+    std::memcpy(page, image.data(), static_cast<size_t>(size));
+    if (reader != nullptr) reader->error = error;
+  }
+  WipeBytes(image.data(), image.size());
+  return decoded;
+}
 
 }  // namespace
 
@@ -113,6 +133,9 @@ int MainRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
     }
     if (rc != SQLITE_OK) return rc;
     rc = DecodeStoredPage(m, m->scratch.data(), static_cast<uint32_t>(page_start / size + 1));
+    if (rc != SQLITE_OK && page_start == 0 && DecodeJournalledPage1(f, m->scratch.data(), size)) {
+      rc = SQLITE_OK;
+    }
     if (rc != SQLITE_OK) return rc;
     std::memcpy(out + (pos - off), m->scratch.data() + (pos - page_start),
                 static_cast<size_t>(take));

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -78,12 +79,50 @@ TEST_F(CipherShellTest, ShellReadsADiaryTheProgramWrote) {
 TEST_F(CipherShellTest, KeyPragmasKeyAnExistingDiary) {
   MakeDiary(path_, "pass word", 12);
   const std::string uri = "file:" + path_ + "?vfs=" + kCipherVfsName;
-  EXPECT_EQ("12", Shell(uri, "PRAGMA key='pass word'; SELECT count(*) FROM logs;"));
-  EXPECT_EQ("12", Shell(uri, "PRAGMA hexkey='7061737320776f7264'; SELECT count(*) FROM logs;"));
+  EXPECT_EQ("ok\n12", Shell(uri, "PRAGMA key='pass word'; SELECT count(*) FROM logs;"));
+  EXPECT_EQ("ok\n12", Shell(uri, "PRAGMA hexkey='7061737320776f7264'; SELECT count(*) FROM logs;"));
   EXPECT_NE(std::string::npos,
             Shell(uri, "PRAGMA key='wrong'; SELECT count(*) FROM logs;").find("wrong key"));
   EXPECT_NE(std::string::npos,
             Shell(uri, "PRAGMA key='pass word'; PRAGMA rekey='new';").find("not available"));
+}
+
+// A python3 whose sqlite3 module loads extensions (some builds leave it out).
+std::string PythonLoadingExtensions() {
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    const std::string probe = std::string(python) +
+                              " -c 'import sqlite3; sqlite3.Connection.enable_load_extension'"
+                              " > /dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return python;
+  }
+  return "";
+}
+
+// Python's sqlite3 takes the pragma's answer as a row like any other
+// pragma's; a row with a null column name made it fail with MemoryError.
+TEST_F(CipherShellTest, PythonKeysADiaryWithEachKeyPragma) {
+  const std::string python = PythonLoadingExtensions();
+  if (python.empty()) {
+    if (std::getenv("VELMORA_SKIP_TOOL_TESTS") != nullptr) GTEST_SKIP() << "python3";
+    FAIL() << "missing: a python3 whose sqlite3 loads extensions (run scripts/setup)";
+  }
+  MakeDiary(path_, "pass word", 7);
+  for (const std::string pragma :
+       {"key='pass word'", "hexkey='7061737320776f7264'", "textkey='pass word'"}) {
+    SCOPED_TRACE(pragma);
+    const std::string out = CommandOutput(
+        python +
+        " -c 'import sqlite3, sys\n"
+        "c = sqlite3.connect(\":memory:\")\n"
+        "c.enable_load_extension(True)\n"
+        "c.load_extension(sys.argv[1])\n"
+        "db = sqlite3.connect(\"file:\" + sys.argv[2] + \"?vfs=velmora_cipher\", uri=True)\n"
+        "cursor = db.execute(\"PRAGMA \" + sys.argv[3])\n"
+        "print(cursor.description[0][0], cursor.fetchall())\n"
+        "print(db.execute(\"SELECT count(*) FROM logs\").fetchone()[0])' '" +
+        kExtension + "' '" + path_ + "' \"" + pragma + "\"");
+    EXPECT_EQ("ok [('ok',)]\n7", out);
+  }
 }
 
 TEST_F(CipherShellTest, ProgramReadsADiaryTheShellWrote) {

@@ -1,5 +1,6 @@
 #include "core/cipher/cipher_vfs.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "core/cipher/cipher_file.h"
 #include "core/cipher/cipher_log_names.h"
 #include "core/cipher/cipher_random.h"
+#include "core/cipher/cipher_step_hook.h"
 #include "core/cipher/crypto_bytes.h"
 #include "core/cipher/sqlite_api.h"
 
@@ -19,6 +21,12 @@ namespace {
 
 sqlite3_vfs g_vfs;
 sqlite3_vfs* g_base = nullptr;
+std::atomic<DurableStepHook> g_step_hook{nullptr};
+
+// A change to a file that outlives the process: the test seam's step.
+void DurableStepOf(const CipherFile* f) {
+  if (f->kind != FileKind::kTemp) DurableStep();
+}
 
 // Main files by the file-name pointer the pager hands to xOpen; the pager's
 // journal and WAL names lead back to that same pointer.
@@ -72,6 +80,7 @@ int xRead(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
 
 int xWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
   CipherFile* f = AsCipher(file);
+  DurableStepOf(f);
   switch (f->kind) {
     case FileKind::kMain:
       return MainWrite(f, buf, amt, off);
@@ -89,12 +98,14 @@ int xWrite(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
 
 int xTruncate(sqlite3_file* file, sqlite3_int64 size) {
   CipherFile* f = AsCipher(file);
+  DurableStepOf(f);
   if (f->kind == FileKind::kJournal && f->owner != nullptr && f->owner->main != nullptr) {
     f->owner->main->restoring = false;
   }
   return f->real->pMethods->xTruncate(f->real, size);
 }
 int xSync(sqlite3_file* file, int flags) {
+  DurableStepOf(AsCipher(file));
   return AsCipher(file)->real->pMethods->xSync(AsCipher(file)->real, flags);
 }
 int xFileSize(sqlite3_file* file, sqlite3_int64* size) {
@@ -309,6 +320,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
 
 // Deleting and probing a log name act on the file xOpen would open.
 int xDelete(sqlite3_vfs*, const char* name, int sync_dir) {
+  DurableStep();
   const LogKind log = StockLogKind(name);
   if (log == LogKind::kNone) return g_base->xDelete(g_base, name, sync_dir);
   const LogFiles files = FindLogFiles(name, log);
@@ -357,6 +369,13 @@ int xCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
 }  // namespace
 
 sqlite3_vfs* BaseVfs() { return g_base; }
+
+void SetDurableStepHook(DurableStepHook hook) { g_step_hook.store(hook); }
+
+void DurableStep() {
+  const DurableStepHook hook = g_step_hook.load(std::memory_order_relaxed);
+  if (hook != nullptr) hook();
+}
 
 int MainState::PageSize() const {
   if (reader != nullptr && reader->page_size != 0) return reader->page_size;

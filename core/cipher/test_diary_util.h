@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,17 @@ inline const std::string kCipherJournal = "-cipherjournal";
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmora-cipher-XXXXXX").string();
+  explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "velmora-cipher-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
+  }
+  // In memory where the system offers it: tests of many killed processes
+  // need no sync to reach a disk (a kill loses nothing the kernel holds).
+  static std::filesystem::path MemoryBacked() {
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/shm", error)
+               ? "/dev/shm"
+               : std::filesystem::temp_directory_path();
   }
   ~TempFolder() { std::filesystem::remove_all(path_); }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
@@ -157,6 +165,16 @@ int32_t KillAfterReport(Child child) {
   waitpid(pid, &status, 0);
   close(fds[0]);
   return value;
+}
+
+// The random kill delays of a crash test come from a seed printed with the
+// test; VELMORA_CRASH_SEED=N replays a run.
+inline uint32_t CrashSeed() {
+  const char* given = std::getenv("VELMORA_CRASH_SEED");
+  const uint32_t seed = given != nullptr ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
+                                         : std::random_device{}();
+  std::printf("crash seed: VELMORA_CRASH_SEED=%u\n", seed);
+  return seed;
 }
 
 inline void Report(int fd, int32_t value) {
