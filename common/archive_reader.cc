@@ -165,8 +165,9 @@ class MemberDecoder {
 // its declared size, that fails its password check or its CRC is a failure.
 WinError ReadMember(const std::string& archive, const std::string& password_part,
                     const std::string& member, std::uint64_t cap, const MemberSink& sink) {
-  const std::string plain = StripLongPathPrefix(archive);
-  if (!CreateFileLongPath(plain, kGenericRead, CreationDisposition::kOpenExisting).valid()) {
+  std::string plain;
+  if (!ToSystemPath(archive, &plain) ||
+      !CreateFileLongPath(plain, kGenericRead, CreationDisposition::kOpenExisting).valid()) {
     return kErrorFileNotFound;
   }
   Zip zip(unzOpen64(plain.c_str()));
