@@ -76,11 +76,19 @@ class FileOddPathsScriptTest : public ::testing::Test {
 ScopedTempDir* FileOddPathsScriptTest::home_ = nullptr;
 
 TEST_F(FileOddPathsScriptTest, APathHoldingNulIsRefusedAndTouchesNothing) {
-  dir_.WriteFile("a.txt", "keep a");
-  dir_.WriteFile("b.txt", "keep b");
-  std::filesystem::create_directories(dir_ / "full");
-  std::filesystem::create_directories(dir_ / "empty");
-  dir_.WriteFile("full/x.txt", "keep x");
+  // The same files before each case.
+  const auto lay_out = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      std::filesystem::remove_all(entry.path());
+    }
+    std::filesystem::remove_all(*home_ / "data");
+    dir_.WriteFile("a.txt", "keep a");
+    dir_.WriteFile("b.txt", "keep b");
+    std::filesystem::create_directories(dir_ / "full");
+    std::filesystem::create_directories(dir_ / "empty");
+    dir_.WriteFile("full/x.txt", "keep x");
+    return World();
+  };
   // Each NUL path names a.txt (or the folders) before its NUL.
   const std::string a = "D + 'a.txt\\u0000.evil'";
   const std::string b = "D + 'b.txt'";
@@ -134,9 +142,9 @@ TEST_F(FileOddPathsScriptTest, APathHoldingNulIsRefusedAndTouchesNothing) {
       {"App_EnumFileName(D + 'full\\u0000x')", "object:null"},
       {"App_EnumFolderName(D + '\\u0000x')", "object:null"},
   };
-  const auto before = World();
   for (const Case& test : cases) {
     SCOPED_TRACE(test.call);
+    const auto before = lay_out();
     EXPECT_EQ(Answer(test.call), test.answer);
     EXPECT_EQ(World(), before);
   }
@@ -146,8 +154,6 @@ TEST_F(FileOddPathsScriptTest, APathHoldingNulIsRefusedAndTouchesNothing) {
 // neither be written through nor wiped through.
 TEST_F(FileOddPathsScriptTest, ALinkPlantedAtADerivedNameKeepsItsTarget) {
   ScopedTempDir elsewhere;
-  const std::string victim = elsewhere.WriteFile("victim", "private words");
-  ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
   struct Case {
     std::string call;
     std::string content;  // of P afterwards
@@ -164,6 +170,8 @@ TEST_F(FileOddPathsScriptTest, ALinkPlantedAtADerivedNameKeepsItsTarget) {
   dir_.WriteFile("source.txt", "new text");
   for (const Case& test : cases) {
     SCOPED_TRACE(test.call);
+    const std::string victim = elsewhere.WriteFile("victim", "private words");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
     const std::string p = dir_.WriteFile("p.txt", "old text");
     ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
     std::filesystem::remove(p + ".backup");
