@@ -172,7 +172,9 @@ WinError ReadMember(const std::string& archive, const std::string& password_part
   }
   Zip zip(unzOpen64(plain.c_str()));
   if (!zip) return kErrorReadFault;
-  if (member.empty() || unzLocateFile(zip.get(), member.c_str(), 2) != UNZ_OK) {
+  // A name holding NUL would find the member named by its part before it.
+  if (member.empty() || member.find('\0') != std::string::npos ||
+      unzLocateFile(zip.get(), member.c_str(), 2) != UNZ_OK) {
     return kErrorReadFault;
   }
   unz_file_info64 info;
