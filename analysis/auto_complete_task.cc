@@ -53,7 +53,7 @@ void AutoCompleteTask::AnalyseText(TaskManagerAbstract& core, MeCab::Tagger* tag
         const std::u16string& piece = *node.piece;
         // The separator does not count against the limit.
         if (IsLongerThan(word.size() + piece.size(), request_.longest_completion)) return false;
-        const FeatureFields fields(*node.node);
+        const FeatureFields fields(node.feature);
         std::u16string tested;
         // The base form, the reading, the pronunciation and any further field.
         for (std::size_t field = kBaseFormField; field < fields.size(); ++field) {

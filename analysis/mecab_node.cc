@@ -5,8 +5,7 @@
 
 namespace quorvane {
 
-FeatureFields::FeatureFields(const MeCab::Node& node) {
-  const std::string_view feature = node.feature != nullptr ? node.feature : "";
+FeatureFields::FeatureFields(std::string_view feature) {
   std::size_t start = 0;
   for (std::size_t comma; (comma = feature.find(',', start)) != std::string_view::npos;
        start = comma + 1) {

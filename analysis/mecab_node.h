@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/parse_pieces.h"
+
 namespace quorvane {
 
 // Fields of the dictionary's feature layout that the analyses read.
@@ -36,7 +38,9 @@ inline constexpr std::string_view kEmptyField = "*";
 // while the node is.
 class FeatureFields {
  public:
-  explicit FeatureFields(const MeCab::Node& node);
+  explicit FeatureFields(const MeCab::Node& node)
+      : FeatureFields(std::string_view(node.feature != nullptr ? node.feature : "")) {}
+  explicit FeatureFields(std::string_view feature);
 
   std::size_t size() const { return size_; }
   bool Is(std::size_t index, std::string_view text) const {
@@ -70,14 +74,27 @@ inline bool IsBoundaryNode(const MeCab::Node& node) {
 bool IsSingleKanaWord(std::u16string_view word);
 
 // Parses `text` (up to its first NUL) and calls visit(node) for every node in
-// order, the start and end nodes included, until visit returns false. The
-// nodes live until the tagger's next parse.
+// order, the start and end nodes included, until visit returns false. A text
+// with a long run of one character class is parsed in pieces
+// (analysis/parse_pieces.h), seen as one parse: one start node, one end
+// node, surfaces in `text`. A node lives until the next piece is parsed:
+// keep what it says, not the node.
 template <typename Visit>
 void ForEachNode(MeCab::Tagger& tagger, const std::string& text, Visit&& visit) {
-  for (const MeCab::Node* node = tagger.parseToNode(text.c_str()); node != nullptr;
-       node = node->next) {
-    if (!visit(*node)) return;
-  }
+  const std::string_view whole(text.c_str());
+  std::size_t start = 0;
+  do {
+    const std::size_t end = ParsePieceEnd(whole, start);
+    for (const MeCab::Node* node = tagger.parseToNode(whole.data() + start, end - start);
+         node != nullptr; node = node->next) {
+      if ((node->stat == MECAB_BOS_NODE && start != 0) ||
+          (node->stat == MECAB_EOS_NODE && end != whole.size())) {
+        continue;
+      }
+      if (!visit(*node)) return;
+    }
+    start = end;
+  } while (start < whole.size());
 }
 
 }  // namespace quorvane

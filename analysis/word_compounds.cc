@@ -23,7 +23,6 @@ std::vector<CompoundNode> ParseCompoundNodes(MeCab::Tagger& tagger, const std::s
   ForEachNode(tagger, text, [&](const MeCab::Node& node) {
     if (origin == nullptr) origin = node.surface;
     CompoundNode entry;
-    entry.node = &node;
     entry.boundary = IsBoundaryNode(node);
     const std::string_view surface(node.surface != nullptr ? node.surface : "",
                                    node.surface != nullptr ? node.length : 0);
@@ -31,6 +30,7 @@ std::vector<CompoundNode> ParseCompoundNodes(MeCab::Tagger& tagger, const std::s
     entry.position = previous_end;
     if (!entry.boundary) {
       entry.piece = NounPiece(FeatureFields(node), pronouns);
+      if (entry.piece && node.feature != nullptr) entry.feature = node.feature;
       if (node.surface != nullptr && origin != nullptr) {
         previous_end = static_cast<std::uint64_t>(node.surface - origin) + node.length;
       }

@@ -29,7 +29,9 @@ enum class PronounRule { kIncluded, kExcluded };
 std::optional<std::u16string> NounPiece(const FeatureFields& fields, PronounRule pronouns);
 
 struct CompoundNode {
-  const MeCab::Node* node = nullptr;
+  // The node's feature text when it passes the noun test (a node itself
+  // does not outlive the parse of its piece).
+  std::string feature;
   // The base form when the node passes the noun test.
   std::optional<std::u16string> piece;
   bool boundary = false;  // the start or end node of the parse
@@ -40,8 +42,7 @@ struct CompoundNode {
   std::uint64_t position = 0;
 };
 
-// Parses `text` (up to its first NUL) into nodes; they live until the
-// tagger's next parse.
+// Parses `text` (up to its first NUL) into nodes.
 std::vector<CompoundNode> ParseCompoundNodes(MeCab::Tagger& tagger, const std::string& text,
                                              PronounRule pronouns);
 

@@ -264,10 +264,12 @@ PageValue IsPathOnSSDHandler(AppCall& call) { return PageValue::Bool(IsPathOnSsd
 // Linux's counterpart of "the same root": the two paths' nearest existing
 // ancestors lie on one file system.
 PageValue IsSameDirectoryHandler(AppCall& call) {
+  std::string a;
+  std::string b;
   dev_t first = 0;
   dev_t second = 0;
-  return PageValue::Bool(NearestExistingDevice(StripLongPathPrefix(Path(call, 0)), &first) &&
-                         NearestExistingDevice(StripLongPathPrefix(Path(call, 1)), &second) &&
+  return PageValue::Bool(ToSystemPath(Path(call, 0), &a) && ToSystemPath(Path(call, 1), &b) &&
+                         NearestExistingDevice(a, &first) && NearestExistingDevice(b, &second) &&
                          first == second);
 }
 

@@ -112,13 +112,16 @@ class MemberDecoder {
 // its declared size, that fails its password check or its CRC is a failure.
 WinError ReadMember(const std::string& archive, const std::string& password_part,
                     const std::string& member, std::uint64_t cap, const MemberSink& sink) {
-  const std::string plain = StripLongPathPrefix(archive);
-  if (!CreateFileLongPath(plain, kGenericRead, CreationDisposition::kOpenExisting).valid()) {
+  std::string plain;
+  if (!ToSystemPath(archive, &plain) ||
+      !CreateFileLongPath(plain, kGenericRead, CreationDisposition::kOpenExisting).valid()) {
     return kErrorFileNotFound;
   }
   Zip zip(unzOpen64(plain.c_str()));
   if (!zip) return kErrorReadFault;
-  if (member.empty() || unzLocateFile(zip.get(), member.c_str(), 2) != UNZ_OK) {
+  // A name holding NUL would find the member named by its part before it.
+  if (member.empty() || member.find('\0') != std::string::npos ||
+      unzLocateFile(zip.get(), member.c_str(), 2) != UNZ_OK) {
     return kErrorReadFault;
   }
   unz_file_info64 info;

@@ -199,6 +199,10 @@ TEST_F(ArchiveReaderTest, CopyExtractsBytesUnchanged) {
   EXPECT_FALSE(CopyFromFileOrArchive(encrypted_, "", "binary.bin", target));
   EXPECT_FALSE(CopyFromFileOrArchive(encrypted_, cipher, "absent", target));
   EXPECT_FALSE(CopyFromFileOrArchive(dir_ / "none.zip", cipher, "binary.bin", target));
+  // A NUL in any name would reach what its part before the NUL names.
+  EXPECT_FALSE(CopyFromFileOrArchive(encrypted_, cipher, "binary.bin\0.x"s, target));
+  EXPECT_FALSE(CopyFromFileOrArchive(encrypted_ + "\0.x"s, cipher, "binary.bin", target));
+  EXPECT_FALSE(CopyFromFileOrArchive(encrypted_, cipher, "binary.bin", target + "\0.x"s));
   EXPECT_EQ(ScopedTempDir::ReadFile(target), "old content");
 
   EXPECT_TRUE(CopyFromFileOrArchive(encrypted_, cipher, "BINARY.BIN", target));

@@ -56,7 +56,9 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::Open(const std::string& path) {
   Discard();
-  target_ = ResolveTarget(StripLongPathPrefix(path));
+  std::string plain;
+  if (!ToSystemPath(path, &plain)) return false;
+  target_ = ResolveTarget(plain);
   keep_mode_ = false;
   struct stat st;
   if (::stat(target_.c_str(), &st) == 0) {

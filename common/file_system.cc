@@ -92,6 +92,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
+}  // namespace
+
 bool CopyOpenFile(int from, int to) {
   std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
   for (;;) {
@@ -105,7 +107,14 @@ bool CopyOpenFile(int from, int to) {
   }
 }
 
-}  // namespace
+bool ToSystemPath(std::string_view path, std::string* plain) {
+  if (path.find('\0') != std::string_view::npos) {
+    SetLastError(kErrorInvalidName);
+    return false;
+  }
+  *plain = StripLongPathPrefix(path);
+  return true;
+}
 
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -163,7 +172,8 @@ bool FileHandle::Close() {
 
 FileHandle CreateFileLongPath(const std::string& path, std::uint32_t access,
                               CreationDisposition disposition) {
-  const std::string plain = StripLongPathPrefix(path);
+  std::string plain;
+  if (!ToSystemPath(path, &plain)) return FileHandle();
   const int fd = ::open(plain.c_str(), OpenFlags(access, disposition), 0666);
   if (fd < 0) {
     SetLastError(FileCreationError(errno, plain));
@@ -185,7 +195,8 @@ bool CopyFileLongPath(const std::string& source, const std::string& destination,
   if (!from.valid()) return false;
   struct stat st;
   if (::fstat(from.fd(), &st) != 0) return FailWithErrno();
-  const std::string target = StripLongPathPrefix(destination);
+  std::string target;
+  if (!ToSystemPath(destination, &target)) return false;
   // Truncating the destination would destroy a source that is the same file.
   struct stat existing;
   const bool target_exists = ::stat(target.c_str(), &existing) == 0;
@@ -225,31 +236,40 @@ bool CopyFileLongPath(const std::string& source, const std::string& destination,
 }
 
 bool CreateDirectoryLongPath(const std::string& path) {
-  if (::mkdir(StripLongPathPrefix(path).c_str(), 0777) != 0) return FailWithErrno();
+  std::string plain;
+  if (!ToSystemPath(path, &plain)) return false;
+  if (::mkdir(plain.c_str(), 0777) != 0) return FailWithErrno();
   return Succeed();
 }
 
 bool PathFileExistsLongPath(const std::string& path) {
+  std::string plain;
   struct stat st;
-  if (::stat(StripLongPathPrefix(path).c_str(), &st) != 0) return FailWithErrno();
+  if (!ToSystemPath(path, &plain)) return false;
+  if (::stat(plain.c_str(), &st) != 0) return FailWithErrno();
   return Succeed();
 }
 
 bool PathIsDirectoryLongPath(const std::string& path) {
+  std::string plain;
   struct stat st;
-  if (::stat(StripLongPathPrefix(path).c_str(), &st) != 0) return FailWithErrno();
+  if (!ToSystemPath(path, &plain)) return false;
+  if (::stat(plain.c_str(), &st) != 0) return FailWithErrno();
   if (!S_ISDIR(st.st_mode)) return Fail(kErrorDirectory);
   return Succeed();
 }
 
 bool FileExists(const std::string& path) {
+  std::string plain;
   struct stat st;
-  if (::stat(StripLongPathPrefix(path).c_str(), &st) != 0) return FailWithErrno();
+  if (!ToSystemPath(path, &plain)) return false;
+  if (::stat(plain.c_str(), &st) != 0) return FailWithErrno();
   return !S_ISDIR(st.st_mode);
 }
 
 bool DeleteFileLongPath(const std::string& path) {
-  const std::string plain = StripLongPathPrefix(path);
+  std::string plain;
+  if (!ToSystemPath(path, &plain)) return false;
   struct stat st;
   // DeleteFileW refuses folders; unlink would say EISDIR or EPERM.
   if (::lstat(plain.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
@@ -258,7 +278,9 @@ bool DeleteFileLongPath(const std::string& path) {
 }
 
 bool RemoveDirectoryLongPath(const std::string& path) {
-  if (::rmdir(StripLongPathPrefix(path).c_str()) != 0) {
+  std::string plain;
+  if (!ToSystemPath(path, &plain)) return false;
+  if (::rmdir(plain.c_str()) != 0) {
     // Linux may say EEXIST where it means "not empty".
     return Fail(errno == EEXIST ? kErrorDirNotEmpty : WinErrorFromErrno(errno));
   }
@@ -267,8 +289,9 @@ bool RemoveDirectoryLongPath(const std::string& path) {
 
 bool MoveFileLongPath(const std::string& source, const std::string& destination,
                       std::uint32_t flags) {
-  const std::string from = StripLongPathPrefix(source);
-  const std::string to = StripLongPathPrefix(destination);
+  std::string from;
+  std::string to;
+  if (!ToSystemPath(source, &from) || !ToSystemPath(destination, &to)) return false;
   const unsigned rename_flags = (flags & kMoveFileReplaceExisting) ? 0 : RENAME_NOREPLACE;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), rename_flags) == 0) {
     return Succeed();
@@ -290,7 +313,8 @@ bool MoveFileLongPath(const std::string& source, const std::string& destination,
 
 bool FindFirstFileLongPath(const std::string& pattern, std::vector<FindData>* entries) {
   entries->clear();
-  const std::string plain = StripLongPathPrefix(pattern);
+  std::string plain;
+  if (!ToSystemPath(pattern, &plain)) return false;
   const auto cut = plain.find_last_of('/');
   const std::string folder = cut == std::string::npos ? "." : plain.substr(0, cut + 1);
   const std::u32string mask = Utf8ToUtf32(cut == std::string::npos ? plain : plain.substr(cut + 1));
@@ -323,7 +347,12 @@ bool CreateDirectoriesLongPath(const std::string& path, bool parent_only,
     return false;
   }
   try {
-    fs::path target(StripLongPathPrefix(path));
+    std::string plain;
+    if (!ToSystemPath(path, &plain)) {
+      if (error_text) *error_text = "path holds NUL";
+      return false;
+    }
+    fs::path target(plain);
     if (parent_only) target = target.parent_path();
     if (target.empty()) return true;
     std::error_code ec;
@@ -343,7 +372,9 @@ bool CreateDirectoriesLongPath(const std::string& path, bool parent_only,
 std::vector<std::string> ListFilesRecursive(const std::string& root) {
   std::vector<fs::path> found;
   std::error_code ec;
-  const fs::path start(StripLongPathPrefix(root));
+  std::string plain;
+  if (!ToSystemPath(root, &plain)) return {};
+  const fs::path start(plain);
   if (!fs::is_directory(start, ec)) return {};
   fs::recursive_directory_iterator it(start, fs::directory_options::skip_permission_denied, ec);
   if (ec) return {};
@@ -360,17 +391,19 @@ std::vector<std::string> ListFilesRecursive(const std::string& root) {
 }
 
 std::string GetFullPath(const std::string& path) {
-  const std::string plain = StripLongPathPrefix(path);
+  std::string plain;
   std::error_code ec;
-  if (plain.empty()) throw std::runtime_error("GetFullPathName failed");
+  if (!ToSystemPath(path, &plain) || plain.empty())
+    throw std::runtime_error("GetFullPathName failed");
   const fs::path absolute = fs::absolute(plain, ec);
   if (ec) throw std::runtime_error("GetFullPathName failed");
   return absolute.lexically_normal().string();
 }
 
 std::uint64_t GetFileSizeByPath(const std::string& path) {
+  std::string plain;
   struct stat st;
-  if (::stat(StripLongPathPrefix(path).c_str(), &st) != 0) return 0;
+  if (!ToSystemPath(path, &plain) || ::stat(plain.c_str(), &st) != 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -379,8 +412,8 @@ std::string GetShortPath(const std::string& path) { return path; }
 bool IsPathOnSsd(const std::string& path) {
   // A path that does not exist yet still lies on the volume of its nearest
   // existing ancestor.
-  const std::string plain = StripLongPathPrefix(path);
-  if (plain.empty()) return false;
+  std::string plain;
+  if (!ToSystemPath(path, &plain) || plain.empty()) return false;
   std::error_code ec;
   fs::path probe = fs::absolute(fs::path(plain).lexically_normal(), ec);
   if (ec) return false;
@@ -452,21 +485,39 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::uint64_t l
   return bytes;
 }
 
-WinError WipeAndDeleteFile(const std::string& path) {
-  FileHandle file = CreateFileLongPath(path, kGenericRead | kGenericWrite,
-                                       CreationDisposition::kOpenExisting);
-  if (!file.valid()) return GetLastError();
+WinError WipeOpenFile(FileHandle& file) {
   std::uint64_t size = 0;
   if (!file.GetSize(&size)) return GetLastError();
   std::unique_ptr<char[]> zeros(new (std::nothrow) char[kCopyChunk]());
   if (!zeros) return kErrorOutOfMemory;
+  if (::lseek(file.fd(), 0, SEEK_SET) != 0) {
+    FailWithErrno();
+    return GetLastError();
+  }
   for (std::uint64_t left = size; left > 0;) {
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyChunk));
     if (!file.Write(zeros.get(), piece)) return GetLastError();
     left -= piece;
   }
-  if (!file.Sync() || !file.Close()) return GetLastError();
-  ::unlink(StripLongPathPrefix(path).c_str());
+  if (!file.Sync()) return GetLastError();
+  return kErrorSuccess;
+}
+
+// A link at the name is not followed: the file it points at was never the
+// caller's copy.
+WinError WipeAndDeleteFile(const std::string& path) {
+  std::string plain;
+  if (!ToSystemPath(path, &plain)) return GetLastError();
+  FileHandle file(::open(plain.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.valid()) {
+    SetLastError(errno == ELOOP ? kErrorAccessDenied : FileCreationError(errno, plain));
+    return GetLastError();
+  }
+  struct stat st;
+  if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return kErrorAccessDenied;
+  if (const WinError status = WipeOpenFile(file); status != kErrorSuccess) return status;
+  if (!file.Close()) return GetLastError();
+  ::unlink(plain.c_str());
   return kErrorSuccess;
 }
 

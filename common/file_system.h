@@ -1,14 +1,16 @@
 // File-system wrappers with the results the page expects from a Windows host.
 //
 // Paths are UTF-8. A leading "\\?\" is removed and the call made once on the
-// plain path. Every failing wrapper leaves its Windows error code in the
-// thread's last error (common/win_error.h).
+// plain path; a path holding NUL is refused before anything is touched.
+// Every failing wrapper leaves its Windows error code in the thread's last
+// error (common/win_error.h).
 #ifndef VELMORA_COMMON_FILE_SYSTEM_H_
 #define VELMORA_COMMON_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,12 @@ inline constexpr std::uint32_t kMoveFileCopyAllowed = 0x2;
 
 // "Read everything" for the functions that take a read limit.
 inline constexpr std::uint64_t kReadWholeFile = ~std::uint64_t{0};
+
+// The path the system is called with: `path` without a leading "\\?\".
+// False, with 123 (ERROR_INVALID_NAME), for a path holding NUL: the system
+// reads a path only up to its first NUL and would reach another file. Every
+// wrapper below, and every other opener of a caller's path, goes through it.
+bool ToSystemPath(std::string_view path, std::string* plain);
 
 // An open file; closed when destroyed. Windows share modes have no POSIX
 // counterpart and are not emulated.
@@ -68,6 +76,10 @@ class FileHandle {
 // CreateFileW: an invalid handle on failure. A folder cannot be opened (5).
 FileHandle CreateFileLongPath(const std::string& path, std::uint32_t access,
                               CreationDisposition disposition);
+
+// Copies what `from` holds after its current offset to `to`; false (errno
+// tells why) when a read or write fails.
+bool CopyOpenFile(int from, int to);
 
 // CopyFileW: copies content, permission bits and modification time. With
 // fail_if_exists an existing destination fails with 80.
@@ -138,7 +150,11 @@ WinError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes
 // nothing (an empty file, a limit of 0).
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::uint64_t limit);
 
-// Overwrites the whole file with zeros, then deletes it. The file stays when
+// Overwrites the open file's whole content with zeros and flushes it.
+WinError WipeOpenFile(FileHandle& file);
+
+// Overwrites the whole file with zeros, then deletes it. A symbolic link at
+// the path is refused (5), its target untouched. The file stays when
 // the overwrite fails; the code is that of the failing call.
 WinError WipeAndDeleteFile(const std::string& path);
 

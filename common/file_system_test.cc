@@ -308,6 +308,18 @@ TEST_F(FileSystemTest, WipeOfAReadOnlyFileLeavesIt) {
   EXPECT_EQ(ScopedTempDir::ReadFile(file), "keep");
 }
 
+// A link at the name was never the caller's copy: its target keeps its
+// bytes, and so does a path holding NUL.
+TEST_F(FileSystemTest, WipeFollowsNoLinkAndRefusesAPathHoldingNul) {
+  const std::string target = dir_.WriteFile("target", "private");
+  const std::string link = dir_ / "copy.backup";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(WipeAndDeleteFile(link), kErrorAccessDenied);
+  EXPECT_EQ(ScopedTempDir::ReadFile(target), "private");
+  EXPECT_EQ(WipeAndDeleteFile(target + std::string("\0.backup", 8)), kErrorInvalidName);
+  EXPECT_EQ(ScopedTempDir::ReadFile(target), "private");
+}
+
 TEST_F(FileSystemTest, SsdAnswerOfAMissingPathIsThatOfItsFolder) {
   EXPECT_EQ(IsPathOnSsd(dir_ / "not/yet/there"), IsPathOnSsd(dir_.path()));
   EXPECT_FALSE(IsPathOnSsd(""));

@@ -1,10 +1,9 @@
 #include "common/md5.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
+#include "common/file_system.h"
 #include "common/secure_wipe.h"
 
 namespace quorvane {
@@ -130,22 +129,21 @@ void Md5::Final() {
 
 const char* Md5::DigestFile(const std::string& path) {
   Init();
-  std::FILE* file = std::fopen(path.c_str(), "rbe");
-  struct stat info;
-  // A folder opens for reading here but not where the page came from; it has
-  // no content to digest.
-  if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-    std::fclose(file);
-    file = nullptr;
-  }
-  if (file == nullptr) {
+  // A folder, or a path holding NUL, is refused by the open: neither has
+  // content of its own to digest.
+  FileHandle file = CreateFileLongPath(path, kGenericRead, CreationDisposition::kOpenExisting);
+  if (!file.valid()) {
     std::printf("%s can't be opened\n", path.c_str());
     return nullptr;
   }
   std::uint8_t piece[kFilePieceSize];
-  for (std::size_t n; (n = std::fread(piece, 1, sizeof(piece), file)) > 0;) Update(piece, n);
+  for (;;) {
+    std::size_t n = 0;
+    if (!file.Read(piece, sizeof(piece), &n) || n == 0) break;
+    Update(piece, n);
+    if (n < sizeof(piece)) break;
+  }
   Final();
-  std::fclose(file);
   return hex_digest_;
 }
 

@@ -1,5 +1,11 @@
 #include "common/safe_save.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <string_view>
 
@@ -42,10 +48,73 @@ WinError WriteReplacing(const std::string& path, const std::string& content) {
   return kErrorSuccess;
 }
 
+// The copy a text save keeps at path + ".backup" while it writes in place.
+// It is made under a fresh name (O_EXCL: never through a link) and renamed
+// to the backup name, which replaces whatever entry held that name and never
+// what a link there points at. The copy stays open, so putting it back and
+// wiping it reach this copy alone.
+class BackupCopy {
+ public:
+  // Copies the file at `path` (a system path); false with the last error.
+  bool Make(const std::string& path) {
+    name_ = path + BackupSuffix();
+    FileHandle source = CreateFileLongPath(path, kGenericRead, CreationDisposition::kOpenExisting);
+    if (!source.valid()) return false;
+    struct stat st;
+    if (::fstat(source.fd(), &st) != 0) return Failed(errno);
+    std::string temporary = name_ + ".XXXXXX";
+    file_ = FileHandle(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file_.valid()) return Failed(errno);
+    const bool copied = CopyOpenFile(source.fd(), file_.fd()) &&
+                        ::fchmod(file_.fd(), st.st_mode & 07777) == 0 && file_.Sync() &&
+                        ::rename(temporary.c_str(), name_.c_str()) == 0;
+    if (!copied) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      file_ = FileHandle();
+      return Failed(error);
+    }
+    return true;
+  }
+
+  // Puts the copy's content back over `path`.
+  void RestoreTo(const std::string& path) {
+    AtomicFileWriter writer;
+    if (::lseek(file_.fd(), 0, SEEK_SET) == 0 && writer.Open(path) &&
+        CopyOpenFile(file_.fd(), writer.fd())) {
+      writer.Commit();
+    }
+  }
+
+  // Overwrites the copy with zeros and removes its name while the name is
+  // still the copy's.
+  void WipeAndRemove() {
+    if (!file_.valid()) return;
+    WipeOpenFile(file_);
+    struct stat held;
+    struct stat named;
+    if (::fstat(file_.fd(), &held) == 0 && ::lstat(name_.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      ::unlink(name_.c_str());
+    }
+    file_.Close();
+  }
+
+ private:
+  static bool Failed(int error) {
+    SetLastErrorFromErrno(error);
+    return false;
+  }
+
+  std::string name_;
+  FileHandle file_;
+};
+
 }  // namespace
 
 bool CreateParentFolders(const std::string& path) {
-  const std::string plain = StripLongPathPrefix(path);
+  std::string plain;
+  if (!ToSystemPath(path, &plain)) return false;
   for (auto slash = plain.find('/'); slash != std::string::npos;
        slash = plain.find('/', slash + 1)) {
     if (slash == 0) continue;  // the root
@@ -66,15 +135,13 @@ WinError SaveTextWithBackup(const std::string& path, const std::u16string& text,
   if (!CreateParentFolders(path)) return kErrorCannotMake;
   if (!use_backup || !PathFileExistsLongPath(path)) return WriteReplacing(path, content);
 
-  const std::string backup = path + BackupSuffix();
-  if (!CopyFileLongPath(path, backup, false)) {
-    const WinError error = GetLastError();
-    WipeAndDeleteFile(backup);
-    return error;
-  }
-  const WinError status = WriteInPlace(path, content);
-  if (status != kErrorSuccess) CopyFileLongPath(backup, path, false);
-  WipeAndDeleteFile(backup);
+  std::string plain;
+  ToSystemPath(path, &plain);  // refused above already when it holds NUL
+  BackupCopy backup;
+  if (!backup.Make(plain)) return GetLastError();
+  const WinError status = WriteInPlace(plain, content);
+  if (status != kErrorSuccess) backup.RestoreTo(plain);
+  backup.WipeAndRemove();
   return status;
 }
 

@@ -48,7 +48,8 @@ bool MoveToRecycleBin(const std::string& path) {
 }
 
 bool RecycleLongPath(const std::string& path) {
-  return MoveToRecycleBin(StripLongPathPrefix(path));
+  std::string plain;
+  return ToSystemPath(path, &plain) && MoveToRecycleBin(plain);
 }
 
 }  // namespace quorvane
@@ -123,13 +124,17 @@ bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to
 
 bool RecycleFile(const RecycleBinItem& item, const std::u16string& folder) {
   if (item.recycleFilePath.empty() || item.itemName.empty()) return false;
-  const std::string source = StripLongPathPrefix(WideToUtf8(item.recycleFilePath));
+  std::string source;
+  std::string target;
+  if (!ToSystemPath(WideToUtf8(item.recycleFilePath), &source) ||
+      !ToSystemPath(WideToUtf8(folder), &target)) {
+    return false;
+  }
   const std::string item_name = WideToUtf8(item.itemName);
   std::string name;
   if (TrashOfItem(source, &name).empty() || !IsSingleComponent(item_name)) return false;
   struct stat st;
   if (::lstat(source.c_str(), &st) != 0) return false;
-  std::string target = StripLongPathPrefix(WideToUtf8(folder));
   if (!target.empty() && target.back() != '/' && target.back() != '\\') target += '/';
   target += item_name;
   if (!CreateParentFolders(target)) return false;
@@ -137,7 +142,8 @@ bool RecycleFile(const RecycleBinItem& item, const std::u16string& folder) {
 }
 
 bool DeleteRecycleFile(const RecycleBinItem& item) {
-  const std::string path = StripLongPathPrefix(WideToUtf8(item.recycleFilePath));
+  std::string path;
+  if (!ToSystemPath(WideToUtf8(item.recycleFilePath), &path)) return false;
   std::string name;
   const std::string trash = TrashOfItem(path, &name);
   if (trash.empty()) return false;

@@ -32,8 +32,11 @@ void Utf8TextWriter::Open(const std::string& path, bool append) {
   failed_ = false;
   keep_existing_ = false;
   if (append) {
-    const std::string plain = StripLongPathPrefix(path);
-    appending_ = FileHandle(::open(plain.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    std::string plain;
+    if (ToSystemPath(path, &plain)) {
+      appending_ =
+          FileHandle(::open(plain.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    }
     if (!appending_.valid()) throw std::runtime_error(kOpenFailed);
     bom_written_ = true;
     return;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "common/file_system.h"
 #include "common/stored_literal.h"
 #include "common/text_conversion.h"
 #include "core/app_core.h"
@@ -40,9 +41,12 @@ int RekeyConnection(sqlite3* db, const SecretBytes& key) {
   return quorvane::sqlite3_rekey(db, key.data(), key.size());
 }
 
+// A path holding NUL would open the diary named by its part before the NUL.
 sqlite3* OpenRaw(const std::string& path, int flags) {
+  std::string plain;
+  if (!ToSystemPath(path, &plain)) return nullptr;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, DiaryVfsName()) != SQLITE_OK) {
+  if (sqlite3_open_v2(plain.c_str(), &db, flags, DiaryVfsName()) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
   }

@@ -295,6 +295,29 @@ TEST_F(WindowCommandsTest, MinimumAndFixedSizeGoToTheMainWindowAtOnce) {
   EXPECT_EQ(handler_->window_settings().min_width, 900);
 }
 
+// The toolkit takes no window over 32767 pixels: what the window is given,
+// and so what the page reads back, stays within that.
+TEST_F(WindowCommandsTest, SizesAndPositionsBeyondTheToolkitsReachAreClamped) {
+  desktop_.SetMonitors(kAt96);
+  main_.window.frame = {0, 0, 800, 600};
+  Send(main_, "SetWindowMinSize", ValueTree::array({800, 32768}));
+  EXPECT_EQ(main_.window.size_limits, (WindowSizeLimits{WindowSize{800, 32767}, std::nullopt}));
+  Send(main_, "SetWindowMinSize", ValueTree::array({-5, 2147483647}));
+  EXPECT_EQ(main_.window.size_limits, (WindowSizeLimits{WindowSize{1, 32767}, std::nullopt}));
+  for (const double far : {100000.0, -100000.0, 2147483647.0}) {
+    SCOPED_TRACE(far);
+    Send(main_, "SetWindowPositionWithoutDpi", ValueTree::array({far, far, 100000.0, 70000.0}));
+    const ScreenRect frame = main_.window.frame;
+    EXPECT_GE(frame.left, -32768);
+    EXPECT_LE(frame.left, 32767);
+    EXPECT_GE(frame.top, -32768);
+    EXPECT_LE(frame.top, 32767);
+    EXPECT_GE(frame.width(), 1);
+    EXPECT_LE(frame.width(), 32767);
+    EXPECT_LE(frame.height(), 32767);
+  }
+}
+
 TEST_F(WindowCommandsTest, MainLoopTicksComeOnlyFromTheMainWindowsTimer) {
   FakeBrowserView popup(2);
   OpenPopup(popup, u"p");

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_system.h"
 #include "import/json_range.h"
 
 namespace quorvane {
@@ -171,7 +172,9 @@ class ArticleJsonSaxHandler {
 void LoadArticleJsonItems(JsonLoadResult& result, const std::string& path, bool use_range,
                           const std::atomic<bool>* cancel, const ArticleItemCallback& callback) {
   result = JsonLoadResult{};
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::string plain;
+  std::unique_ptr<std::FILE, FileCloser> file(
+      ToSystemPath(path, &plain) ? std::fopen(plain.c_str(), "rb") : nullptr);
   if (!file) {
     result.message = "Failed to open file: " + path;
     return;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/file_system.h"
+
 namespace quorvane {
 
 namespace {
@@ -18,7 +20,9 @@ struct FileCloser {
 JsonRange DetectJsonRange(const std::string& path, const std::atomic<bool>* cancel,
                           std::string* message) {
   JsonRange range;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::string plain;
+  std::unique_ptr<std::FILE, FileCloser> file(
+      ToSystemPath(path, &plain) ? std::fopen(plain.c_str(), "rb") : nullptr);
   if (!file) {
     *message = "Failed to open file.";
     return range;

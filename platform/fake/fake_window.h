@@ -4,12 +4,14 @@
 #ifndef VELMORA_PLATFORM_FAKE_FAKE_WINDOW_H_
 #define VELMORA_PLATFORM_FAKE_FAKE_WINDOW_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/window.h"
+#include "platform/window_extent.h"
 
 namespace quorvane {
 
@@ -34,24 +36,38 @@ class FakeWindow : public Window {
   void SetOpacity(double value) override { opacity = value; }
   double Opacity() const override { return opacity; }
   void SetTitle(const std::string& text) override { title = text; }
+  // Sizes and positions are clamped as a real window clamps what it hands
+  // its toolkit (platform/window_extent.h), at scale 1.
   void Move(int new_x, int new_y) override {
-    frame = {new_x, new_y, static_cast<int>(new_x + frame.width()), static_cast<int>(new_y + frame.height())};
+    const std::int64_t width = frame.width(), height = frame.height();
+    frame.left = ToolkitPosition(new_x);
+    frame.top = ToolkitPosition(new_y);
+    frame.right = static_cast<int>(frame.left + width);
+    frame.bottom = static_cast<int>(frame.top + height);
   }
   void Resize(int width, int height) override {
-    frame.right = frame.left + width + 2 * border;
-    frame.bottom = frame.top + height + title_bar + border;
+    frame.right = frame.left + ToolkitSize(width) + 2 * border;
+    frame.bottom = frame.top + ToolkitSize(height) + title_bar + border;
   }
   ScreenRect FrameRect() const override { return frame; }
   WindowSize ClientSize() const override {
     return {static_cast<int>(frame.width()) - 2 * border, static_cast<int>(frame.height()) - title_bar - border};
   }
   void SetFrameRect(const ScreenRect& rect) override {
-    frame = rect;
-    frame_rects.push_back(rect);
+    frame.left = ToolkitPosition(rect.left);
+    frame.top = ToolkitPosition(rect.top);
+    frame.right = frame.left + ToolkitSize(rect.width());
+    frame.bottom = frame.top + ToolkitSize(rect.height());
+    frame_rects.push_back(frame);
   }
   void SetHints(const WindowHints& value) override { hints = value; ++hints_count; }
   WindowHints Hints() const override { return hints; }
-  void SetSizeLimits(const WindowSizeLimits& value) override { size_limits = value; }
+  void SetSizeLimits(const WindowSizeLimits& value) override {
+    size_limits = value;
+    for (std::optional<WindowSize>* limit : {&size_limits.min, &size_limits.max}) {
+      if (*limit) **limit = {ToolkitSize((*limit)->width), ToolkitSize((*limit)->height)};
+    }
+  }
   void SetIcon(const IconPixels* value) override {
     icon = value ? std::optional<IconPixels>(*value) : std::nullopt;
     ++icon_count;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/window_extent.h"
+
 namespace quorvane {
 namespace {
 
@@ -148,9 +150,10 @@ void GtkScreenCapture::ShowOverlay(const ScreenRect& area, const ScreenImage& ba
   }
   // GTK places windows in logical pixels; the area is in physical ones.
   const int scale = std::max(1, gtk_widget_get_scale_factor(overlay_));
-  gtk_window_move(GTK_WINDOW(overlay_), area.left / scale, area.top / scale);
-  gtk_window_resize(GTK_WINDOW(overlay_), static_cast<int>(area.width() / scale),
-                    static_cast<int>(area.height() / scale));
+  gtk_window_move(GTK_WINDOW(overlay_), ToolkitPosition(area.left / scale),
+                  ToolkitPosition(area.top / scale));
+  gtk_window_resize(GTK_WINDOW(overlay_), ToolkitSize(area.width() / scale),
+                    ToolkitSize(area.height() / scale));
   gtk_widget_show(overlay_);
   gdk_window_raise(gtk_widget_get_window(overlay_));
   SetCursor(cursor_);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gtk/x11_window_state.h"
+#include "platform/window_extent.h"
 
 namespace quorvane {
 namespace {
@@ -16,8 +17,8 @@ constexpr gint64 kGrabTimeoutUs = 10 * G_USEC_PER_SEC;
 constexpr GdkModifierType kAnyButton = static_cast<GdkModifierType>(
     GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK);
 
-int ToLogical(int physical, int scale) {
-  return static_cast<int>(std::lround(static_cast<double>(physical) / scale));
+std::int64_t ToLogical(std::int64_t physical, int scale) {
+  return std::llround(static_cast<double>(physical) / scale);
 }
 
 }  // namespace
@@ -130,12 +131,13 @@ int GtkTopLevelWindow::Scale() const {
 
 void GtkTopLevelWindow::Move(int x, int y) {
   // With the default north-west gravity this places the frame's corner.
-  gtk_window_move(window_, ToLogical(x, Scale()), ToLogical(y, Scale()));
+  gtk_window_move(window_, ToolkitPosition(ToLogical(x, Scale())),
+                  ToolkitPosition(ToLogical(y, Scale())));
 }
 
 void GtkTopLevelWindow::Resize(int width, int height) {
-  gtk_window_resize(window_, std::max(1, ToLogical(width, Scale())),
-                    std::max(1, ToLogical(height, Scale())));
+  gtk_window_resize(window_, ToolkitSize(ToLogical(width, Scale())),
+                    ToolkitSize(ToLogical(height, Scale())));
 }
 
 GtkTopLevelWindow::Extents GtkTopLevelWindow::DecorationExtents() const {
@@ -186,10 +188,11 @@ WindowSize GtkTopLevelWindow::ClientSize() const {
 void GtkTopLevelWindow::SetFrameRect(const ScreenRect& frame) {
   const int scale = Scale();
   Extents extents = DecorationExtents();
-  int width = ToLogical(static_cast<int>(frame.width()), scale) - extents.left - extents.right;
-  int height = ToLogical(static_cast<int>(frame.height()), scale) - extents.top - extents.bottom;
-  gtk_window_move(window_, ToLogical(frame.left, scale), ToLogical(frame.top, scale));
-  gtk_window_resize(window_, std::max(1, width), std::max(1, height));
+  const std::int64_t width = ToLogical(frame.width(), scale) - extents.left - extents.right;
+  const std::int64_t height = ToLogical(frame.height(), scale) - extents.top - extents.bottom;
+  gtk_window_move(window_, ToolkitPosition(ToLogical(frame.left, scale)),
+                  ToolkitPosition(ToLogical(frame.top, scale)));
+  gtk_window_resize(window_, ToolkitSize(width), ToolkitSize(height));
 }
 
 void GtkTopLevelWindow::SetHints(const WindowHints& hints) {
@@ -225,16 +228,18 @@ void GtkTopLevelWindow::SetSizeLimits(const WindowSizeLimits& limits) {
   int mask = 0;
   if (limits.min) {
     geometry.min_width =
-        std::max(1, ToLogical(limits.min->width, scale) - extents.left - extents.right);
+        ToolkitSize(ToLogical(limits.min->width, scale) - extents.left - extents.right);
     geometry.min_height =
-        std::max(1, ToLogical(limits.min->height, scale) - extents.top - extents.bottom);
+        ToolkitSize(ToLogical(limits.min->height, scale) - extents.top - extents.bottom);
     mask |= GDK_HINT_MIN_SIZE;
   }
   if (limits.max) {
-    geometry.max_width = std::max(
-        geometry.min_width, ToLogical(limits.max->width, scale) - extents.left - extents.right);
-    geometry.max_height = std::max(
-        geometry.min_height, ToLogical(limits.max->height, scale) - extents.top - extents.bottom);
+    geometry.max_width =
+        std::max(geometry.min_width,
+                 ToolkitSize(ToLogical(limits.max->width, scale) - extents.left - extents.right));
+    geometry.max_height =
+        std::max(geometry.min_height,
+                 ToolkitSize(ToLogical(limits.max->height, scale) - extents.top - extents.bottom));
     mask |= GDK_HINT_MAX_SIZE;
   }
   gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
@@ -309,7 +314,8 @@ void GtkTopLevelWindow::ShowSystemMenu(ScreenPoint at) {
   int origin_x = 0, origin_y = 0;
   gdk_window_get_origin(gdk, &origin_x, &origin_y);
   const int scale = Scale();
-  GdkRectangle point{ToLogical(at.x, scale) - origin_x, ToLogical(at.y, scale) - origin_y, 1, 1};
+  GdkRectangle point{ToolkitPosition(ToLogical(at.x, scale) - origin_x),
+                     ToolkitPosition(ToLogical(at.y, scale) - origin_y), 1, 1};
   // The menu grabs the pointer for a press that opened it; the page's
   // message has none, so it gets one made up.
   GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);

@@ -70,6 +70,32 @@ TEST_F(HostE2eTest, PlacementPositionAndHintsWithoutWindowManager) {
   }
 }
 
+// GDK takes no window over 32767 pixels and X carries positions in 16 bits:
+// larger values are clamped, the program lives on and the window manager is
+// told sizes it can hold.
+TEST_F(HostE2eTest, SizesAndPositionsBeyondTheToolkitsReachAreClamped) {
+  Start(false);
+  ASSERT_EQ(Run("call", R"(["App_SetWindowMinSize", 800, 100000])"), "done");
+  XSizeHints hints;
+  long supplied = 0;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return XGetWMNormalHints(display_, main_window_, &hints, &supplied) &&
+               (hints.flags & PMinSize) && hints.min_width == 800 && hints.min_height == 32767;
+      },
+      10s))
+      << hints.min_width << "x" << hints.min_height;
+  ASSERT_EQ(Run("call", R"(["App_SetWindowMinSize", 300, 200])"), "done");
+  ASSERT_EQ(Run("call", R"(["App_SetWindowPositionWithoutDpi", 40000, -50000, 800, 100000])"),
+            "done");
+  ASSERT_EQ(Run("call", R"(["App_SetWindowPositionWithoutDpi", -40000, 50000, 10, 10])"), "done");
+  // Still answering, with a window X can describe.
+  EXPECT_EQ(Run("position").rfind("pos=", 0), 0u);
+  const Geometry geometry = ClientGeometry();
+  EXPECT_LE(geometry.width, 32767u);
+  EXPECT_LE(geometry.height, 32767u);
+}
+
 TEST_F(HostE2eTest, MainLoopTickStartsAndStopsAndViewSourceOpensAWindow) {
   Start(false);
   std::string ticks = Run("tick");
