@@ -80,9 +80,15 @@ class NativeWindowsE2eTest : public ::testing::Test {
                                       : "<no report; title " + last + ">";
   }
 
-  std::string Run(const std::string& command, const std::string& arguments = "[]") {
+  // Hands the page a step without waiting for its report (which a quick
+  // callback may overwrite at once).
+  void Send(const std::string& command, const std::string& arguments = "[]") {
     ++step_;
     folder_.WriteFile("command.txt", std::to_string(step_) + ":" + command + ":" + arguments);
+  }
+
+  std::string Run(const std::string& command, const std::string& arguments = "[]") {
+    Send(command, arguments);
     return Report(step_, 20s);
   }
 
@@ -378,11 +384,12 @@ TEST_F(NativeWindowsE2eTest, SetPopupActiveGivesThePopupTheKeyboardShowingAndCli
   ASSERT_EQ(Run("clear"), "done");
   EXPECT_TRUE(HasFocus(main_window_)) << "showing or clicking the popup took the focus";
 
-  ASSERT_EQ(Run("call", R"js(["App_PopupExecuteJavaScript", "p1",
-                              "document.getElementById('field').focus()"])js"),
-            "done");
   ASSERT_EQ(Run("call", R"(["App_SetPopupActive", "p1"])"), "done");
   EXPECT_TRUE(WaitFor([&] { return HasFocus(popup); }, 20s)) << "the popup did not get the focus";
+  // The popup's page puts its caret in its field, then the keys come.
+  Send("call", R"js(["App_PopupExecuteJavaScript", "p1",
+                       "document.getElementById('field').focus()"])js");
+  ASSERT_TRUE(LogHas({"p", "focus", 0, ""})) << Log().dump();
   for (const char* letter : {"a", "b", "c"}) Key(letter);
   EXPECT_TRUE(LogHas({"p", "input", 0, "abc"})) << Log().dump();
 }
