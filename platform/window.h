@@ -81,13 +81,22 @@ class WindowObserver {
   virtual void OnWindowScaleChanged() = 0;
 };
 
+// A key going down in a window.
+struct KeyDown {
+  // The keysym without modifiers, as the key's first level names it.
+  std::uint32_t keysym = 0;
+  // Whether Alt or Ctrl was held as the key went down (the key itself aside).
+  bool alt = false;
+  bool control = false;
+};
+
 // What a popup's procedure sees of its window, before the window's own
 // handling (which still gets every event). An empty function reports
 // nothing. Focus changes go to the WindowObserver.
 struct WindowEvents {
-  // A key went down (auto-repeats too): its keysym without modifiers, as the
-  // key's first level names it.
-  std::function<void(std::uint32_t keysym)> key_pressed;
+  // A key went down (auto-repeats too): once for each press the window
+  // system delivers, however often the toolkit hands that press round.
+  std::function<void(const KeyDown& key)> key_pressed;
   // The window became the active window, or stopped being it.
   std::function<void(bool active)> activation_changed;
 };
@@ -170,7 +179,8 @@ class Window {
   // Keeps the window above `owner`, going with it; null: no owner.
   virtual void SetTransientFor(Window* owner) = 0;
   // Gives the content the keyboard focus, without showing or raising the
-  // window.
+  // window; also a window that does not take the focus when clicked or
+  // shown.
   virtual void FocusContent() = 0;
   // Takes the keyboard focus off the content: the page sees it leave.
   virtual void UnfocusContent() = 0;

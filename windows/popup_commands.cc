@@ -373,16 +373,16 @@ bool PopupCommands::SetPopupSubClass(const ValueTree& a) {
   if (state.procedure) return false;
   state.procedure = true;
   WindowEvents events;
-  events.key_pressed = [this, view](std::uint32_t keysym) { OnPopupKey(*view, keysym); };
+  events.key_pressed = [this, view](const KeyDown& key) { OnPopupKey(*view, key); };
   events.activation_changed = [this, view](bool) { host_.ActivateMainFor(*view); };
   view->GetWindow().ObserveEvents(std::move(events));
   return true;
 }
 
-void PopupCommands::OnPopupKey(BrowserView& popup, std::uint32_t keysym) {
+void PopupCommands::OnPopupKey(BrowserView& popup, const KeyDown& down) {
   std::optional<std::size_t> index = host_.FindEntryOf(popup);
-  std::optional<std::uint16_t> key = VirtualKeyForKeysym(keysym);
-  if (!index || !key) return;
+  std::optional<std::uint16_t> key = VirtualKeyForKeysym(down.keysym);
+  if (!index || !key || IsSystemKeyDown(*key, down.alt, down.control)) return;
   Answer(DecodeLiteral(StoredLiteral("onAppPopupKeydown")),
          ValueTree::array({WideToUtf8(host_.EntryName(*index)), *key}));
 }

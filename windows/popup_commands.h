@@ -98,7 +98,7 @@ class PopupCommands {
   WindowSize SizeOf(BrowserView& view);
   bool ChangeStyle(const ValueTree& a, StyleWordKind kind, std::uint32_t add, std::uint32_t remove);
   void Answer(std::string function, ValueTree arguments);
-  void OnPopupKey(BrowserView& popup, std::uint32_t keysym);
+  void OnPopupKey(BrowserView& popup, const KeyDown& down);
 
   PopupHost& host_;
   ScreenPoint next_position_;

@@ -24,4 +24,11 @@ std::optional<std::uint16_t> VirtualKeyForKeysym(std::uint32_t keysym) {
   return std::nullopt;
 }
 
+bool IsSystemKeyDown(std::uint16_t virtual_key, bool alt_held, bool control_held) {
+  constexpr std::uint16_t kControl = 0x11, kMenu = 0x12, kF10 = 0x79;
+  const bool alt = alt_held || virtual_key == kMenu;
+  const bool control = control_held || virtual_key == kControl;
+  return !control && (alt || virtual_key == kF10);
+}
+
 }  // namespace quorvane

@@ -222,5 +222,21 @@ TEST(PopupKeyTest, KeysymsNameTheKeysWindowsCodes) {
   }
 }
 
+TEST(PopupKeyTest, SystemKeysAreF10AndKeysWithAltButNotCtrl) {
+  struct Case {
+    std::uint16_t key;
+    bool alt, control, system;
+  } cases[] = {
+      {0x0D, false, false, false}, {0x42, true, false, true},  {0x12, false, false, true},
+      {0x12, false, true, false},  {0x11, true, false, false}, {0x42, true, true, false},
+      {0x79, false, false, true},  {0x79, false, true, false}, {0x78, false, false, false},
+      {0x10, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " alt " << c.alt << " control " << c.control);
+    EXPECT_EQ(IsSystemKeyDown(c.key, c.alt, c.control), c.system);
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kBorderWidth = 8;
 constexpr double kOverlayAlpha = 160.0 / 255.0;
-// MENDS S10: a grab never outlives a forgotten capture.
+// A capture the page forgets must not hold the pointer and keyboard for
+// good: the grab ends on its own after this.
 constexpr unsigned kGrabTimeoutSeconds = 30;
 constexpr gulong kRepaintPauseUs = 150 * 1000;
 
@@ -273,7 +274,9 @@ int GtkScreenCapture::OnEvent(GtkWidget*, GdkEvent* event, void* self) {
                            point(event->button.x_root, event->button.y_root));
       return TRUE;
     case GDK_BUTTON_RELEASE:
-      capture->Ungrab();  // MENDS S10: every release ends the grab
+      // Any release ends the grab, so a stuck button can never keep the
+      // desktop locked.
+      capture->Ungrab();
       events.OnButtonRelease(button_of(event->button.button),
                              point(event->button.x_root, event->button.y_root));
       return TRUE;

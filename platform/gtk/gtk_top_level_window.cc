@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_top_level_window.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -505,14 +508,26 @@ namespace quorvane {
 
 void GtkTopLevelWindow::SetTransientFor(Window* owner) {
   auto* gtk_owner = dynamic_cast<GtkTopLevelWindow*>(owner);
-  gtk_window_set_transient_for(window_, gtk_owner != nullptr && gtk_owner != this ? gtk_owner->window_ : nullptr);
+  gtk_window_set_transient_for(
+      window_, gtk_owner != nullptr && gtk_owner != this ? gtk_owner->window_ : nullptr);
 }
 
 void GtkTopLevelWindow::FocusContent() {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (gdk == nullptr || !gdk_window_is_visible(gdk)) return;
   if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window_))) gtk_widget_grab_focus(child);
-  gdk_window_focus(gdk, GDK_CURRENT_TIME);
+  if (gtk_window_get_accept_focus(window_)) {
+    gdk_window_focus(gdk, GDK_CURRENT_TIME);
+    return;
+  }
+  // The window tells the window manager it takes no keyboard input, so that
+  // showing and clicking leave the focus where it is; asked outright, the
+  // program sets the focus itself, which no window manager would.
+  GdkDisplay* display = gdk_window_get_display(gdk);
+  if (!GDK_IS_X11_DISPLAY(display)) return;
+  gdk_x11_display_error_trap_push(display);  // unmapped meanwhile
+  XSetInputFocus(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdk), RevertToParent, CurrentTime);
+  gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 void GtkTopLevelWindow::UnfocusContent() { gtk_window_set_focus(window_, nullptr); }
@@ -527,7 +542,8 @@ void GtkTopLevelWindow::MoveAndReport(int x, int y, std::function<void(ScreenPoi
   }
   pending_moves_.push_back(std::move(placed));
   if (configure_handler_ == 0)
-    configure_handler_ = g_signal_connect_after(window_, "configure-event", G_CALLBACK(OnMoveConfigured), this);
+    configure_handler_ =
+        g_signal_connect_after(window_, "configure-event", G_CALLBACK(OnMoveConfigured), this);
   if (move_timeout_ != 0) g_source_remove(move_timeout_);
   move_timeout_ = g_timeout_add(kMoveReportTimeoutMs, &GtkTopLevelWindow::OnMoveTimeout, this);
 }
@@ -558,7 +574,8 @@ void GtkTopLevelWindow::ObserveEvents(WindowEvents events) {
   events_ = std::move(events);
   if (destroy_handler_ == 0) return;
   event_handlers_[0] = g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
-  event_handlers_[1] = g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
+  event_handlers_[1] =
+      g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
 }
 
 void GtkTopLevelWindow::DisconnectEvents() {
@@ -568,18 +585,32 @@ void GtkTopLevelWindow::DisconnectEvents() {
   }
 }
 
+bool GtkTopLevelWindow::FirstSightOf(const GdkEventKey& event) {
+  for (const KeyPressSeen& seen : presses_seen_) {
+    if (seen.time == event.time && seen.keycode == event.hardware_keycode) return false;
+  }
+  presses_seen_[next_press_seen_] = {event.time, event.hardware_keycode};
+  next_press_seen_ = (next_press_seen_ + 1) % presses_seen_.size();
+  return true;
+}
+
 gboolean GtkTopLevelWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* window = static_cast<GtkTopLevelWindow*>(self);
-  if (!window->events_.key_pressed) return FALSE;
+  if (!window->events_.key_pressed || !window->FirstSightOf(*event)) return FALSE;
   // The key itself, not the character the modifiers make of it.
   guint keyval = event->keyval;
   GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
   guint unshifted = 0;
-  if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, static_cast<GdkModifierType>(0),
-                                          event->group, &unshifted, nullptr, nullptr, nullptr)) {
+  if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode,
+                                          static_cast<GdkModifierType>(0), event->group, &unshifted,
+                                          nullptr, nullptr, nullptr)) {
     keyval = unshifted;
   }
-  window->events_.key_pressed(keyval);
+  KeyDown key;
+  key.keysym = keyval;
+  key.alt = (event->state & GDK_MOD1_MASK) != 0;
+  key.control = (event->state & GDK_CONTROL_MASK) != 0;
+  window->events_.key_pressed(key);
   return FALSE;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -84,6 +86,8 @@ class GtkTopLevelWindow : public Window {
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void OnScaleFactor(GObject*, GParamSpec*, gpointer self);
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  // False for a press already seen; remembers it otherwise.
+  bool FirstSightOf(const GdkEventKey& event);
   static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean OnMoveConfigured(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean OnMoveTimeout(gpointer self);
@@ -110,6 +114,14 @@ class GtkTopLevelWindow : public Window {
   // Input observers.
   WindowEvents events_;
   gulong event_handlers_[2] = {0, 0};
+  // The key presses last reported, by server time and key: WebKit hands a
+  // press its page left unhandled to the window a second time.
+  struct KeyPressSeen {
+    guint32 time = 0;
+    guint16 keycode = 0;
+  };
+  std::array<KeyPressSeen, 8> presses_seen_{};
+  std::size_t next_press_seen_ = 0;
   // Moves waiting for the window manager: reported at the next configure or
   // after a short while, whichever comes first.
   std::vector<std::function<void(ScreenPoint)>> pending_moves_;

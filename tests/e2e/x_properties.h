@@ -46,6 +46,32 @@ inline std::string ReadWindowTitle(Display* display, Window window) {
   return title;
 }
 
+// The first shown window, depth first from the root, whose _NET_WM_NAME
+// starts with `prefix` (is `prefix`, with `whole_title`): a client window is
+// found also inside a window manager's frame. 0 when there is none.
+inline Window FindTitledWindow(Display* display, const std::string& prefix,
+                               bool whole_title = false) {
+  std::vector<Window> pending = {DefaultRootWindow(display)};
+  while (!pending.empty()) {
+    Window window = pending.back();
+    pending.pop_back();
+    XWindowAttributes attributes;
+    const std::string title = ReadWindowTitle(display, window);
+    if ((whole_title ? title == prefix : title.rfind(prefix, 0) == 0) &&
+        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+      return window;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+      pending.insert(pending.end(), children, children + count);
+      if (children != nullptr) XFree(children);
+    }
+  }
+  return 0;
+}
+
 }  // namespace velmora_e2e
 
 #endif  // VELMORA_TESTS_E2E_X_PROPERTIES_H_

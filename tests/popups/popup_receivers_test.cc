@@ -299,16 +299,27 @@ TEST_F(PopupReceiversTest, TheProcedureRelaysKeysFocusAndActivationOnce) {
   EXPECT_EQ(a_.window.observe_count, 1) << "a second request installs nothing";
   EXPECT_EQ(b_.window.observe_count, 1);
 
-  a_.window.events.key_pressed(0xff0d);  // Return
-  a_.window.events.key_pressed(0xff0d);  // held: repeated
-  a_.window.events.key_pressed(0x00e9);  // no code: nothing
-  b_.window.events.key_pressed(0x0041);
+  auto press = [](FakeWindow& window, std::uint32_t keysym, bool alt = false,
+                  bool control = false) {
+    window.events.key_pressed(KeyDown{keysym, alt, control});
+  };
+  press(a_.window, 0xff0d);  // Return
+  press(a_.window, 0xff0d);  // held: repeated
+  press(a_.window, 0x00e9);  // no code: nothing
+  press(b_.window, 0x0041);
   Send(main_, "SetPopupInfo", {1, "a2", false, false});
-  a_.window.events.key_pressed(0xffe2);
-  EXPECT_EQ(TakeMainScripts(),
-            (std::vector<std::string>{
-                R"(onAppPopupKeydown("a", 13);)", R"(onAppPopupKeydown("a", 13);)",
-                R"(onAppPopupKeydown("b", 65);)", R"(onAppPopupKeydown("a2", 16);)"}));
+  press(a_.window, 0xffe2);
+  // System keys are not relayed: Alt, keys with Alt held, F10; with Ctrl
+  // held too they are ordinary keys.
+  press(a_.window, 0xffe9);              // Alt
+  press(a_.window, 0x0062, true);        // Alt+B
+  press(a_.window, 0xffc7);              // F10
+  press(a_.window, 0x0062, true, true);  // Ctrl+Alt+B
+  EXPECT_EQ(
+      TakeMainScripts(),
+      (std::vector<std::string>{R"(onAppPopupKeydown("a", 13);)", R"(onAppPopupKeydown("a", 13);)",
+                                R"(onAppPopupKeydown("b", 65);)", R"(onAppPopupKeydown("a2", 16);)",
+                                R"(onAppPopupKeydown("a2", 66);)"}));
 
   // The focus leaving a subclassed popup runs the focus routine once.
   ASSERT_NE(a_.window.observer, nullptr);
@@ -323,7 +334,7 @@ TEST_F(PopupReceiversTest, TheProcedureRelaysKeysFocusAndActivationOnce) {
   // A popup gone from the register reports no keys.
   handler_->OnBeforeClose(b_);
   TakeMainScripts();
-  b_.window.events.key_pressed(0x0041);
+  press(b_.window, 0x0041);
   EXPECT_TRUE(TakeMainScripts().empty());
 }
 

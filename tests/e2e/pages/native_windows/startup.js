@@ -1,0 +1,89 @@
+// Native windows opened from the page, and a popup's keys and focus. The
+// test writes "command.txt" beside the program ("<step>:<name>:<JSON
+// arguments>"); the page runs each new step once and reports
+// "e2e:nw:<step>:<result>". Every callback the program runs is appended to a
+// list shown in the title as "e2e:nw:log:<JSON list>": ["k", code] for a
+// popup's relayed key, ["p", what, number, text] for what the popup's own
+// page reports, [name, arguments...] for the rest.
+var dir = App_GetExePath();
+var lastCommand = '';
+var log = [];
+
+function report(step, text) {
+  document.title = 'e2e:nw:' + step + ':' + text;
+}
+
+function append(entry) {
+  log.push(entry);
+  document.title = 'e2e:nw:log:' + JSON.stringify(log);
+}
+
+window.onAppPopupKeydown = function (name, key) { append(['k', key]); };
+window.onAppPopupEvent = function (number, what, text) { append(['p', what, number, text]); };
+['onAppMessageBox', 'onAppPasswordConfirm', 'onAppFileSelect', 'onAppFolderSelect',
+ 'onAppShortcutMenu', 'onAppExitMenu', 'onAppCommand'].forEach(function (name) {
+  window[name] = function () { append([name].concat(Array.prototype.slice.call(arguments))); };
+});
+
+var waiting = {};
+['onAppCreatePopupWindow', 'onAppPopupSetSize', 'onAppPopupSetPosition'].forEach(function (name) {
+  window[name] = function () {
+    var handle = waiting[name];
+    delete waiting[name];
+    if (handle) handle(Array.prototype.slice.call(arguments));
+  };
+});
+
+var steps = {
+  // ["App_Function", arguments...]: run after the step is reported, so a
+  // modal box does not hold the report back.
+  call: function (step, list) {
+    report(step, 'done');
+    setTimeout(function () { window[list[0]].apply(null, list.slice(1)); }, 0);
+  },
+  // The popup "p1": opened, sized, placed at [x, y] and shown, its window
+  // procedure installed.
+  popup: function (step, list) {
+    waiting.onAppCreatePopupWindow = function () {
+      waiting.onAppPopupSetSize = function () {
+        waiting.onAppPopupSetPosition = function () {
+          App_ShowPopup('p1', true);
+          App_SetPopupSubClass('p1');
+          report(step, 'shown');
+        };
+        App_SetPopupPosition('p1', list[0], list[1]);
+      };
+      App_SetPopupSize('p1', 320, 160);
+    };
+    App_SetPopupNextGUID('p1');
+    window.open('popup.html');
+  },
+  // Empties the log.
+  clear: function (step) {
+    log = [];
+    report(step, 'done');
+  }
+};
+
+function poll() {
+  var command = App_LoadText(dir + 'command.txt');
+  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
+    lastCommand = command;
+    var first = command.indexOf(':');
+    var second = command.indexOf(':', first + 1);
+    var step = command.substring(0, first);
+    var name = second < 0 ? command.substring(first + 1) : command.substring(first + 1, second);
+    var run = steps[name.trim()];
+    if (run) run(step, second < 0 ? [] : JSON.parse(command.substring(second + 1)));
+  }
+  setTimeout(poll, 50);
+}
+
+window.startup = function () {
+  App_SetWindowAlpha(255);
+  App_SetWindowVisible(true);
+  document.body.innerHTML = '<p style="font-size: 24px">The main page of the native window test</p>' +
+                            '<p id="text" style="height: 400px">main</p>';
+  report(0, 'ready');
+  poll();
+};
