@@ -128,9 +128,16 @@ class PatternReader {
   // Nothing known when the reading gave up anywhere.
   Info Read() {
     Info info = Alternation(0);
-    if (failed_ || position_ != pattern_.size()) return Info::Unknown();
+    if (failed_ || position_ != pattern_.size()) {
+      plain_ = false;
+      return Info::Unknown();
+    }
     return info;
   }
+
+  // Whether the pattern was read to its end using only syntax every POSIX
+  // extended engine reads alike.
+  bool plain() const { return plain_ && !failed_; }
 
  private:
   bool AtEnd() const { return position_ >= pattern_.size(); }
@@ -178,7 +185,9 @@ class PatternReader {
   }
 
   Info Quantified(int depth) {
+    const char first = Peek();
     Info item = Atom(depth);
+    bool quantified = false;
     while (!failed_ && !AtEnd()) {
       int min = 0;
       int max = -1;  // no bound
@@ -196,6 +205,10 @@ class PatternReader {
       } else {
         break;
       }
+      // Engines differ on a quantifier after another ("*?" is lazy in
+      // TRE) and on a repeated anchor.
+      if (quantified || first == '^' || first == '$') plain_ = false;
+      quantified = true;
       item = Repeat(item, min, max);
     }
     return item;
@@ -246,6 +259,9 @@ class PatternReader {
         return Info::Unknown();
       case '^':
       case '$':
+        // Engines differ on anchors inside a pattern; only the pattern's
+        // own ends are plain.
+        if (position_ != (c == '^' ? 0 : pattern_.size() - 1)) plain_ = false;
         ++position_;
         return Info::Exactly(std::string());
       case '\\':
@@ -274,7 +290,10 @@ class PatternReader {
     ++position_;
     if (strchr(".[]\\()*+?{}|^$", c) != nullptr) return Literal(c);
     // Classes, word boundaries and back references: something unknown.
-    if (strchr("wWsSdDbB<>123456789", c) != nullptr) return Info::Unknown();
+    if (strchr("wWsSdDbB<>123456789", c) != nullptr) {
+      plain_ = false;
+      return Info::Unknown();
+    }
     return GiveUp();
   }
 
@@ -287,6 +306,7 @@ class PatternReader {
       if (Peek() == '\\') return GiveUp();
       if (Peek() == '[' && position_ + 1 < pattern_.size() &&
           strchr(":.=", pattern_[position_ + 1]) != nullptr) {
+        if (pattern_[position_ + 1] != ':') plain_ = false;  // collating elements
         const std::string close = std::string(1, pattern_[position_ + 1]) + "]";
         const std::size_t end = pattern_.find(close, position_ + 2);
         if (end == std::string_view::npos) return GiveUp();
@@ -307,6 +327,7 @@ class PatternReader {
   bool ignore_case_;
   std::size_t position_ = 0;
   bool failed_ = false;
+  bool plain_ = true;
 };
 
 char FoldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -320,7 +341,9 @@ bool Contains(std::string_view text, const std::string& needle) {
 RegexPrefilter::RegexPrefilter(std::string_view pattern, bool ignore_case)
     : ignore_case_(ignore_case) {
   pattern = pattern.substr(0, pattern.find('\0'));
-  std::vector<Clause> required = Requirements(PatternReader(pattern, ignore_case).Read());
+  PatternReader reader(pattern, ignore_case);
+  std::vector<Clause> required = Requirements(reader.Read());
+  plain_syntax_ = reader.plain();
   std::sort(required.begin(), required.end(),
             [](const Clause& a, const Clause& b) { return Score(a) > Score(b); });
   for (const Clause& clause : required) {

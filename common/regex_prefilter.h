@@ -33,9 +33,17 @@ class RegexPrefilter {
   // ASCII with ignore_case). Empty when nothing is known.
   const std::vector<std::vector<std::string>>& clauses() const { return clauses_; }
 
+  // Whether the pattern uses only syntax that every POSIX extended engine
+  // reads alike: literals, escaped special characters, ".", bracket
+  // expressions with character classes, groups, alternation, anchors and
+  // one quantifier per item (no TRE escapes, back references, collating
+  // elements or stacked quantifiers).
+  bool plain_syntax() const { return plain_syntax_; }
+
  private:
   std::vector<std::vector<std::string>> clauses_;
   bool ignore_case_ = false;
+  bool plain_syntax_ = false;
 };
 
 }  // namespace quorvane

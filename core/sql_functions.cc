@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "common/japanese_normalize.h"
-#include "common/regex_matcher.h"
-#include "common/regex_prefilter.h"
+#include "common/regexp_condition.h"
 #include "common/stored_literal.h"
 #include "common/text_conversion.h"
 
@@ -36,29 +35,20 @@ std::string_view TextArgument(sqlite3_value* value) {
   return {text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
-// A compiled pattern and the literals its matches need, so that most rows
-// that cannot match are answered without running the engine.
-struct KeptPattern {
-  RegexMatcher matcher;
-  RegexPrefilter prefilter;
-};
-
-void DeletePattern(void* pattern) { delete static_cast<KeptPattern*>(pattern); }
+void DeleteCondition(void* condition) { delete static_cast<RegexpCondition*>(condition); }
 
 // The compiled pattern of this call. SQLite keeps it with the statement while
 // the pattern argument is a constant, so a search compiles its pattern once
 // per statement instead of once per row; a pattern that changes from row to
 // row is compiled for each call (SQLite drops aux data of such arguments).
-const KeptPattern* PatternOf(sqlite3_context* context, const char* pattern, bool ignore_case) {
-  if (auto* kept = static_cast<const KeptPattern*>(sqlite3_get_auxdata(context, 0))) return kept;
-  auto* fresh = new KeptPattern();
-  if (fresh->matcher.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) {
-    fresh->prefilter = RegexPrefilter(pattern, ignore_case);
+const RegexpCondition* PatternOf(sqlite3_context* context, const char* pattern, bool ignore_case) {
+  if (auto* kept = static_cast<const RegexpCondition*>(sqlite3_get_auxdata(context, 0))) {
+    return kept;
   }
-  // On failure SQLite has already called DeletePattern; the lookup then
+  // On failure SQLite has already called DeleteCondition; the lookup then
   // gives null and the call ends with no result (an out-of-memory error).
-  sqlite3_set_auxdata(context, 0, fresh, DeletePattern);
-  return static_cast<const KeptPattern*>(sqlite3_get_auxdata(context, 0));
+  sqlite3_set_auxdata(context, 0, new RegexpCondition(pattern, ignore_case), DeleteCondition);
+  return static_cast<const RegexpCondition*>(sqlite3_get_auxdata(context, 0));
 }
 
 void RegexpFunction(sqlite3_context* context, int argc, sqlite3_value** argv, bool ignore_case) {
@@ -66,13 +56,10 @@ void RegexpFunction(sqlite3_context* context, int argc, sqlite3_value** argv, bo
   const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
   const std::string_view text = TextArgument(argv[1]);
   if (pattern == nullptr || text.data() == nullptr) return;
-  const KeptPattern* kept = PatternOf(context, pattern, ignore_case);
-  if (kept == nullptr) return;
-  // An uncompiled pattern matches nothing. The engine reads the text up to
-  // its first NUL; the prefilter looks at every byte, so it never rejects
-  // what the engine would match.
-  const bool matches = kept->prefilter.MayMatch(text) && kept->matcher.Matches(text.data());
-  sqlite3_result_int(context, matches ? 1 : 0);
+  const RegexpCondition* condition = PatternOf(context, pattern, ignore_case);
+  if (condition == nullptr) return;
+  // An uncompiled pattern matches nothing.
+  sqlite3_result_int(context, condition->Matches(text) ? 1 : 0);
 }
 
 void Regexp(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -111,9 +98,8 @@ std::vector<FunctionEntry> Functions() {
 }  // namespace
 
 bool RegexpMatches(const char* pattern, const char* text, bool ignore_case) {
-  RegexMatcher matcher;
-  matcher.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0));
-  return matcher.Matches(text);
+  if (pattern == nullptr || text == nullptr) return false;
+  return RegexpCondition(pattern, ignore_case).Matches(text);
 }
 
 bool FuzzyContains(std::string_view needle, std::string_view text) {
