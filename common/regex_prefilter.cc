@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kMaxExactStrings = 16;
 constexpr std::size_t kMaxClauseStrings = 16;
 constexpr std::size_t kMaxClauses = 3;
+// A literal run is cut into pieces of this length: joining byte by byte
+// without an end would copy quadratically on a long pattern.
+constexpr std::size_t kMaxLiteralBytes = 64;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxRepeatBound = 255;  // TRE's RE_DUP_MAX
 
@@ -40,6 +43,12 @@ std::pair<std::size_t, int> Score(const Clause& clause) {
   std::size_t shortest = static_cast<std::size_t>(-1);
   for (const std::string& s : clause) shortest = std::min(shortest, s.size());
   return {shortest, -static_cast<int>(clause.size())};
+}
+
+std::size_t LongestLength(const std::set<std::string>& strings) {
+  std::size_t longest = 0;
+  for (const std::string& s : strings) longest = std::max(longest, s.size());
+  return longest;
 }
 
 // The clauses a part's matches satisfy; none that an empty match satisfies.
@@ -171,7 +180,8 @@ class PatternReader {
       Info item = Quantified(depth);
       if (failed_) return Info::Unknown();
       if (run.exact_known && item.exact_known &&
-          run.exact.size() * item.exact.size() <= kMaxExactStrings) {
+          run.exact.size() * item.exact.size() <= kMaxExactStrings &&
+          LongestLength(run.exact) < kMaxLiteralBytes) {
         run = Concatenate(run, item);
         continue;
       }

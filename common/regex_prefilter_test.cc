@@ -53,6 +53,15 @@ TEST(RegexPrefilterTest, LiteralsEveryMatchNeeds) {
   }
 }
 
+TEST(RegexPrefilterTest, LongLiteralRunsAreCutIntoPieces) {
+  const std::string pattern(200000, 'a');
+  const RegexPrefilter prefilter(pattern, false);
+  ASSERT_EQ(prefilter.clauses().size(), 1u);
+  EXPECT_EQ(prefilter.clauses()[0], std::vector<std::string>{std::string(64, 'a')});
+  EXPECT_TRUE(prefilter.MayMatch(std::string(64, 'a')));
+  EXPECT_FALSE(prefilter.MayMatch(std::string(63, 'a')));
+}
+
 TEST(RegexPrefilterTest, RejectsOnlyTextsWithoutTheLiterals) {
   const RegexPrefilter plain("(公園|駅前).*散歩", false);
   EXPECT_TRUE(plain.MayMatch("駅前から散歩"));
