@@ -304,6 +304,12 @@ class PatternReader {
       plain_ = false;
       return Info::Unknown();
     }
+    // TRE takes other escaped punctuation as the character itself; the C
+    // library reads "\`" and "\'" as anchors.
+    if (strchr("!\"#%&',-/:;=@_`~", c) != nullptr) {
+      if (c == '`' || c == '\'') plain_ = false;
+      return Literal(c);
+    }
     return GiveUp();
   }
 

@@ -25,6 +25,8 @@ TEST(RegexPrefilterTest, LiteralsEveryMatchNeeds) {
       {"Tom と[0-9]+時に", false, {{"Tom と"}, {"時に"}}},
       {"ab?c", false, {{"abc", "ac"}}},
       {"it was good\\. *$", false, {{"it was good."}}},
+      // Other escaped punctuation is the character itself.
+      {"\\<div\\s+data\\-guid=\\\"?ab", false, {{"data-guid=\"ab", "data-guid=ab"}, {"div"}}},
       {"x(ab)+y", false, {{"ab"}, {"x"}, {"y"}}},
       {"^a.c$", false, {{"a"}, {"c"}}},
       // Case folded; bytes of other characters are not taken.

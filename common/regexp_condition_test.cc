@@ -22,9 +22,9 @@ class PatternMaker {
   std::string Pattern() { return Alternation(0); }
 
   std::string Text() {
-    static const char* const kPieces[] = {"a",  "b",  "A",    "B",    "c",        "公",
-                                          "園", "日", "記",   " ",    "\xE5\x85", ".",
-                                          "\n", "x",  "\xC4", "\xE4", "Ä",        "ä"};
+    static const char* const kPieces[] = {
+        "a",    "b",    "A", "B", "c", "公", "園", "日", "記", " ", "\xE5\x85", ".", "\n", "x",
+        "\xC4", "\xE4", "Ä", "ä", "-", "\"", "'",  "`",  "/",  "=", "_",        "~", ","};
     std::string text;
     const int length = Pick(14);
     for (int i = 0; i < length; ++i) text += kPieces[Pick(std::size(kPieces))];
@@ -56,10 +56,11 @@ class PatternMaker {
 
   std::string Atom(int depth) {
     static const char* const kAtoms[] = {
-        "a",   "b",   "A",           "B",    "c",   "公",    "園",   "日記",        " ",
-        "ab",  "aB",  ".",           "^",    "$",   "[ab]",  "[^a]", "[[:alpha:]]", "[]a]",
-        "\\.", "\\w", "\\b",         "\\<",  "\\t", "(?:a)", "(?i)", "\\(",         "[A-Z]",
-        "\\s", "\\d", "[[:upper:]]", "\xE5", "x",   "\xC4",  "Ä",    "ä",
+        "a",    "b",   "A",           "B",    "c",   "公",    "園",   "日記",        " ",
+        "ab",   "aB",  ".",           "^",    "$",   "[ab]",  "[^a]", "[[:alpha:]]", "[]a]",
+        "\\.",  "\\w", "\\b",         "\\<",  "\\t", "(?:a)", "(?i)", "\\(",         "[A-Z]",
+        "\\s",  "\\d", "[[:upper:]]", "\xE5", "x",   "\xC4",  "Ä",    "ä",           "\\-",
+        "\\\"", "\\'", "\\`",         "\\/",  "\\=", "\\_",   "\\~",  "\\,",
     };
     if (depth < 3 && Pick(5) == 0) return "(" + Alternation(depth + 1) + ")";
     // A back reference only outside every group: TRE's matcher crashes on
