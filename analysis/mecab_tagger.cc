@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "common/case_fold.h"
+#include "analysis/mecab_models.h"
 
 namespace quorvane {
 namespace {
@@ -20,11 +20,6 @@ constexpr std::string_view kDictionaryFiles[] = {"sys.dic", "unk.dic", "char.bin
 bool PathExists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
-}
-
-bool IsUtf8Charset(const char* charset) {
-  if (charset == nullptr) return false;
-  return EqualsIgnoreCase(charset, "utf-8") || EqualsIgnoreCase(charset, "utf8");
 }
 
 }  // namespace
@@ -55,20 +50,11 @@ std::optional<std::vector<std::string>> MecabTaggerArguments(std::string_view ba
 void MecabTaggerDeleter::operator()(MeCab::Tagger* tagger) const { delete tagger; }
 
 MecabTagger CreateMecabTaggerWith(const std::vector<std::string>& arguments) {
-  std::vector<std::string> storage;
-  storage.reserve(arguments.size() + 1);
-  storage.push_back("mecab");
-  storage.insert(storage.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : storage) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  MecabTagger tagger(MeCab::createTagger(static_cast<int>(storage.size()), argv.data()));
-  if (!tagger || tagger->dictionary_info() == nullptr) return nullptr;
-  for (const MeCab::DictionaryInfo* info = tagger->dictionary_info(); info != nullptr;
-       info = info->next) {
-    if (!IsUtf8Charset(info->charset)) return nullptr;
-  }
-  return tagger;
+  std::shared_ptr<MeCab::Model> model = SharedMecabModel(arguments);
+  if (!model) return nullptr;
+  MeCab::Tagger* tagger = model->createTagger();
+  if (tagger == nullptr) return nullptr;
+  return MecabTagger(tagger, MecabTaggerDeleter{std::move(model)});
 }
 
 MecabTagger CreateMecabTagger(std::string_view base_folder) {

@@ -3,7 +3,8 @@
 //
 // There is no long-lived tagger: each analysis makes its own (once per call
 // of a page function, once per database pass of a task), uses it on one
-// thread and lets its owner delete it on every way out.
+// thread and lets its owner delete it on every way out. The dictionaries
+// behind the taggers are loaded once and shared (analysis/mecab_models.h).
 #ifndef VELMORA_ANALYSIS_MECAB_TAGGER_H_
 #define VELMORA_ANALYSIS_MECAB_TAGGER_H_
 
@@ -14,8 +15,9 @@
 #include <vector>
 
 namespace MeCab {
+class Model;
 class Tagger;
-}
+}  // namespace MeCab
 
 namespace quorvane {
 
@@ -35,8 +37,10 @@ MecabPaths MecabPathsUnder(std::string_view base_folder);
 // "matrix.bin", "dicrc" is missing (tested in that order).
 std::optional<std::vector<std::string>> MecabTaggerArguments(std::string_view base_folder);
 
-// Owns a tagger; deleting it ends the life of every node it handed out.
+// Owns a tagger and a share of the model it was made from; deleting it ends
+// the life of every node it handed out, then lets go of the model.
 struct MecabTaggerDeleter {
+  std::shared_ptr<MeCab::Model> model;
   void operator()(MeCab::Tagger* tagger) const;
 };
 using MecabTagger = std::unique_ptr<MeCab::Tagger, MecabTaggerDeleter>;

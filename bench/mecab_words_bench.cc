@@ -1,8 +1,10 @@
 // The page's word functions against the `mecab` command tokenising the same
 // generated diary text (about 200 KB in lines under 8 KB) with the same
 // dictionary, in the same run: words per second. Our side includes the
-// tagger set-up of every call, as the page pays it; the command's side
-// includes its process start and dictionary load.
+// tagger set-up of every call, as the page pays it (the dictionary is loaded
+// by the first call of the process and kept); the command's side includes
+// its process start and dictionary load. Also 314 short texts, one call
+// each, against one command over all of them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "analysis/page_words.h"
 #include "bench/sample_text.h"
@@ -21,6 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kTextBytes = 200 * 1024;
 constexpr std::size_t kMaxLineBytes = 8000;
+constexpr int kShortTexts = 314;
+constexpr std::size_t kShortTextBytes = 400;
 
 // A program folder laid out like the build's, the sample text and how many
 // words the command finds in it; made once.
@@ -28,6 +33,8 @@ struct Fixture {
   std::string base;
   std::string input;
   std::u16string text;
+  std::string short_input;
+  std::vector<std::u16string> short_texts;
   double words = 0;
 
   Fixture() {
@@ -41,6 +48,16 @@ struct Fixture {
     input = base + "input.txt";
     std::ofstream(input, std::ios::binary) << utf8 << "\n";
     text = quorvane::Utf8ToWide(utf8);
+    short_input = base + "short.txt";
+    std::ofstream shorts(short_input, std::ios::binary);
+    for (int i = 0; i < kShortTexts; ++i) {
+      std::string short_text = quorvane::bench::SampleText(7000 + i).Text(kShortTextBytes, 1000);
+      for (char& c : short_text) {
+        if (c == '\n') c = ' ';
+      }
+      shorts << short_text << "\n";
+      short_texts.push_back(quorvane::Utf8ToWide(short_text));
+    }
     FILE* pipe = popen((Command() + " | grep -vc '^EOS$'").c_str(), "r");
     if (pipe != nullptr) {
       char line[64] = {};
@@ -53,10 +70,11 @@ struct Fixture {
     fs::remove_all(base, error);
   }
 
-  std::string Command() const {
-    return "mecab -r '" + base + "MeCab/etc/mecabrc' -d '" + base + "MeCab/dic/ipadic' < '" +
-           input + "'";
+  std::string Command(const std::string& file) const {
+    return "mecab -r '" + base + "MeCab/etc/mecabrc' -d '" + base + "MeCab/dic/ipadic' < '" + file +
+           "'";
   }
+  std::string Command() const { return Command(input); }
 };
 
 const Fixture& GetFixture() {
@@ -95,8 +113,31 @@ void WordList(benchmark::State& state) {
   CountWords(state, fixture);
 }
 
+// Each text its own call, as the page asks for a diary's entries one by one.
+void ShortNounCounts(benchmark::State& state) {
+  const Fixture& fixture = GetFixture();
+  for (auto _ : state) {
+    for (const std::u16string& text : fixture.short_texts) {
+      benchmark::DoNotOptimize(quorvane::GetNounAndAppearCount(text, fixture.base));
+    }
+  }
+}
+
+void ShortCommand(benchmark::State& state) {
+  const Fixture& fixture = GetFixture();
+  const std::string command = fixture.Command(fixture.short_input) + " > /dev/null";
+  for (auto _ : state) {
+    if (system(command.c_str()) != 0) state.SkipWithError("mecab failed");
+  }
+}
+
 BENCHMARK(NounCounts)->Name("nouns/velmora")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Command)->Name("nouns/mecab")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShortNounCounts)
+    ->Name("nouns_texts/velmora")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ShortCommand)->Name("nouns_texts/mecab")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WordList)->Name("words/velmora")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Command)->Name("words/mecab")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/japanese_normalize.h"
-#include "common/regex_matcher.h"
+#include "common/regexp_condition.h"
 #include "common/stored_literal.h"
 #include "common/text_conversion.h"
 
@@ -35,31 +35,31 @@ std::string_view TextArgument(sqlite3_value* value) {
   return {text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
-void DeleteMatcher(void* matcher) { delete static_cast<RegexMatcher*>(matcher); }
+void DeleteCondition(void* condition) { delete static_cast<RegexpCondition*>(condition); }
 
 // The compiled pattern of this call. SQLite keeps it with the statement while
 // the pattern argument is a constant, so a search compiles its pattern once
 // per statement instead of once per row; a pattern that changes from row to
 // row is compiled for each call (SQLite drops aux data of such arguments).
-const RegexMatcher* PatternOf(sqlite3_context* context, const char* pattern, bool ignore_case) {
-  if (auto* kept = static_cast<const RegexMatcher*>(sqlite3_get_auxdata(context, 0))) return kept;
-  auto* matcher = new RegexMatcher();
-  matcher->Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0));
-  // On failure SQLite has already called DeleteMatcher; the lookup then
+const RegexpCondition* PatternOf(sqlite3_context* context, const char* pattern, bool ignore_case) {
+  if (auto* kept = static_cast<const RegexpCondition*>(sqlite3_get_auxdata(context, 0))) {
+    return kept;
+  }
+  // On failure SQLite has already called DeleteCondition; the lookup then
   // gives null and the call ends with no result (an out-of-memory error).
-  sqlite3_set_auxdata(context, 0, matcher, DeleteMatcher);
-  return static_cast<const RegexMatcher*>(sqlite3_get_auxdata(context, 0));
+  sqlite3_set_auxdata(context, 0, new RegexpCondition(pattern, ignore_case), DeleteCondition);
+  return static_cast<const RegexpCondition*>(sqlite3_get_auxdata(context, 0));
 }
 
 void RegexpFunction(sqlite3_context* context, int argc, sqlite3_value** argv, bool ignore_case) {
   if (!AllText(argc, argv)) return;
   const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-  if (pattern == nullptr || text == nullptr) return;
-  const RegexMatcher* matcher = PatternOf(context, pattern, ignore_case);
-  if (matcher == nullptr) return;
+  const std::string_view text = TextArgument(argv[1]);
+  if (pattern == nullptr || text.data() == nullptr) return;
+  const RegexpCondition* condition = PatternOf(context, pattern, ignore_case);
+  if (condition == nullptr) return;
   // An uncompiled pattern matches nothing.
-  sqlite3_result_int(context, matcher->Matches(text) ? 1 : 0);
+  sqlite3_result_int(context, condition->Matches(text) ? 1 : 0);
 }
 
 void Regexp(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -98,9 +98,8 @@ std::vector<FunctionEntry> Functions() {
 }  // namespace
 
 bool RegexpMatches(const char* pattern, const char* text, bool ignore_case) {
-  RegexMatcher matcher;
-  matcher.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0));
-  return matcher.Matches(text);
+  if (pattern == nullptr || text == nullptr) return false;
+  return RegexpCondition(pattern, ignore_case).Matches(text);
 }
 
 bool FuzzyContains(std::string_view needle, std::string_view text) {

@@ -80,6 +80,13 @@ TEST_F(SqlFunctionsTest, RegexpAnchorsCaseAndBadInput) {
       {"REGEXP('a', x'61')", "NULL"},
       // SQLite's operator passes the pattern first.
       {"'abcdef' REGEXP 'c.e'", "1"},
+      // The text ends at its first NUL for the engines.
+      {"REGEXP('abc', 'x' || char(0) || 'abc')", "0"},
+      {"REGEXP('x', 'x' || char(0) || 'abc')", "1"},
+      // TRE's own syntax, which the faster matcher lacks, is TRE's.
+      {"REGEXP('\\d+ days', 'in 12 days')", "1"},
+      {"REGEXP('(?i)ABC', 'xabcx')", "1"},
+      {"REGEXP('a+?b', 'xb')", "0"},
   };
   ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
 }

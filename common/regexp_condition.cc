@@ -1,0 +1,23 @@
+#include "common/regexp_condition.h"
+
+namespace quorvane {
+
+RegexpCondition::RegexpCondition(const std::string& pattern, bool ignore_case)
+    : pattern_(pattern), ignore_case_(ignore_case) {
+  if (!engine_.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) return;
+  prefilter_ = RegexPrefilter(pattern, ignore_case);
+}
+
+bool RegexpCondition::Matches(std::string_view text) const {
+  if (!engine_.compiled() || text.data() == nullptr) return false;
+  // The prefilter looks at every byte, NULs included, so it never rejects
+  // what the engines, stopping at the first NUL, would match.
+  if (!prefilter_.MayMatch(text)) return false;
+  if (prefilter_.plain_syntax() && engine_runs_.fetch_add(1, std::memory_order_relaxed) > 0) {
+    std::call_once(plain_compiled_, [this] { plain_.Compile(pattern_, ignore_case_); });
+    if (plain_.compiled()) return plain_.Matches(text.data());
+  }
+  return engine_.Matches(text.data());
+}
+
+}  // namespace quorvane

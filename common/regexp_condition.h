@@ -1,0 +1,46 @@
+// The yes-or-no answer of the REGEXP and REGEXPi SQL functions for one
+// pattern over many texts: whether the POSIX extended pattern, compiled by
+// TRE byte by byte (ASCII letter case ignored with ignore_case), matches
+// anywhere in a text. A pattern TRE does not compile matches nothing.
+//
+// The answer is TRE's, reached faster: a text lacking a literal every match
+// needs is answered at once (RegexPrefilter), and a pattern of plain syntax
+// is run by the C library's faster matcher, which reads such patterns as TRE
+// does. That matcher is compiled only once a second text reaches an engine:
+// a condition made for one text (a pattern that changes from row to row)
+// does not pay for its compilation.
+#ifndef VELMORA_COMMON_REGEXP_CONDITION_H_
+#define VELMORA_COMMON_REGEXP_CONDITION_H_
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "common/posix_regex.h"
+#include "common/regex_matcher.h"
+#include "common/regex_prefilter.h"
+
+namespace quorvane {
+
+class RegexpCondition {
+ public:
+  RegexpCondition(const std::string& pattern, bool ignore_case);
+
+  // `text` must be followed by a NUL (as SQLite's texts are); the engines
+  // read it up to its first NUL. Safe from several threads at once.
+  bool Matches(std::string_view text) const;
+
+ private:
+  std::string pattern_;
+  bool ignore_case_;
+  RegexMatcher engine_;
+  RegexPrefilter prefilter_;
+  mutable std::atomic<int> engine_runs_{0};
+  mutable std::once_flag plain_compiled_;
+  mutable PosixRegex plain_;
+};
+
+}  // namespace quorvane
+
+#endif  // VELMORA_COMMON_REGEXP_CONDITION_H_
