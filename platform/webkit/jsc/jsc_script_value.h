@@ -37,18 +37,13 @@ class JscScriptValue : public ScriptValue {
 
   std::uint32_t GetArrayLength() const override;
   ScriptValuePtr GetElement(std::uint32_t index) const override;
-  void ReadElements(std::uint32_t length, std::vector<double>* numbers,
-                    std::vector<ScriptValuePtr>* elements) const override;
   ScriptValuePtr GetMember(std::string_view key) const override;
-  bool GetOwnKeys(std::vector<std::string>* keys) const override;
-
-  const void* Identity() const override;
+  std::string ReadCopyText(std::size_t max_values, int max_depth) const override;
 
   JSCValue* get() const { return value_; }
 
  private:
   JSCValue* value_;
-  mutable JSCValue* canonical_ = nullptr;  // the same value as the reading realm holds it
 };
 
 // Makes values in one JSCContext. Holds no reference to the context: it lives
@@ -74,6 +69,12 @@ class JscScriptContext : public ScriptContext {
  private:
   JSCContext* context_;
 };
+
+// Gives a page context the copier that ReadCopyText uses, made from the
+// engine's functions as they are now: call it before any page script runs
+// (where the page's functions are installed). A context never prepared gets
+// one at its first copy.
+void PrepareReading(JSCContext* page);
 
 // Clears an exception left on the context; true when there was one.
 bool ClearPendingException(JSCContext* context);
