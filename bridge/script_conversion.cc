@@ -1,9 +1,11 @@
 #include "bridge/script_conversion.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/json_string_literal.h"
@@ -162,41 +164,162 @@ class CopyTextReader {
   bool cut_ = false;
 };
 
-ScriptValuePtr Make(ScriptContext& context, const PageValue& value, int depth) {
+// Values that JSON carries as they are: no undefined, no number that is not
+// finite, no value already made in the engine. Marks every array or object
+// holding one in `mixed`, so that only those are built piece by piece.
+bool HasJsonForm(const PageValue& value, std::unordered_set<const PageValue*>* mixed) {
+  bool whole = true;
   switch (value.type()) {
     case PageValue::Type::kUndefined:
-      return context.NewUndefined();
-    case PageValue::Type::kNull:
-      return context.NewNull();
-    case PageValue::Type::kBool:
-      return context.NewBool(value.GetBool());
-    case PageValue::Type::kNumber:
-      return context.NewNumber(value.GetDouble());
-    case PageValue::Type::kString:
-      return context.NewString(value.GetString());
     case PageValue::Type::kScript:
-      return value.GetScript() ? value.GetScript() : context.NewUndefined();
+      return false;
+    case PageValue::Type::kNumber:
+      return std::isfinite(value.GetDouble());
+    case PageValue::Type::kArray:
+      for (const PageValue& element : value.GetArray())
+        whole = HasJsonForm(element, mixed) && whole;
+      break;
+    case PageValue::Type::kObject:
+      for (const PageValue::Member& member : value.GetObject()) {
+        // A key holding NUL is left out where members are set one by one.
+        whole = member.first.find('\0') == std::string::npos && whole;
+        whole = HasJsonForm(member.second, mixed) && whole;
+      }
+      break;
+    default:
+      return true;
+  }
+  if (!whole) mixed->insert(&value);
+  return whole;
+}
+
+void AppendKey(std::string_view key, std::string* json) {
+  *json += '"';
+  for (char c : key) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      *json += '\\';
+      *json += c;
+    } else if (byte < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      *json += "\\u00";
+      *json += kHex[byte >> 4];
+      *json += kHex[byte & 0xF];
+    } else {
+      *json += c;
+    }
+  }
+  *json += '"';
+}
+
+// The JSON of a value with a JSON form; nesting beyond the limit is left
+// empty, as Make leaves it.
+void AppendJson(const PageValue& value, int depth, std::string* json) {
+  switch (value.type()) {
+    case PageValue::Type::kNull:
+      *json += "null";
+      break;
+    case PageValue::Type::kBool:
+      *json += value.GetBool() ? "true" : "false";
+      break;
+    case PageValue::Type::kNumber: {
+      char digits[32];
+      auto [end, error] = std::to_chars(digits, digits + sizeof digits, value.GetDouble());
+      json->append(digits, error == std::errc() ? end : digits);
+      break;
+    }
+    case PageValue::Type::kString:
+      AppendJsonStringLiteral(value.GetString(), json);
+      break;
     case PageValue::Type::kArray: {
-      ScriptValuePtr array = context.NewArray();
+      *json += '[';
+      if (depth < kValueTreeMaxDepth) {
+        bool first = true;
+        for (const PageValue& element : value.GetArray()) {
+          if (!first) *json += ',';
+          first = false;
+          AppendJson(element, depth + 1, json);
+        }
+      }
+      *json += ']';
+      break;
+    }
+    case PageValue::Type::kObject: {
+      *json += '{';
+      if (depth < kValueTreeMaxDepth) {
+        bool first = true;
+        for (const PageValue::Member& member : value.GetObject()) {
+          if (!first) *json += ',';
+          first = false;
+          AppendKey(member.first, json);
+          *json += ':';
+          AppendJson(member.second, depth + 1, json);
+        }
+      }
+      *json += '}';
+      break;
+    }
+    case PageValue::Type::kUndefined:
+    case PageValue::Type::kScript:
+      *json += "null";  // never: such values have no JSON form
+      break;
+  }
+}
+
+// Makes the script value of `value`: an array or object with a JSON form in
+// one step by the engine's JSON reader, at the engine's speed; one holding
+// values JSON has no form for piece by piece, its parts again in one step
+// where they can be.
+class ScriptMaker {
+ public:
+  ScriptMaker(ScriptContext& context, const PageValue& value) : context_(context) {
+    HasJsonForm(value, &mixed_);
+  }
+
+  ScriptValuePtr Make(const PageValue& value, int depth) {
+    switch (value.type()) {
+      case PageValue::Type::kUndefined:
+        return context_.NewUndefined();
+      case PageValue::Type::kNull:
+        return context_.NewNull();
+      case PageValue::Type::kBool:
+        return context_.NewBool(value.GetBool());
+      case PageValue::Type::kNumber:
+        return context_.NewNumber(value.GetDouble());
+      case PageValue::Type::kString:
+        return context_.NewString(value.GetString());
+      case PageValue::Type::kScript:
+        return value.GetScript() ? value.GetScript() : context_.NewUndefined();
+      case PageValue::Type::kArray:
+      case PageValue::Type::kObject:
+        break;
+    }
+    if (mixed_.count(&value) == 0) {
+      std::string json;
+      AppendJson(value, depth, &json);
+      if (ScriptValuePtr made = context_.NewFromJson(json)) return made;
+    }
+    if (value.IsArray()) {
+      ScriptValuePtr array = context_.NewArray();
       if (depth >= kValueTreeMaxDepth) return array;
       const PageValue::Array& elements = value.GetArray();
       for (std::size_t i = 0; i < elements.size(); ++i) {
-        context.SetElement(*array, static_cast<std::uint32_t>(i),
-                           *Make(context, elements[i], depth + 1));
+        context_.SetElement(*array, static_cast<std::uint32_t>(i), *Make(elements[i], depth + 1));
       }
       return array;
     }
-    case PageValue::Type::kObject: {
-      ScriptValuePtr object = context.NewObject();
-      if (depth >= kValueTreeMaxDepth) return object;
-      for (const PageValue::Member& member : value.GetObject()) {
-        context.SetMember(*object, member.first, *Make(context, member.second, depth + 1));
-      }
-      return object;
+    ScriptValuePtr object = context_.NewObject();
+    if (depth >= kValueTreeMaxDepth) return object;
+    for (const PageValue::Member& member : value.GetObject()) {
+      context_.SetMember(*object, member.first, *Make(member.second, depth + 1));
     }
+    return object;
   }
-  return context.NewUndefined();
-}
+
+ private:
+  ScriptContext& context_;
+  std::unordered_set<const PageValue*> mixed_;
+};
 
 }  // namespace
 
@@ -209,7 +332,7 @@ PageValue ReadScriptValue(const ScriptValue& value, bool* cut, std::size_t max_v
 }
 
 ScriptValuePtr MakeScriptValue(ScriptContext& context, const PageValue& value) {
-  return Make(context, value, 0);
+  return ScriptMaker(context, value).Make(value, 0);
 }
 
 }  // namespace quorvane

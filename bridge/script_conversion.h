@@ -32,7 +32,8 @@ PageValue ReadScriptValue(const ScriptValue& value, bool* cut = nullptr,
 
 // Makes the script value of `value` in `context`: arrays and plain objects
 // with data properties in the copy's order; a value that already is a script
-// value is handed back as it is.
+// value is handed back as it is. Arrays and objects that JSON can carry
+// whole are made in one step by the engine's JSON reader.
 ScriptValuePtr MakeScriptValue(ScriptContext& context, const PageValue& value);
 
 }  // namespace quorvane

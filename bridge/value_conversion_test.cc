@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <cmath>
 #include <string>
 
 #include "bridge/script_conversion.h"
@@ -184,6 +185,43 @@ TEST_F(ValueConversionTest, EveryKindOfValue) {
   bool cut = false;
   ToTree("globalThis.self = globalThis; globalThis", &cut);
   EXPECT_TRUE(cut);
+}
+
+// Results are made by the engine's JSON reader where JSON carries them, piece
+// by piece where it does not; the page sees the same either way.
+TEST_F(ValueConversionTest, ResultsReachThePageWhole) {
+  context_.Evaluate(
+      "var setterRuns = 0;"
+      "Object.defineProperty(Object.prototype, 'word', {set(v) { ++setterRuns; }, configurable: true});"
+      "Object.defineProperty(Array.prototype, '0', {set(v) { ++setterRuns; }, configurable: true});");
+  PageValue words = PageValue::NewArray();
+  for (int i = 0; i < 3; ++i) {
+    words.Append(PageValue::NewObject({{"word", PageValue::String(u"\u72ac\"\\\n")},
+                                       {"partOfSpeech", PageValue::String(std::u16string(u"a\0b\xD800", 4))}}));
+  }
+  PageValue mixed = PageValue::NewObject({
+      {"words", words},
+      {"2", PageValue::Number(-0.0)},
+      {"1", PageValue::Number(1e21)},
+      {"__proto__", PageValue::Int(7)},
+      {"nan", PageValue::Number(std::nan(""))},
+      {"missing", PageValue()},
+      {std::string("a\0b", 3), PageValue::Int(1)},
+      {"deep", PageValue::NewArray({PageValue::NewArray({PageValue::Null(), PageValue::Bool(true)})})},
+  });
+  for (const PageValue* value : {&words, &mixed}) {
+    ScriptValuePtr made = MakeScriptValue(context_.script_context(), *value);
+    jsc_context_set_value(context_.get(), "made", static_cast<JscScriptValue&>(*made).get());
+    EXPECT_EQ(context_.Evaluate("String(setterRuns)"), "0");
+  }
+  EXPECT_EQ(context_.Evaluate("JSON.stringify(Object.keys(made))"),
+            R"(["1","2","words","__proto__","nan","missing","deep"])");
+  EXPECT_EQ(context_.Evaluate("Object.is(made[2], -0) && made[1] === 1e21 && made.__proto__ === 7 &&"
+                              "Number.isNaN(made.nan) && 'missing' in made && made.missing === undefined"),
+            "true");
+  EXPECT_EQ(context_.Evaluate("JSON.stringify(made.words[2]) + made.words[2].partOfSpeech.length"),
+            R"({"word":"犬\"\\\n","partOfSpeech":"a\u0000b\ud800"}4)");
+  EXPECT_EQ(context_.Evaluate("JSON.stringify(made.deep)"), "[[null,true]]");
 }
 
 TEST_F(ValueConversionTest, ListsLongerThanTheBudgetAreCutBeforeAnyElementIsRead) {

@@ -102,6 +102,10 @@ class ScriptContext {
   virtual ScriptValuePtr NewArray() = 0;
   // A plain object: no accessors, no interceptors.
   virtual ScriptValuePtr NewObject() = 0;
+  // The value the engine's own JSON reader makes of `json` in one step (no
+  // function the page can replace takes part): arrays and plain objects with
+  // data properties, keys in the text's order. Null when `json` is not JSON.
+  virtual ScriptValuePtr NewFromJson(const std::string& json) = 0;
 
   // Defines a plain data property (writable, enumerable, configurable), so no
   // setter of a prototype runs.

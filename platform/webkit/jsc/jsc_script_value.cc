@@ -309,6 +309,15 @@ ScriptValuePtr JscScriptContext::NewObject() {
   return JscScriptValue::Adopt(jsc_value_new_object(context_, nullptr, nullptr));
 }
 
+ScriptValuePtr JscScriptContext::NewFromJson(const std::string& json) {
+  JSCValue* value = jsc_value_new_from_json(context_, json.c_str());
+  if (ClearPendingException(context_) || value == nullptr || jsc_value_is_undefined(value)) {
+    if (value != nullptr) g_object_unref(value);
+    return nullptr;
+  }
+  return JscScriptValue::Adopt(value);
+}
+
 void JscScriptContext::SetElement(ScriptValue& array, std::uint32_t index,
                                   const ScriptValue& value) {
   std::string name = std::to_string(index);

@@ -59,6 +59,7 @@ class JscScriptContext : public ScriptContext {
   ScriptValuePtr NewString(std::u16string_view value) override;
   ScriptValuePtr NewArray() override;
   ScriptValuePtr NewObject() override;
+  ScriptValuePtr NewFromJson(const std::string& json) override;
 
   void SetElement(ScriptValue& array, std::uint32_t index, const ScriptValue& value) override;
   void SetMember(ScriptValue& object, std::string_view key, const ScriptValue& value) override;
