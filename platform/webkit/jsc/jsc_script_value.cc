@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "common/json_string_literal.h"
 #include "common/text_conversion.h"
