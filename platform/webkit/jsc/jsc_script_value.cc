@@ -54,6 +54,10 @@ constexpr char kCopierSource[] = R"js((function () {
   var typedLength = method(describe(Object.getPrototypeOf(Int8Array.prototype), 'length').get);
   var Table = Map, tableGet = method(Map.prototype.get), tableSet = method(Map.prototype.set);
   var tableHas = method(Map.prototype.has), tableDelete = method(Map.prototype.delete);
+  var join = method(Array.prototype.join);
+  // A list for the parts of one text: without a prototype, so that no
+  // setter the page put on Array.prototype runs as it fills.
+  function pieces() { return setPrototypeOf([], null); }
 
   // The own enumerable keys, in a list without prototype; null when there
   // would be more than `max`.
@@ -109,25 +113,26 @@ constexpr char kCopierSource[] = R"js((function () {
       try { n = array.length; } catch (e) {}
       if (typeof n !== 'number' || !(n >= 0 && n <= 4294967295 && n % 1 === 0)) n = 0;
       if (n > left) { cut = true; return 'x'; }
-      var text = '[';
+      var parts = pieces();
       for (var i = 0; i < n; i++) {
         var element;
         try { element = array[i]; } catch (e) { element = undefined; }
-        text += (i === 0 ? '' : ',') + read(element, depth + 1);
+        parts[i] = read(element, depth + 1);
       }
-      return text + ']';
+      return '[' + join(parts, ',') + ']';
     }
     function readMembers(object, depth) {
       var keys = null;
       try { keys = ownKeys(object, left); } catch (e) {}
       if (keys === null) { cut = true; return 'x'; }
-      var text = '{' + stringify(keys);
+      var parts = pieces();
+      parts[0] = stringify(keys);
       for (var i = 0; i < keys.length; i++) {
         var member;
         try { member = object[keys[i]]; } catch (e) { member = undefined; }
-        text += ',' + read(member, depth + 1);
+        parts[i + 1] = read(member, depth + 1);
       }
-      return text + '}';
+      return '{' + join(parts, ',') + '}';
     }
     try {
       var text = read(value, 0);
