@@ -2,12 +2,15 @@
 //
 // Reading follows the page's own view of a value: an array element by element
 // (holes read as undefined), any other object, functions included, by its own
-// enumerable keys. Reading never ends the process: nesting deeper than
-// kValueTreeMaxDepth, an object met again inside itself, anything past a
-// budget of values, an array longer than the budget left (known before any
-// element is read) and an object whose keys cannot be read whole (see
-// ScriptValue::GetOwnKeys) read as undefined and mark the copy as cut. Time
-// is linear in the values copied.
+// enumerable keys; the engine copies it in one pass (ScriptValue::
+// ReadCopyText). Reading never ends the process: nesting deeper than
+// kValueTreeMaxDepth, an object met again inside itself, an array longer than
+// the budget left (known before any element is read) and an object whose keys
+// cannot be read whole (a key holding NUL or a lone surrogate, an enumeration
+// that throws) read as undefined and mark the copy as cut. An object met again
+// elsewhere is read once and its copy repeated, each repeat counted whole
+// against a budget of values; a copy that would pass the budget reads as
+// undefined whole, also marked cut. Time is linear in the values copied.
 #ifndef VELMORA_BRIDGE_SCRIPT_CONVERSION_H_
 #define VELMORA_BRIDGE_SCRIPT_CONVERSION_H_
 
@@ -29,7 +32,8 @@ PageValue ReadScriptValue(const ScriptValue& value, bool* cut = nullptr,
 
 // Makes the script value of `value` in `context`: arrays and plain objects
 // with data properties in the copy's order; a value that already is a script
-// value is handed back as it is.
+// value is handed back as it is. Arrays and objects that JSON can carry
+// whole are made in one step by the engine's JSON reader.
 ScriptValuePtr MakeScriptValue(ScriptContext& context, const PageValue& value);
 
 }  // namespace quorvane

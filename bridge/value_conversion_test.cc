@@ -1,8 +1,9 @@
 // Page values to and from the script engine and the value tree, on real
 // JavaScript values.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
+#include <cmath>
 #include <string>
 
 #include "bridge/script_conversion.h"
@@ -100,15 +101,127 @@ TEST_F(ValueConversionTest, SelfReferenceEndsTheCopy) {
 
 TEST_F(ValueConversionTest, SharedStructureStopsAtTheBudget) {
   // Each level holds the one below twice: 2^40 values if copied naively.
-  ScriptValuePtr shared = context_.EvaluateValue("var x = [1]; for (var i = 0; i < 40; i++) x = [x, x]; x");
+  ScriptValuePtr shared =
+      context_.EvaluateValue("var x = [1]; for (var i = 0; i < 40; i++) x = [x, x]; x");
   bool cut = false;
   PageValue copy = ReadScriptValue(*shared, &cut, 1000);
   EXPECT_TRUE(cut);
-  EXPECT_TRUE(copy.IsArray());
+  // A copy past the budget is left out whole.
+  EXPECT_TRUE(copy.IsUndefined());
   // Shared but not circular structure within the budget is copied whole.
   cut = false;
-  ReadScriptValue(*context_.EvaluateValue("var y = [1]; for (var i = 0; i < 5; i++) y = [y, y]; y"), &cut, 1000);
+  ReadScriptValue(*context_.EvaluateValue("var y = [1]; for (var i = 0; i < 5; i++) y = [y, y]; y"),
+                  &cut, 1000);
   EXPECT_FALSE(cut);
+}
+
+TEST_F(ValueConversionTest, AnObjectSharedAtEveryLevelIsReadOnceAndRefusedByItsCopysSize) {
+  // 65 arrays, each holding the next twice (2^64 paths), every element behind
+  // a getter that counts its runs.
+  ScriptValuePtr shared = context_.EvaluateValue(
+      "var visits = 0, level = [1];"
+      "function above(below) {"
+      "  var next = [];"
+      "  for (var k = 0; k < 2; k++) Object.defineProperty(next, k, {get() { ++visits; return "
+      "below; }, enumerable: true});"
+      "  return next;"
+      "}"
+      "for (var i = 0; i < 64; i++) level = above(level);"
+      "level");
+  bool cut = false;
+  EXPECT_TRUE(ReadScriptValue(*shared, &cut).IsUndefined());
+  EXPECT_TRUE(cut);
+  // Each level's two elements are read at most once; the copy a level would
+  // make is counted against the budget without being read again, and the
+  // read stops where the count passes the budget.
+  EXPECT_LE(std::stoi(context_.Evaluate("String(visits)")), 128);
+
+  // Shared within the budget: copied whole, each shared object read once.
+  cut = false;
+  ValueTree tree = ToTree(
+      "var reads = 0, leaf = {get n() { return ++reads; }}; [leaf, {a: leaf}, [leaf]]", &cut);
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(tree, ValueTree::parse(R"([{"n": 1}, {"a": {"n": 1}}, [{"n": 1}]])"));
+}
+
+// Every kind of value the engine has reads as a copy or as missing, never
+// more than the budget.
+TEST_F(ValueConversionTest, EveryKindOfValue) {
+  struct Case {
+    const char* source;
+    const char* tree;  // JSON of the copy
+    bool cut;
+  };
+  const Case cases[] = {
+      {"[Symbol('s'), 10n ** 30n, undefined, null]", "[null, null, null, null]", false},
+      {"({s: Symbol('s'), b: 5n})", R"({"s": null, "b": null})", false},
+      {"var f = function named() {}; f.own = 1; f", R"({"own": 1})", false},
+      {"[() => 1, class A {}]", "[{}, {}]", false},
+      {"new Proxy({a: 1, b: [2]}, {})", R"({"a": 1, "b": [2]})", false},
+      // An array behind a proxy is an array, as Array.isArray says.
+      {"new Proxy([1, 2], {})", "[1, 2]", false},
+      {"new Proxy({a: 1}, {get(t, k) { return k === 'a' ? 'trapped' : undefined; }})",
+       R"({"a": "trapped"})", false},
+      {"var p = Proxy.revocable({a: 1}, {}); p.revoke(); [p.proxy]", "[null]", true},
+      {"[new Proxy({}, {ownKeys() { throw new Error('no'); }})]", "[null]", true},
+      {"new Uint8Array([1, 2, 3])", R"({"0": 1, "1": 2, "2": 3})", false},
+      {"[new Uint8Array(1 << 25)]", "[null]", true},
+      {"[new Float64Array(new ArrayBuffer(8 << 22))]", "[null]", true},
+      {"[new DataView(new ArrayBuffer(8))]", "[{}]", false},
+      {"new String('ab')", R"({"0": "a", "1": "b"})", false},
+      {"[new String('x'.repeat(1 << 22))]", "[null]", true},
+      {"[new Date(0), /x/g, new Map([[1, 2]]), new Set([1]), Promise.resolve(1), new WeakMap()]",
+       "[{}, {}, {}, {}, {}, {}]", false},
+      {"({get a() { throw new Error('no'); }, b: 2})", R"({"a": null, "b": 2})", false},
+  };
+  for (const Case& c : cases) {
+    bool cut = false;
+    ValueTree tree = ToTree(c.source, &cut);
+    EXPECT_EQ(tree, ValueTree::parse(c.tree)) << c.source;
+    EXPECT_EQ(cut, c.cut) << c.source;
+    EXPECT_EQ(jsc_context_get_exception(context_.get()), nullptr) << c.source;
+  }
+  // The global object: read by its own keys, stopped where it holds itself.
+  bool cut = false;
+  ToTree("globalThis.self = globalThis; globalThis", &cut);
+  EXPECT_TRUE(cut);
+}
+
+// Results are made by the engine's JSON reader where JSON carries them, piece
+// by piece where it does not; the page sees the same either way.
+TEST_F(ValueConversionTest, ResultsReachThePageWhole) {
+  context_.Evaluate(
+      "var setterRuns = 0;"
+      "Object.defineProperty(Object.prototype, 'word', {set(v) { ++setterRuns; }, configurable: true});"
+      "Object.defineProperty(Array.prototype, '0', {set(v) { ++setterRuns; }, configurable: true});");
+  PageValue words = PageValue::NewArray();
+  for (int i = 0; i < 3; ++i) {
+    words.Append(PageValue::NewObject({{"word", PageValue::String(u"\u72ac\"\\\n")},
+                                       {"partOfSpeech", PageValue::String(std::u16string(u"a\0b\xD800", 4))}}));
+  }
+  PageValue mixed = PageValue::NewObject({
+      {"words", words},
+      {"2", PageValue::Number(-0.0)},
+      {"1", PageValue::Number(1e21)},
+      {"__proto__", PageValue::Int(7)},
+      {"nan", PageValue::Number(std::nan(""))},
+      {"missing", PageValue()},
+      {std::string("a\0b", 3), PageValue::Int(1)},
+      {"deep", PageValue::NewArray({PageValue::NewArray({PageValue::Null(), PageValue::Bool(true)})})},
+  });
+  for (const PageValue* value : {&words, &mixed}) {
+    ScriptValuePtr made = MakeScriptValue(context_.script_context(), *value);
+    jsc_context_set_value(context_.get(), "made", static_cast<JscScriptValue&>(*made).get());
+    EXPECT_EQ(context_.Evaluate("String(setterRuns)"), "0");
+  }
+  EXPECT_EQ(context_.Evaluate("JSON.stringify(Object.keys(made))"),
+            R"(["1","2","words","__proto__","nan","missing","deep"])");
+  EXPECT_EQ(context_.Evaluate("Object.is(made[2], -0) && made[1] === 1e21 && made.__proto__ === 7 &&"
+                              "Number.isNaN(made.nan) && 'missing' in made && made.missing === undefined"),
+            "true");
+  EXPECT_EQ(context_.Evaluate("JSON.stringify(made.words[2]) + made.words[2].partOfSpeech.length"),
+            R"({"word":"犬\"\\\n","partOfSpeech":"a\u0000b\ud800"}4)");
+  EXPECT_EQ(context_.Evaluate("JSON.stringify(made.deep)"), "[[null,true]]");
 }
 
 TEST_F(ValueConversionTest, ListsLongerThanTheBudgetAreCutBeforeAnyElementIsRead) {
@@ -152,7 +265,8 @@ TEST_F(ValueConversionTest, KeysThePageCannotHaveChangedAndKeysThatCannotBeCarri
       "Object.defineProperty(Array.prototype, '0', {get() { return 'forged'; }});"
       "o");
   EXPECT_EQ(tree, ValueTree::parse(R"({"a": 1, "b": [2]})"));
-  const char* uncarried[] = {"({'a\\0b': 1, ok: 3})", "({'\\uD800': 2, ok: 3})", "[{ok: 1}, {'\\uDFFF': 1}]"};
+  const char* uncarried[] = {"({'a\\0b': 1, ok: 3})", "({'\\uD800': 2, ok: 3})",
+                             "[{ok: 1}, {'\\uDFFF': 1}]"};
   for (const char* source : uncarried) {
     bool cut = false;
     ReadScriptValue(*context_.EvaluateValue(source), &cut);

@@ -66,24 +66,27 @@ class ScriptValue {
   // or one whose getter threw, reads as undefined.
   virtual std::uint32_t GetArrayLength() const = 0;
   virtual ScriptValuePtr GetElement(std::uint32_t index) const = 0;
-  // Reads elements 0 to length-1 of an array in one pass, each once (as
-  // GetElement would: a getter runs, one that throws reads as undefined).
-  // When every element is a number they come as `numbers` only; otherwise
-  // `elements` holds them all.
-  virtual void ReadElements(std::uint32_t length, std::vector<double>* numbers,
-                            std::vector<ScriptValuePtr>* elements) const = 0;
   virtual ScriptValuePtr GetMember(std::string_view key) const = 0;
-  // The object's own enumerable string keys in the engine's order (integer
-  // keys ascending, then insertion order), as UTF-8; never inherited ones.
-  // They come from the engine itself, whatever the page did to its own
-  // globals. False, with no keys, when the enumeration throws or a key
-  // cannot be carried (it holds NUL or a lone surrogate): such an object
-  // cannot be read whole.
-  virtual bool GetOwnKeys(std::vector<std::string>* keys) const = 0;
-
-  // Equal for two handles of the same engine value while both are alive;
-  // lets converters stop at an object that contains itself.
-  virtual const void* Identity() const = 0;
+  // The whole value copied by the engine in one pass, as the page sees it,
+  // read where the page reads it (the browser's own objects included) and
+  // by functions no page script can change. The copy text:
+  //   u undefined (also symbols and big integers), n null, t true, f false,
+  //   a number as the engine writes it ("NaN", "Infinity", "-0", "1e+21"),
+  //   a string as a JSON string literal (lone surrogates escaped),
+  //   [v,v,...] an array element by element (holes read undefined),
+  //   {["key",...],v,v,...} any other object, functions included, by its own
+  //     enumerable string keys in the engine's order, then their values
+  //     (fewer values than keys when the budget ran out),
+  //   x a part left out: nested deeper than `max_depth`, an object met again
+  //     inside itself, an array longer or an object with more keys than the
+  //     values left (known before any is read), or keys that could not be
+  //     read.
+  // The whole text starts with "x" when anything was left out, else "-".
+  // Each value counts once against `max_values`, also where an object met
+  // again repeats its copy (which is not read again); a copy that would
+  // pass `max_values` is left out whole ("xx"). A getter or proxy trap that
+  // throws reads as undefined.
+  virtual std::string ReadCopyText(std::size_t max_values, int max_depth) const = 0;
 };
 
 // Makes new values in the context of the current call.
@@ -99,6 +102,10 @@ class ScriptContext {
   virtual ScriptValuePtr NewArray() = 0;
   // A plain object: no accessors, no interceptors.
   virtual ScriptValuePtr NewObject() = 0;
+  // The value the engine's own JSON reader makes of `json` in one step (no
+  // function the page can replace takes part): arrays and plain objects with
+  // data properties, keys in the text's order. Null when `json` is not JSON.
+  virtual ScriptValuePtr NewFromJson(const std::string& json) = 0;
 
   // Defines a plain data property (writable, enumerable, configurable), so no
   // setter of a prototype runs.

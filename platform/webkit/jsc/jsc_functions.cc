@@ -29,7 +29,8 @@ JSCValue* CallBinding(GPtrArray* arguments, gpointer data) {
     }
     JscScriptContext script_context(context);
     ScriptValuePtr value = binding->target->Call(binding->index, script_context, values);
-    if (value) result = static_cast<JSCValue*>(g_object_ref(static_cast<JscScriptValue&>(*value).get()));
+    if (value)
+      result = static_cast<JSCValue*>(g_object_ref(static_cast<JscScriptValue&>(*value).get()));
   } catch (...) {
     // Failures towards the page are values: fall through to undefined.
   }
@@ -43,14 +44,15 @@ JSCValue* CallBinding(GPtrArray* arguments, gpointer data) {
 void DefineScriptFunctions(JSCContext* context, const std::vector<std::string_view>& names,
                            std::shared_ptr<ScriptFunctionTarget> target) {
   if (context == nullptr || !target) return;
+  PrepareReading(context);
   JSCValue* global = jsc_context_get_global_object(context);
-  constexpr auto kReadOnly =
-      static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE | JSC_VALUE_PROPERTY_ENUMERABLE);
+  constexpr auto kReadOnly = static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE |
+                                                                JSC_VALUE_PROPERTY_ENUMERABLE);
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string name(names[i]);
     auto* binding = new FunctionBinding{target, i};
-    JSCValue* function = jsc_value_new_function_variadic(context, name.c_str(), G_CALLBACK(CallBinding), binding,
-                                                         DestroyBinding, JSC_TYPE_VALUE);
+    JSCValue* function = jsc_value_new_function_variadic(
+        context, name.c_str(), G_CALLBACK(CallBinding), binding, DestroyBinding, JSC_TYPE_VALUE);
     jsc_value_object_define_property_data(global, name.c_str(), kReadOnly, function);
     g_object_unref(function);
   }

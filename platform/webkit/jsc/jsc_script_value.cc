@@ -1,114 +1,17 @@
 #include "platform/webkit/jsc/jsc_script_value.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-#include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "common/json_string_literal.h"
 #include "common/text_conversion.h"
-#include "common/value_tree.h"
 
 namespace quorvane {
 namespace {
 
 constexpr auto kDataPropertyFlags = static_cast<JSCValuePropertyFlags>(
     JSC_VALUE_PROPERTY_CONFIGURABLE | JSC_VALUE_PROPERTY_ENUMERABLE | JSC_VALUE_PROPERTY_WRITABLE);
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Decodes the JSON string literal that the engine writes for a string. The
-// engine's own UTF-8 form stops at a lone surrogate; its JSON form escapes
-// lone surrogates and control characters, so every UTF-16 unit survives.
-std::u16string DecodeJsonStringLiteral(std::string_view json) {
-  std::u16string text;
-  if (json.size() < 2 || json.front() != '"' || json.back() != '"') return text;
-  json = json.substr(1, json.size() - 2);
-  text.reserve(json.size());
-  std::size_t run_start = 0;
-  std::size_t i = 0;
-  auto flush_run = [&](std::size_t end) {
-    if (end > run_start) text += Utf8ToWide(json.substr(run_start, end - run_start));
-  };
-  while (i < json.size()) {
-    if (json[i] != '\\') {
-      ++i;
-      continue;
-    }
-    flush_run(i);
-    if (i + 1 >= json.size()) break;
-    char escape = json[i + 1];
-    i += 2;
-    switch (escape) {
-      case 'b': text += u'\b'; break;
-      case 'f': text += u'\f'; break;
-      case 'n': text += u'\n'; break;
-      case 'r': text += u'\r'; break;
-      case 't': text += u'\t'; break;
-      case 'u': {
-        if (i + 4 > json.size()) {
-          i = json.size();
-          break;
-        }
-        int unit = 0;
-        for (int k = 0; k < 4; ++k) {
-          int digit = HexDigit(json[i + k]);
-          unit = unit * 16 + (digit < 0 ? 0 : digit);
-        }
-        text += static_cast<char16_t>(unit);
-        i += 4;
-        break;
-      }
-      default: text += static_cast<char16_t>(static_cast<unsigned char>(escape)); break;
-    }
-    run_start = i;
-  }
-  flush_run(json.size());
-  return text;
-}
-
-bool HasLoneSurrogate(std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        ++i;
-        continue;
-      }
-      return true;
-    }
-    if (unit >= 0xDC00 && unit <= 0xDFFF) return true;
-  }
-  return false;
-}
-
-// A JSON string literal that escapes every unit outside printable ASCII, for
-// texts the engine's UTF-8 entry point cannot carry (lone surrogates).
-std::string EncodeJsonStringLiteral(std::u16string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string json;
-  json.reserve(text.size() * 6 + 2);
-  json += '"';
-  for (char16_t unit : text) {
-    if (unit >= 0x20 && unit < 0x7F && unit != u'"' && unit != u'\\') {
-      json += static_cast<char>(unit);
-    } else {
-      json += "\\u";
-      json += kHex[(unit >> 12) & 0xF];
-      json += kHex[(unit >> 8) & 0xF];
-      json += kHex[(unit >> 4) & 0xF];
-      json += kHex[unit & 0xF];
-    }
-  }
-  json += '"';
-  return json;
-}
 
 ScriptValuePtr UndefinedIn(JSCContext* context) {
   return JscScriptValue::Adopt(jsc_value_new_undefined(context));
@@ -126,94 +29,165 @@ ScriptValuePtr AdoptRead(JSCContext* context, JSCValue* value) {
 
 JSCValue* Raw(const ScriptValue& value) { return static_cast<const JscScriptValue&>(value).get(); }
 
-// Functions from a realm of their own in the page's engine, where no page
-// script has ever run, so no page can change what they do. Kept on the page
-// context's wrapper; they hold nothing of the page.
-constexpr char kPristineKey[] = "velmora-pristine";
+// The copier of a page context: made in the page's own world when its
+// functions are installed, before any page script runs, from the engine's
+// functions as they are then. It calls only what it took then, so nothing
+// the page changes later reaches it; and it reads the page's values where
+// the page itself does, which the browser's objects (windows, documents,
+// locations) require: read from another realm or script world, their
+// bindings take that world for the page's and follow pointers it lacks.
+//
+// It walks a value once, at the engine's speed, into the copy text that
+// ScriptValue::ReadCopyText describes. An object met again after its copy
+// was made is not read again: its text is repeated and its values counted
+// again against the budget. A copy that would pass the budget stops at once
+// and is left out whole, so a structure shared at every level costs no more
+// than its distinct objects. Typed arrays and string objects, whose index keys
+// cost the page nothing to make, have their length asked before their keys.
+constexpr char kCopierSource[] = R"js((function () {
+  'use strict';
+  var call = Function.prototype.call, bind = Function.prototype.bind;
+  function method(f) { return call.apply(bind, [call, f]); }
+  var keysOf = Object.keys, isArray = Array.isArray, stringify = JSON.stringify;
+  var describe = Object.getOwnPropertyDescriptor, setPrototypeOf = Object.setPrototypeOf;
+  var isView = ArrayBuffer.isView;
+  var typedLength = method(describe(Object.getPrototypeOf(Int8Array.prototype), 'length').get);
+  var Table = Map, tableGet = method(Map.prototype.get), tableSet = method(Map.prototype.set);
+  var tableHas = method(Map.prototype.has), tableDelete = method(Map.prototype.delete);
+  var join = method(Array.prototype.join);
+  // A list for the parts of one text: without a prototype, so that no
+  // setter the page put on Array.prototype runs as it fills.
+  function pieces() { return setPrototypeOf([], null); }
 
-// The object's own enumerable string keys as one JSON text (one call instead
-// of one per key).
-constexpr char kOwnKeysSource[] = "(function (object) { return JSON.stringify(Object.keys(object)); })";
-
-// The first n elements, each read once: a Float64Array when all are numbers
-// (handed over as one block), else a plain array of them.
-constexpr char kElementsSource[] =
-    "(function (array, n) {"
-    "  var values = new Array(n), numbers = new Float64Array(n), all = true;"
-    "  for (var i = 0; i < n; i++) {"
-    "    var value;"
-    "    try { value = array[i]; } catch (e) { value = undefined; }"
-    "    values[i] = value;"
-    "    if (typeof value === 'number') numbers[i] = value; else all = false;"
-    "  }"
-    "  return all ? numbers : values;"
-    "})";
-
-// The same object read through different contexts has different wrappers:
-// values met while reading are all taken into the realm, where one object
-// has one wrapper, so that an object met again inside itself is known.
-constexpr char kIdentitySource[] = "(function (value) { return value; })";
-
-struct PristineFunctions {
-  JSCContext* realm = nullptr;  // kept alive by the functions
-  JSCValue* own_keys = nullptr;
-  JSCValue* elements = nullptr;
-  JSCValue* identity = nullptr;
-};
-
-// The realm's own pointer to its functions, owned by the page context.
-constexpr char kRealmKey[] = "velmora-pristine-realm";
-
-void FreePristine(gpointer data) {
-  auto* functions = static_cast<PristineFunctions*>(data);
-  if (functions->realm != nullptr) g_object_set_data(G_OBJECT(functions->realm), kRealmKey, nullptr);
-  for (JSCValue* function : {functions->own_keys, functions->elements, functions->identity}) {
-    if (function != nullptr) g_object_unref(function);
+  // The own enumerable keys, in a list without prototype; null when there
+  // would be more than `max`.
+  function ownKeys(object, max) {
+    if (isView(object)) {
+      var count = 0;
+      try { count = typedLength(object); } catch (e) {}
+      if (count > max) return null;
+    } else {
+      var length = describe(object, 'length');
+      if (length && !length.enumerable && typeof length.value === 'number' && length.value > max) return null;
+    }
+    var keys = keysOf(object);
+    if (keys.length > max) return null;
+    setPrototypeOf(keys, null);
+    return keys;
   }
-  delete functions;
-}
 
-JSCValue* PristineFunction(JSCContext* realm, const char* source) {
-  JSCValue* function = jsc_context_evaluate(realm, source, -1);
-  if (function != nullptr && jsc_value_is_function(function)) return function;
-  if (function != nullptr) g_object_unref(function);
+  // Thrown when the copy would pass its budget: nothing of it is kept.
+  var tooLarge = {};
+
+  return function (value, budget, maxDepth) {
+    var left = budget, cut = false, copied = new Table(), ancestors = new Table();
+    function read(v, depth) {
+      if (left === 0) throw tooLarge;
+      left--;
+      switch (typeof v) {
+        case 'string': return stringify(v);
+        case 'number': return v === 0 && 1 / v < 0 ? '-0' : '' + v;
+        case 'boolean': return v ? 't' : 'f';
+        case 'object': if (v === null) return 'n'; break;
+        case 'function': break;
+        default: return 'u';
+      }
+      var seen = tableGet(copied, v);
+      if (seen !== undefined) {
+        if (seen.values - 1 > left) throw tooLarge;
+        left -= seen.values - 1;
+        return seen.text;
+      }
+      if (depth >= maxDepth || tableHas(ancestors, v)) { cut = true; return 'x'; }
+      tableSet(ancestors, v, true);
+      var before = left, text, array = null;
+      try { array = isArray(v); } catch (e) {}
+      if (array === null) { cut = true; text = 'x'; }
+      else text = array ? readElements(v, depth) : readMembers(v, depth);
+      tableDelete(ancestors, v);
+      tableSet(copied, v, {text: text, values: before - left + 1});
+      return text;
+    }
+    function readElements(array, depth) {
+      var n = 0;
+      try { n = array.length; } catch (e) {}
+      if (typeof n !== 'number' || !(n >= 0 && n <= 4294967295 && n % 1 === 0)) n = 0;
+      if (n > left) { cut = true; return 'x'; }
+      var parts = pieces();
+      for (var i = 0; i < n; i++) {
+        var element;
+        try { element = array[i]; } catch (e) { element = undefined; }
+        parts[i] = read(element, depth + 1);
+      }
+      return '[' + join(parts, ',') + ']';
+    }
+    function readMembers(object, depth) {
+      var keys = null;
+      try { keys = ownKeys(object, left); } catch (e) {}
+      if (keys === null) { cut = true; return 'x'; }
+      var parts = pieces();
+      parts[0] = stringify(keys);
+      for (var i = 0; i < keys.length; i++) {
+        var member;
+        try { member = object[keys[i]]; } catch (e) { member = undefined; }
+        parts[i + 1] = read(member, depth + 1);
+      }
+      return '{' + join(parts, ',') + '}';
+    }
+    try {
+      var text = read(value, 0);
+      return (cut ? 'x' : '-') + text;
+    } catch (e) {
+      if (e === tooLarge) return 'xx';
+      throw e;
+    }
+  };
+})())js";
+
+// Where a page context keeps its copier: a property of its global object
+// that no page script can change or delete (defined before any ran), so
+// that the context holds it without a handle that would keep it alive.
+constexpr char kCopierSlot[] = "velmora-copier";
+
+// The copier of the value's context, made now if its functions were never
+// installed (a context that only reads, as in tests).
+JSCValue* Copier(JSCContext* context) {
+  JSCValue* global = jsc_context_get_global_object(context);
+  JSCValue* copier = jsc_value_object_get_property(global, kCopierSlot);
+  ClearPendingException(context);
+  if (copier == nullptr || !jsc_value_is_function(copier)) {
+    if (copier != nullptr) g_object_unref(copier);
+    PrepareReading(context);
+    copier = jsc_value_object_get_property(global, kCopierSlot);
+    ClearPendingException(context);
+  }
+  g_object_unref(global);
+  if (copier != nullptr && jsc_value_is_function(copier)) return copier;
+  if (copier != nullptr) g_object_unref(copier);
   return nullptr;
 }
-
-// The functions for values of `context`, a page's or the realm itself.
-const PristineFunctions& Pristine(JSCContext* context) {
-  for (const char* key : {kPristineKey, kRealmKey}) {
-    auto* cached = static_cast<PristineFunctions*>(g_object_get_data(G_OBJECT(context), key));
-    if (cached != nullptr) return *cached;
-  }
-  auto* functions = new PristineFunctions;
-  JSCContext* realm = jsc_context_new_with_virtual_machine(jsc_context_get_virtual_machine(context));
-  functions->own_keys = PristineFunction(realm, kOwnKeysSource);
-  functions->elements = PristineFunction(realm, kElementsSource);
-  functions->identity = PristineFunction(realm, kIdentitySource);
-  functions->realm = realm;
-  g_object_set_data(G_OBJECT(realm), kRealmKey, functions);
-  g_object_set_data_full(G_OBJECT(context), kPristineKey, functions, FreePristine);
-  g_object_unref(realm);  // each function keeps its realm alive
-  return *functions;
-}
-
-// Calls a pristine function; null, with every exception cleared, when it threw.
-JSCValue* CallPristine(JSCContext* page, JSCValue* function, std::initializer_list<JSCValue*> arguments) {
-  if (function == nullptr) return nullptr;
-  std::vector<JSCValue*> parameters(arguments);
-  JSCValue* result =
-      jsc_value_function_callv(function, static_cast<unsigned>(parameters.size()), parameters.data());
-  bool threw = ClearPendingException(jsc_value_get_context(function));
-  threw = ClearPendingException(page) || threw;
-  if (threw && result != nullptr) {
-    g_object_unref(result);
-    return nullptr;
-  }
-  return result;
-}
-
 }  // namespace
+
+void PrepareReading(JSCContext* page) {
+  JSCValue* global = jsc_context_get_global_object(page);
+  JSCValue* present = jsc_value_object_get_property(global, kCopierSlot);
+  ClearPendingException(page);
+  bool prepared = present != nullptr && jsc_value_is_function(present);
+  if (present != nullptr) g_object_unref(present);
+  if (!prepared) {
+    JSCValue* copier = jsc_context_evaluate(page, kCopierSource, -1);
+    ClearPendingException(page);
+    if (copier != nullptr && jsc_value_is_function(copier)) {
+      // Neither writable nor configurable: the page can neither replace it
+      // nor turn it into an accessor.
+      jsc_value_object_define_property_data(global, kCopierSlot,
+                                            static_cast<JSCValuePropertyFlags>(0), copier);
+      ClearPendingException(page);
+    }
+    if (copier != nullptr) g_object_unref(copier);
+  }
+  g_object_unref(global);
+}
 
 bool ClearPendingException(JSCContext* context) {
   if (jsc_context_get_exception(context) == nullptr) return false;
@@ -223,23 +197,11 @@ bool ClearPendingException(JSCContext* context) {
 
 JscScriptValue::JscScriptValue(JSCValue* value) : value_(value) {}
 
-JscScriptValue::~JscScriptValue() {
-  if (canonical_ != nullptr) g_object_unref(canonical_);
-  g_object_unref(value_);
-}
+JscScriptValue::~JscScriptValue() { g_object_unref(value_); }
 
-const void* JscScriptValue::Identity() const {
-  if (canonical_ != nullptr) return canonical_;
-  JSCContext* context = jsc_value_get_context(value_);
-  const PristineFunctions& functions = Pristine(context);
-  if (functions.realm != context && jsc_value_is_object(value_)) {
-    canonical_ = CallPristine(context, functions.identity, {value_});
-  }
-  if (canonical_ == nullptr) canonical_ = JSC_VALUE(g_object_ref(value_));
-  return canonical_;
+ScriptValuePtr JscScriptValue::Adopt(JSCValue* value) {
+  return std::make_shared<JscScriptValue>(value);
 }
-
-ScriptValuePtr JscScriptValue::Adopt(JSCValue* value) { return std::make_shared<JscScriptValue>(value); }
 
 bool JscScriptValue::IsUndefined() const { return jsc_value_is_undefined(value_); }
 bool JscScriptValue::IsNull() const { return jsc_value_is_null(value_); }
@@ -284,63 +246,36 @@ ScriptValuePtr JscScriptValue::GetMember(std::string_view key) const {
   return AdoptRead(context, jsc_value_object_get_property(value_, name.c_str()));
 }
 
-void JscScriptValue::ReadElements(std::uint32_t length, std::vector<double>* numbers,
-                                  std::vector<ScriptValuePtr>* elements) const {
-  numbers->clear();
-  elements->clear();
-  if (length == 0) return;
+std::string JscScriptValue::ReadCopyText(std::size_t max_values, int max_depth) const {
   JSCContext* context = jsc_value_get_context(value_);
-  JSCValue* count = jsc_value_new_number(context, length);
-  JSCValue* result = CallPristine(context, Pristine(context).elements, {value_, count});
-  g_object_unref(count);
-  if (result == nullptr) {
-    elements->assign(length, UndefinedIn(context));
-    return;
+  JSCValue* copier = Copier(context);
+  if (copier == nullptr) return "x";
+  // Beyond 2^53 a double no longer tells counts apart; no value has that many.
+  JSCValue* budget = jsc_value_new_number(
+      context, static_cast<double>(std::min<std::size_t>(max_values, 1ULL << 53)));
+  JSCValue* depth = jsc_value_new_number(context, max_depth);
+  JSCValue* parameters[] = {value_, budget, depth};
+  JSCValue* copy = jsc_value_function_callv(copier, 3, parameters);
+  bool threw = ClearPendingException(context);
+  g_object_unref(depth);
+  g_object_unref(budget);
+  g_object_unref(copier);
+  std::string text = "x";
+  if (copy != nullptr && !threw && jsc_value_is_string(copy)) {
+    // The copy escapes lone surrogates, so its UTF-8 form is whole.
+    char* utf8 = jsc_value_to_string(copy);
+    if (utf8 != nullptr) text = utf8;
+    g_free(utf8);
   }
-  if (jsc_value_is_typed_array(result)) {
-    gsize size = 0;
-    const auto* data = static_cast<const double*>(jsc_value_typed_array_get_data(result, &size));
-    if (data != nullptr && size == length) numbers->assign(data, data + size);
-  }
-  if (numbers->empty()) {
-    // The plain array of the same values: no getter of the page's array runs
-    // again.
-    elements->reserve(length);
-    JSCContext* realm = jsc_value_get_context(result);
-    for (std::uint32_t i = 0; i < length; ++i) {
-      elements->push_back(AdoptRead(realm, jsc_value_object_get_property_at_index(result, i)));
-    }
-  }
-  g_object_unref(result);
-}
-
-bool JscScriptValue::GetOwnKeys(std::vector<std::string>* keys) const {
-  keys->clear();
-  if (!IsObject()) return true;
-  JSCContext* context = jsc_value_get_context(value_);
-  JSCValue* json = CallPristine(context, Pristine(context).own_keys, {value_});
-  char* text = json != nullptr && jsc_value_is_string(json) ? jsc_value_to_string(json) : nullptr;
-  if (json != nullptr) g_object_unref(json);
-  if (text == nullptr) return false;
-  // The engine writes a lone surrogate as an escape the JSON reader refuses,
-  // and NUL as an escape it accepts.
-  ValueTree list = ValueTree::parse(text, nullptr, false);
-  g_free(text);
-  if (!list.is_array()) return false;
-  keys->reserve(list.size());
-  for (ValueTree& key : list) {
-    if (!key.is_string() || key.get_ref<const std::string&>().find('\0') != std::string::npos) {
-      keys->clear();
-      return false;
-    }
-    keys->push_back(std::move(key.get_ref<std::string&>()));
-  }
-  return true;
+  if (copy != nullptr) g_object_unref(copy);
+  return text;
 }
 
 ScriptValuePtr JscScriptContext::NewUndefined() { return UndefinedIn(context_); }
 
-ScriptValuePtr JscScriptContext::NewNull() { return JscScriptValue::Adopt(jsc_value_new_null(context_)); }
+ScriptValuePtr JscScriptContext::NewNull() {
+  return JscScriptValue::Adopt(jsc_value_new_null(context_));
+}
 
 ScriptValuePtr JscScriptContext::NewBool(bool value) {
   return JscScriptValue::Adopt(jsc_value_new_boolean(context_, value ? TRUE : FALSE));
@@ -352,7 +287,8 @@ ScriptValuePtr JscScriptContext::NewNumber(double value) {
 
 ScriptValuePtr JscScriptContext::NewString(std::u16string_view value) {
   if (HasLoneSurrogate(value)) {
-    std::string json = EncodeJsonStringLiteral(value);
+    std::string json;
+    AppendJsonStringLiteral(value, &json);
     JSCValue* string = jsc_value_new_from_json(context_, json.c_str());
     if (ClearPendingException(context_) || string == nullptr) {
       if (string != nullptr) g_object_unref(string);
@@ -376,13 +312,24 @@ ScriptValuePtr JscScriptContext::NewObject() {
   return JscScriptValue::Adopt(jsc_value_new_object(context_, nullptr, nullptr));
 }
 
-void JscScriptContext::SetElement(ScriptValue& array, std::uint32_t index, const ScriptValue& value) {
+ScriptValuePtr JscScriptContext::NewFromJson(const std::string& json) {
+  JSCValue* value = jsc_value_new_from_json(context_, json.c_str());
+  if (ClearPendingException(context_) || value == nullptr || jsc_value_is_undefined(value)) {
+    if (value != nullptr) g_object_unref(value);
+    return nullptr;
+  }
+  return JscScriptValue::Adopt(value);
+}
+
+void JscScriptContext::SetElement(ScriptValue& array, std::uint32_t index,
+                                  const ScriptValue& value) {
   std::string name = std::to_string(index);
   jsc_value_object_define_property_data(Raw(array), name.c_str(), kDataPropertyFlags, Raw(value));
   ClearPendingException(context_);
 }
 
-void JscScriptContext::SetMember(ScriptValue& object, std::string_view key, const ScriptValue& value) {
+void JscScriptContext::SetMember(ScriptValue& object, std::string_view key,
+                                 const ScriptValue& value) {
   if (key.find('\0') != std::string_view::npos) return;
   std::string name(key);
   jsc_value_object_define_property_data(Raw(object), name.c_str(), kDataPropertyFlags, Raw(value));

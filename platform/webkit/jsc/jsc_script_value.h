@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/script_value.h"
 
@@ -37,18 +36,13 @@ class JscScriptValue : public ScriptValue {
 
   std::uint32_t GetArrayLength() const override;
   ScriptValuePtr GetElement(std::uint32_t index) const override;
-  void ReadElements(std::uint32_t length, std::vector<double>* numbers,
-                    std::vector<ScriptValuePtr>* elements) const override;
   ScriptValuePtr GetMember(std::string_view key) const override;
-  bool GetOwnKeys(std::vector<std::string>* keys) const override;
-
-  const void* Identity() const override;
+  std::string ReadCopyText(std::size_t max_values, int max_depth) const override;
 
   JSCValue* get() const { return value_; }
 
  private:
   JSCValue* value_;
-  mutable JSCValue* canonical_ = nullptr;  // the same value as the reading realm holds it
 };
 
 // Makes values in one JSCContext. Holds no reference to the context: it lives
@@ -64,6 +58,7 @@ class JscScriptContext : public ScriptContext {
   ScriptValuePtr NewString(std::u16string_view value) override;
   ScriptValuePtr NewArray() override;
   ScriptValuePtr NewObject() override;
+  ScriptValuePtr NewFromJson(const std::string& json) override;
 
   void SetElement(ScriptValue& array, std::uint32_t index, const ScriptValue& value) override;
   void SetMember(ScriptValue& object, std::string_view key, const ScriptValue& value) override;
@@ -74,6 +69,12 @@ class JscScriptContext : public ScriptContext {
  private:
   JSCContext* context_;
 };
+
+// Gives a page context the copier that ReadCopyText uses, made from the
+// engine's functions as they are now: call it before any page script runs
+// (where the page's functions are installed). A context never prepared gets
+// one at its first copy.
+void PrepareReading(JSCContext* page);
 
 // Clears an exception left on the context; true when there was one.
 bool ClearPendingException(JSCContext* context);

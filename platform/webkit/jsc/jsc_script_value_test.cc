@@ -72,7 +72,8 @@ TEST(JscScriptValueTest, StrictReading) {
 TEST(JscScriptValueTest, StringsKeepEveryUnit) {
   JscTestContext context;
   const std::u16string texts[] = {
-      std::u16string(u"a\0b", 3), u"x\xD800y", u"\xDC00", u"\U0001F600 \u65E5\u8A18", u"\"\\\n\t\x01", u"",
+      std::u16string(u"a\0b", 3), u"x\xD800y",     u"\xDC00",
+      u"\U0001F600 \u65E5\u8A18", u"\"\\\n\t\x01", u"",
   };
   for (const std::u16string& text : texts) {
     ScriptValuePtr made = context.script_context().NewString(text);
@@ -80,7 +81,9 @@ TEST(JscScriptValueTest, StringsKeepEveryUnit) {
     EXPECT_EQ(made->GetString(), text);
   }
   ScriptValuePtr read = context.EvaluateValue("'a\\u0000b\\uD800c'");
-  EXPECT_EQ(read->GetString(), std::u16string(u"a\0b\xD800" u"c", 5));
+  EXPECT_EQ(read->GetString(), std::u16string(u"a\0b\xD800"
+                                              u"c",
+                                              5));
   // The engine sees the same text the program made.
   ScriptValuePtr with_nul = context.script_context().NewString(std::u16string(u"p\0q", 3));
   jsc_context_set_value(context.get(), "made", static_cast<JscScriptValue&>(*with_nul).get());
@@ -89,13 +92,12 @@ TEST(JscScriptValueTest, StringsKeepEveryUnit) {
 
 TEST(JscScriptValueTest, OwnKeysInOrderWithoutInheritedOnes) {
   JscTestContext context;
-  ScriptValuePtr object =
-      context.EvaluateValue("var o = Object.create({inherited: 1}); o.b = 1; o.a = 2; o[2] = 0; o[1] = 0;"
-                            "Object.defineProperty(o, 'hidden', {value: 3, enumerable: false}); o");
-  std::vector<std::string> keys;
-  EXPECT_TRUE(object->GetOwnKeys(&keys));
-  EXPECT_EQ(keys, (std::vector<std::string>{"1", "2", "b", "a"}));
-  EXPECT_EQ(object->GetMember("inherited")->GetInt(), 1);  // a member read follows the prototype chain
+  ScriptValuePtr object = context.EvaluateValue(
+      "var o = Object.create({inherited: 1}); o.b = 1; o.a = 2; o[2] = 0; o[1] = 0;"
+      "Object.defineProperty(o, 'hidden', {value: 3, enumerable: false}); o");
+  EXPECT_EQ(object->ReadCopyText(100, 10), R"(-{["1","2","b","a"],0,0,1,2})");
+  EXPECT_EQ(object->GetMember("inherited")->GetInt(),
+            1);  // a member read follows the prototype chain
   EXPECT_TRUE(object->GetMember("missing")->IsUndefined());
 }
 
@@ -109,30 +111,25 @@ TEST(JscScriptValueTest, OwnKeysComeFromTheEngineWhateverThePageChanged) {
       "Array.prototype.toJSON = function () { return ['forged']; };"
       "Object.defineProperty(Object.prototype, 'length', {get() { throw 1; }});"
       "Object.defineProperty(Array.prototype, '0', {get() { return 'forged'; }});"
+      "Map.prototype.get = function () { return {text: 'forged', values: 1}; };"
+      "Function.prototype.call = function () { throw 3; };"
       "Object = null; o");
-  std::vector<std::string> keys;
-  EXPECT_TRUE(object->GetOwnKeys(&keys));
-  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(object->ReadCopyText(100, 10), R"(-{["a","b"],1,2})");
   EXPECT_EQ(jsc_context_get_exception(context.get()), nullptr);
 }
 
-TEST(JscScriptValueTest, KeysThatCannotBeCarriedFailTheWholeObject) {
+// Keys reach the copy with every unit; the bridge refuses the ones it cannot
+// carry.
+TEST(JscScriptValueTest, KeysKeepEveryUnitInTheCopy) {
   JscTestContext context;
-  const char* objects[] = {
-      "({'a\\0b': 1, ok: 3})",
-      "({'\\uD800': 2, ok: 3})",
-      "({ok: 3, 'x\\uDC00y': 2})",
+  const std::pair<const char*, const char*> cases[] = {
+      {"({'a\\0b': 1, ok: 3})", R"(-{["a\u0000b","ok"],1,3})"},
+      {"({'\\uD800': 2, ok: 3})", R"(-{["\ud800","ok"],2,3})"},
+      {"({'\\uD83D\\uDE00': 1})", "-{[\"\xF0\x9F\x98\x80\"],1}"},
   };
-  for (const char* source : objects) {
-    ScriptValuePtr object = context.EvaluateValue(source);
-    std::vector<std::string> keys = {"stale"};
-    EXPECT_FALSE(object->GetOwnKeys(&keys)) << source;
-    EXPECT_TRUE(keys.empty()) << source;
+  for (const auto& [source, copy] : cases) {
+    EXPECT_EQ(context.EvaluateValue(source)->ReadCopyText(100, 10), copy) << source;
   }
-  // A pair of surrogates is one character and fine.
-  std::vector<std::string> keys;
-  EXPECT_TRUE(context.EvaluateValue("({'\\uD83D\\uDE00': 1})")->GetOwnKeys(&keys));
-  EXPECT_EQ(keys, (std::vector<std::string>{"\xF0\x9F\x98\x80"}));
 }
 
 TEST(JscScriptValueTest, ThrowingReadsLeaveNoException) {
@@ -142,11 +139,11 @@ TEST(JscScriptValueTest, ThrowingReadsLeaveNoException) {
   EXPECT_EQ(jsc_context_get_exception(context.get()), nullptr);
   EXPECT_EQ(getter->GetMember("y")->GetInt(), 2);
 
-  ScriptValuePtr proxy = context.EvaluateValue(
-      "new Proxy([1, 2], {ownKeys() { throw 1; }, get() { throw 2; }})");
-  std::vector<std::string> keys = {"stale"};
-  EXPECT_FALSE(proxy->GetOwnKeys(&keys));
-  EXPECT_TRUE(keys.empty());
+  ScriptValuePtr proxy =
+      context.EvaluateValue("new Proxy([1, 2], {ownKeys() { throw 1; }, get() { throw 2; }})");
+  EXPECT_EQ(proxy->ReadCopyText(100, 10), "-[]");  // its length read as missing
+  EXPECT_EQ(context.EvaluateValue("new Proxy({}, {ownKeys() { throw 1; }})")->ReadCopyText(100, 10),
+            "xx");
   EXPECT_TRUE(proxy->GetElement(0)->IsUndefined());
   EXPECT_TRUE(proxy->GetMember("length")->IsUndefined());
   EXPECT_EQ(jsc_context_get_exception(context.get()), nullptr);
@@ -165,8 +162,9 @@ TEST(JscScriptValueTest, ArraysAndHoles) {
 TEST(JscScriptValueTest, MadeObjectsAreDataOnly) {
   JscTestContext context;
   // A setter on the prototype must not run when a result is filled.
-  context.Evaluate("var trapped = 0; Object.defineProperty(Object.prototype, 'k', {set(v) { trapped++; }});"
-                   "Object.defineProperty(Array.prototype, '0', {set(v) { trapped++; }});");
+  context.Evaluate(
+      "var trapped = 0; Object.defineProperty(Object.prototype, 'k', {set(v) { trapped++; }});"
+      "Object.defineProperty(Array.prototype, '0', {set(v) { trapped++; }});");
   ScriptContext& make = context.script_context();
   ScriptValuePtr object = make.NewObject();
   make.SetMember(*object, "k", *make.NewNumber(1));
@@ -174,8 +172,9 @@ TEST(JscScriptValueTest, MadeObjectsAreDataOnly) {
   make.SetElement(*array, 0, *make.NewString(u"v"));
   make.SetMember(*object, "list", *array);
   jsc_context_set_value(context.get(), "made", static_cast<JscScriptValue&>(*object).get());
-  EXPECT_EQ(context.Evaluate("trapped + ':' + JSON.stringify(made) + ':' + Array.isArray(made.list)"),
-            "0:{\"k\":1,\"list\":[\"v\"]}:true");
+  EXPECT_EQ(
+      context.Evaluate("trapped + ':' + JSON.stringify(made) + ':' + Array.isArray(made.list)"),
+      "0:{\"k\":1,\"list\":[\"v\"]}:true");
 }
 
 TEST(JscScriptValueTest, HiddenSlotsKeepValuesOutOfThePagesSight) {
@@ -189,9 +188,11 @@ TEST(JscScriptValueTest, HiddenSlotsKeepValuesOutOfThePagesSight) {
   EXPECT_EQ(context.Evaluate("Object.keys(globalThis).length"), "0");
   // The page can neither delete it nor turn it into an accessor.
   EXPECT_EQ(context.Evaluate("delete globalThis.kept"), "false");
-  EXPECT_EQ(context.Evaluate("try { Object.defineProperty(globalThis, 'kept', { get() { return 1; } }); 'defined'; }"
-                             " catch (e) { 'refused'; }"),
-            "refused");
+  EXPECT_EQ(
+      context.Evaluate(
+          "try { Object.defineProperty(globalThis, 'kept', { get() { return 1; } }); 'defined'; }"
+          " catch (e) { 'refused'; }"),
+      "refused");
   EXPECT_EQ(make.GetHiddenSlot("kept")->GetElement(0)->GetInt(), 7);
   make.SetHiddenSlot("kept", *make.NewUndefined());
   EXPECT_TRUE(make.GetHiddenSlot("kept")->IsUndefined());

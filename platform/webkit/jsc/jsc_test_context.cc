@@ -38,7 +38,10 @@ JSCContext* NewTestContext() {
 }  // namespace
 
 JscTestContext::JscTestContext()
-    : context_(NewTestContext()), script_context_(std::make_unique<JscScriptContext>(context_)) {}
+    : context_(NewTestContext()), script_context_(std::make_unique<JscScriptContext>(context_)) {
+  // As a page's context is prepared before its scripts run.
+  PrepareReading(context_);
+}
 
 JscTestContext::~JscTestContext() {
   script_context_.reset();
