@@ -110,8 +110,10 @@ void SplitFour26(const uint8_t* m, uint64_t out[5][4]) {
 }
 
 // Absorbs `groups` groups of four blocks (at least one) into the four lane
-// accumulators `lanes[limb][lane]`, which start as zeros.
-__attribute__((target("avx2"))) void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups,
+// accumulators `lanes[limb][lane]`: the first group from `first`, whose
+// leading `pad` lanes are zero blocks that add nothing, the others from `m`.
+__attribute__((target("avx2"))) void AbsorbGroupsAvx2(const uint8_t* first, const uint8_t* m,
+                                                      uint64_t groups, uint64_t pad,
                                                       const uint64_t r4[5], uint64_t lanes[5][4]) {
   const __m256i mask = _mm256_set1_epi64x(kMask26);
   __m256i r[5], s[5];
@@ -121,10 +123,10 @@ __attribute__((target("avx2"))) void AbsorbGroupsAvx2(const uint8_t* m, uint64_t
   }
   uint64_t limbs[5][4];
   __m256i h[5];
-  SplitFour26(m, limbs);
+  SplitFour26(first, limbs);
+  for (uint64_t b = 0; b < pad; ++b) limbs[4][b] = 0;
   for (int i = 0; i < 5; ++i) h[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[i]));
-  for (uint64_t g = 1; g < groups; ++g) {
-    m += 64;
+  for (uint64_t g = 1; g < groups; ++g, m += 64) {
     // h * r^4
     __m256i d0 = _mm256_add_epi64(
         _mm256_add_epi64(_mm256_mul_epu32(h[0], r[0]), _mm256_mul_epu32(h[1], s[4])),
@@ -202,7 +204,8 @@ __attribute__((target("avx512f"), always_inline)) inline void SplitEight26(const
   out[4] = _mm512_or_si512(_mm512_srli_epi64(hi, 40), _mm512_set1_epi64(1 << 24));
 }
 
-__attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* m, uint64_t groups,
+__attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* first, const uint8_t* m,
+                                                           uint64_t groups, uint64_t pad,
                                                            const uint64_t r8[5],
                                                            uint64_t lanes[5][8]) {
   const __m512i mask = _mm512_set1_epi64(kMask26);
@@ -214,9 +217,9 @@ __attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* m, uin
 #define MUL(a, b) _mm512_mul_epu32(a, b)
 #define ADD(a, b) _mm512_add_epi64(a, b)
   __m512i h[5], next[5];
-  SplitEight26(m, h);
-  for (uint64_t g = 1; g < groups; ++g) {
-    m += 128;
+  SplitEight26(first, h);
+  h[4] = _mm512_maskz_mov_epi64(static_cast<__mmask8>(0xff << pad), h[4]);
+  for (uint64_t g = 1; g < groups; ++g, m += 128) {
     // h * r^8
     __m512i d0 = ADD(ADD(MUL(h[0], r[0]), MUL(h[1], s[4])),
                      ADD(MUL(h[2], s[3]), ADD(MUL(h[3], s[2]), MUL(h[4], s[1]))));
@@ -262,22 +265,29 @@ __attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* m, uin
   for (int i = 0; i < 5; ++i) _mm512_storeu_si512(lanes[i], h[i]);
 }
 
-// Absorbs the whole groups of `lane_count` blocks of the message with the
-// vector routine `absorb` and folds the lanes back into one accumulator:
-// lane j times r^(lane_count - j), summed.
+// Absorbs every whole block of the message with the vector routine `absorb`
+// and folds the lanes back into one accumulator: lane j times
+// r^(kLanes - j), summed. The blocks are counted so that the last one lands
+// in the last lane: the first group is led by zero blocks, which add nothing
+// to the polynomial, and no block is left for a scalar tail.
 template <int kLanes, typename Absorb>
-Limbs AbsorbInLanes(const uint8_t* message, uint64_t groups, const Limbs& r, Absorb absorb) {
-  Limbs powers[kLanes];  // powers[i] = r^(i + 1)
-  powers[0] = r;
+Limbs AbsorbInLanes(const uint8_t* message, uint64_t blocks, const Limbs& r, Absorb absorb) {
+  Limbs powers[kLanes];  // powers[i] = r^(i + 1), in few sequential steps
   Wide d[3];
+  powers[0] = r;
   for (int i = 1; i < kLanes; ++i) {
-    MulColumns(powers[i - 1], r, d);
+    const int half = i < 4 ? (i - 1) / 2 : 3;  // r^(i+1) = r^(half+1) * r^(i-half)
+    MulColumns(powers[half], powers[i - 1 - half], d);
     powers[i] = Carry(d);
   }
+  const uint64_t groups = (blocks + kLanes - 1) / kLanes;
+  const uint64_t pad = groups * kLanes - blocks;
+  uint8_t first[16 * kLanes] = {};
+  std::memcpy(first + 16 * pad, message, 16 * (kLanes - pad));
   uint64_t top[5];
   To26(powers[kLanes - 1], top);
   uint64_t lanes[5][kLanes];
-  absorb(message, groups, top, lanes);
+  absorb(first, message + 16 * (kLanes - pad), groups, pad, top, lanes);
   Wide sum[3] = {0, 0, 0};
   for (int j = 0; j < kLanes; ++j) {
     const uint64_t lane[5] = {lanes[0][j], lanes[1][j], lanes[2][j], lanes[3][j], lanes[4][j]};
@@ -286,6 +296,7 @@ Limbs AbsorbInLanes(const uint8_t* message, uint64_t groups, const Limbs& r, Abs
     sum[1] += d[1];
     sum[2] += d[2];
   }
+  WipeBytes(first, sizeof(first));
   WipeBytes(lanes, sizeof(lanes));
   WipeBytes(top, sizeof(top));
   WipeBytes(powers, sizeof(powers));
@@ -307,16 +318,13 @@ void poly1305Mac(const uint8_t* message, uint64_t length, const uint8_t key[kPol
                     (k1 >> 24) & 0x00ffffffc0fULL}};
   Limbs h = {{0, 0, 0}};
   Wide d[3];
-  if (path == VectorPath::kAvx512 && length >= 512) {
-    const uint64_t groups = length / 128;
-    h = AbsorbInLanes<8>(message, groups, r, AbsorbGroupsAvx512);
-    message += groups * 128;
-    length -= groups * 128;
-  } else if (path != VectorPath::kPortable && length >= 256) {
-    const uint64_t groups = length / 64;
-    h = AbsorbInLanes<4>(message, groups, r, AbsorbGroupsAvx2);
-    message += groups * 64;
-    length -= groups * 64;
+  if (path != VectorPath::kPortable && length >= 256) {
+    const uint64_t blocks = length / 16;
+    h = path == VectorPath::kAvx512 && length >= 512
+            ? AbsorbInLanes<8>(message, blocks, r, AbsorbGroupsAvx512)
+            : AbsorbInLanes<4>(message, blocks, r, AbsorbGroupsAvx2);
+    message += blocks * 16;
+    length -= blocks * 16;
   }
   if (length >= 64) {
     // Two blocks per step, h = (h + m1) r^2 + m2 r: two independent products

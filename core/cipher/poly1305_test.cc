@@ -45,8 +45,15 @@ TEST_P(Poly1305Test, MatchesRfc8439Section252) {
 TEST_P(Poly1305Test, RandomInputsMatchOpenSsl) {
   // Short, around the four- and eight-block groups of the vector paths, and
   // page sized.
-  for (size_t length : {0,   1,   15,  16,  17,  31,  32,  100,  255,  256,  257,
-                        319, 320, 511, 512, 513, 639, 640, 1000, 4080, 65520}) {
+  std::vector<size_t> lengths = {0,   1,   15,  16,  17,  31,  32,  100,  255,  256,  257,
+                                 319, 320, 511, 512, 513, 639, 640, 1000, 4080, 65520};
+  // Every count of whole blocks short of a full last group of eight, with
+  // and without a partial block after them.
+  for (size_t blocks = 64; blocks < 72; ++blocks) {
+    lengths.push_back(16 * blocks);
+    lengths.push_back(16 * blocks + 9);
+  }
+  for (size_t length : lengths) {
     for (int round = 0; round < 4; ++round) {
       auto key = oracle::RandomBytes(32);
       auto msg = oracle::RandomBytes(length);
