@@ -278,6 +278,7 @@ struct GroupXor {
 GroupXor GroupXorFor(VectorPath path) {
   switch (path) {
     case VectorPath::kAvx512:
+    case VectorPath::kAvx512Ifma:
       return {XorGroupsAvx512, 16, XorTailAvx512};
     case VectorPath::kAvx2:
       return {XorGroupsAvx2, 8, nullptr};

@@ -54,11 +54,11 @@ TEST_P(Poly1305Test, RandomInputsMatchOpenSsl) {
     lengths.push_back(16 * blocks + 9);
   }
   for (size_t length : lengths) {
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 5; ++round) {
       auto key = oracle::RandomBytes(32);
       auto msg = oracle::RandomBytes(length);
-      if (round == 1) std::fill(msg.begin(), msg.end(), 0xff);  // carries everywhere
-      if (round == 2) std::memset(key.data(), 0xff, 32);        // largest clamped r and s
+      if (round == 1 || round == 4) std::fill(msg.begin(), msg.end(), 0xff);  // carries everywhere
+      if (round == 2 || round == 4) std::memset(key.data(), 0xff, 32);  // largest clamped r and s
       uint8_t ours[16], theirs[16];
       poly1305Mac(msg.data(), msg.size(), key.data(), ours, GetParam());
       oracle::Poly1305(msg.data(), msg.size(), key.data(), theirs);
