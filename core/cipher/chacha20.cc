@@ -186,13 +186,15 @@ __attribute__((target("avx2"))) void XorGroupsAvx2(uint8_t* data, uint64_t group
 }
 
 // Sixteen blocks in 512-bit vectors: as above, then whole 128-bit lanes
-// regrouped so that each vector holds one block. (Rotations are written as
-// shifts, which the compiler turns into single rotates; its rotate intrinsic
-// trips a false uninitialised-value warning.)
-__attribute__((target("avx512f,avx512bw"))) void XorGroupsAvx512(uint8_t* data, uint64_t groups,
-                                                                 uint32_t state[16]) {
+// regrouped so that each vector holds one block. Only the first `bytes` bytes
+// of the group are read and written (masked), so a short tail needs no
+// padded copy. (Rotations are written as shifts, which the compiler turns
+// into single rotates; its rotate intrinsic trips a false uninitialised-value
+// warning.)
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void XorGroupAvx512(
+    uint8_t* data, uint64_t bytes, const uint32_t state[16]) {
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  for (; groups > 0; --groups, data += 16 * kChaCha20BlockSize, state[12] += 16) {
+  {
     __m512i x[16];
     for (int w = 0; w < 16; ++w) x[w] = _mm512_set1_epi32(static_cast<int>(state[w]));
     x[12] = _mm512_add_epi32(x[12], lanes);
@@ -240,28 +242,50 @@ __attribute__((target("avx512f,avx512bw"))) void XorGroupsAvx512(uint8_t* data, 
                                  _mm512_shuffle_i32x4(a, c, 0xdd),
                                  _mm512_shuffle_i32x4(b, d, 0xdd)};
       for (int k = 0; k < 4; ++k) {
-        uint8_t* block = data + (j + 4 * k) * kChaCha20BlockSize;
-        _mm512_storeu_si512(block, _mm512_xor_si512(_mm512_loadu_si512(block), blocks[k]));
+        const uint64_t offset = static_cast<uint64_t>(j + 4 * k) * kChaCha20BlockSize;
+        uint8_t* block = data + offset;
+        if (bytes >= offset + kChaCha20BlockSize) {
+          _mm512_storeu_si512(block, _mm512_xor_si512(_mm512_loadu_si512(block), blocks[k]));
+        } else if (bytes > offset) {
+          const __mmask64 mask = (1ULL << (bytes - offset)) - 1;
+          _mm512_mask_storeu_epi8(
+              block, mask, _mm512_xor_si512(_mm512_maskz_loadu_epi8(mask, block), blocks[k]));
+        }
       }
     }
   }
 }
 
+__attribute__((target("avx512f,avx512bw"))) void XorGroupsAvx512(uint8_t* data, uint64_t groups,
+                                                                 uint32_t state[16]) {
+  for (; groups > 0; --groups, data += 16 * kChaCha20BlockSize, state[12] += 16) {
+    XorGroupAvx512(data, 16 * kChaCha20BlockSize, state);
+  }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void XorTailAvx512(uint8_t* data, uint64_t bytes,
+                                                               uint32_t state[16]) {
+  XorGroupAvx512(data, bytes, state);
+}
+
 struct GroupXor {
   void (*run)(uint8_t* data, uint64_t groups, uint32_t state[16]);
   uint64_t blocks;
+  // The first bytes of one more group, else null (then a padded copy).
+  void (*tail)(uint8_t* data, uint64_t bytes, uint32_t state[16]);
 };
 
 GroupXor GroupXorFor(VectorPath path) {
   switch (path) {
     case VectorPath::kAvx512:
-      return {XorGroupsAvx512, 16};
+    case VectorPath::kAvx512Ifma:
+      return {XorGroupsAvx512, 16, XorTailAvx512};
     case VectorPath::kAvx2:
-      return {XorGroupsAvx2, 8};
+      return {XorGroupsAvx2, 8, nullptr};
     case VectorPath::kPortable:
       break;
   }
-  return {XorGroupsPortable, 8};
+  return {XorGroupsPortable, 8, nullptr};
 }
 
 }  // namespace
@@ -296,7 +320,10 @@ void chacha20Xor(uint8_t* data, uint64_t length, const uint8_t key[kChaCha20KeyS
     data += groups * group_size;
     length -= groups * group_size;
   }
-  if (length > 2 * kChaCha20BlockSize) {
+  if (length > 2 * kChaCha20BlockSize && group.tail != nullptr) {
+    group.tail(data, length, state);
+    length = 0;
+  } else if (length > 2 * kChaCha20BlockSize) {
     // A long tail costs less as one more group over a padded copy.
     alignas(64) uint8_t tail[16 * kChaCha20BlockSize];
     std::memcpy(tail, data, static_cast<size_t>(length));

@@ -77,16 +77,17 @@ TEST_P(ChaCha20Test, EncryptionMatchesRfc8439Section242) {
 
 TEST_P(ChaCha20Test, RandomInputsMatchOpenSsl) {
   for (size_t length :
-       {0, 1, 63, 64, 65, 511, 512, 513, 1000, 1024, 1025, 2047, 4064, 65504, 70001}) {
+       {0, 1, 63, 64, 65, 129, 511, 512, 513, 1000, 1024, 1025, 1087, 2047, 4064, 65504, 70001}) {
     const auto key = oracle::RandomBytes(32);
     const auto nonce = oracle::RandomBytes(12);
     const auto counter_bytes = oracle::RandomBytes(4);
     // Stay clear of the 32-bit wrap, where OpenSSL carries into the nonce.
     const uint32_t counter = (counter_bytes[0] | counter_bytes[1] << 8) + 1u;
-    auto ours = oracle::RandomBytes(length);
+    // Bytes past the end stay as they are (the wide paths mask their tail).
+    auto ours = oracle::RandomBytes(length + 1024);
     auto theirs = ours;
-    Xor(ours.data(), ours.size(), key.data(), nonce.data(), counter);
-    oracle::ChaCha20Xor(theirs.data(), theirs.size(), key.data(), nonce.data(), counter);
+    Xor(ours.data(), length, key.data(), nonce.data(), counter);
+    oracle::ChaCha20Xor(theirs.data(), length, key.data(), nonce.data(), counter);
     EXPECT_EQ(ours, theirs) << "length " << length;
   }
 }

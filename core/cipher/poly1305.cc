@@ -110,8 +110,10 @@ void SplitFour26(const uint8_t* m, uint64_t out[5][4]) {
 }
 
 // Absorbs `groups` groups of four blocks (at least one) into the four lane
-// accumulators `lanes[limb][lane]`, which start as zeros.
-__attribute__((target("avx2"))) void AbsorbGroupsAvx2(const uint8_t* m, uint64_t groups,
+// accumulators `lanes[limb][lane]`: the first group from `first`, whose
+// leading `pad` lanes are zero blocks that add nothing, the others from `m`.
+__attribute__((target("avx2"))) void AbsorbGroupsAvx2(const uint8_t* first, const uint8_t* m,
+                                                      uint64_t groups, uint64_t pad,
                                                       const uint64_t r4[5], uint64_t lanes[5][4]) {
   const __m256i mask = _mm256_set1_epi64x(kMask26);
   __m256i r[5], s[5];
@@ -121,10 +123,10 @@ __attribute__((target("avx2"))) void AbsorbGroupsAvx2(const uint8_t* m, uint64_t
   }
   uint64_t limbs[5][4];
   __m256i h[5];
-  SplitFour26(m, limbs);
+  SplitFour26(first, limbs);
+  for (uint64_t b = 0; b < pad; ++b) limbs[4][b] = 0;
   for (int i = 0; i < 5; ++i) h[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(limbs[i]));
-  for (uint64_t g = 1; g < groups; ++g) {
-    m += 64;
+  for (uint64_t g = 1; g < groups; ++g, m += 64) {
     // h * r^4
     __m256i d0 = _mm256_add_epi64(
         _mm256_add_epi64(_mm256_mul_epu32(h[0], r[0]), _mm256_mul_epu32(h[1], s[4])),
@@ -202,7 +204,8 @@ __attribute__((target("avx512f"), always_inline)) inline void SplitEight26(const
   out[4] = _mm512_or_si512(_mm512_srli_epi64(hi, 40), _mm512_set1_epi64(1 << 24));
 }
 
-__attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* m, uint64_t groups,
+__attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* first, const uint8_t* m,
+                                                           uint64_t groups, uint64_t pad,
                                                            const uint64_t r8[5],
                                                            uint64_t lanes[5][8]) {
   const __m512i mask = _mm512_set1_epi64(kMask26);
@@ -214,9 +217,9 @@ __attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* m, uin
 #define MUL(a, b) _mm512_mul_epu32(a, b)
 #define ADD(a, b) _mm512_add_epi64(a, b)
   __m512i h[5], next[5];
-  SplitEight26(m, h);
-  for (uint64_t g = 1; g < groups; ++g) {
-    m += 128;
+  SplitEight26(first, h);
+  h[4] = _mm512_maskz_mov_epi64(static_cast<__mmask8>(0xff << pad), h[4]);
+  for (uint64_t g = 1; g < groups; ++g, m += 128) {
     // h * r^8
     __m512i d0 = ADD(ADD(MUL(h[0], r[0]), MUL(h[1], s[4])),
                      ADD(MUL(h[2], s[3]), ADD(MUL(h[3], s[2]), MUL(h[4], s[1]))));
@@ -262,32 +265,126 @@ __attribute__((target("avx512f"))) void AbsorbGroupsAvx512(const uint8_t* m, uin
   for (int i = 0; i < 5; ++i) _mm512_storeu_si512(lanes[i], h[i]);
 }
 
-// Absorbs the whole groups of `lane_count` blocks of the message with the
-// vector routine `absorb` and folds the lanes back into one accumulator:
-// lane j times r^(lane_count - j), summed.
+// The routines above in the signature of AbsorbInLanes: r^kLanes and the
+// lanes in 44-bit limbs.
+template <int kLanes, void (*kAbsorb)(const uint8_t*, const uint8_t*, uint64_t, uint64_t,
+                                      const uint64_t*, uint64_t (*)[kLanes])>
+void AbsorbIn26BitLimbs(const uint8_t* first, const uint8_t* m, uint64_t groups, uint64_t pad,
+                        const Limbs& top, Limbs lanes[kLanes]) {
+  uint64_t top26[5];
+  To26(top, top26);
+  uint64_t limbs[5][kLanes];
+  kAbsorb(first, m, groups, pad, top26, limbs);
+  for (int j = 0; j < kLanes; ++j) {
+    const uint64_t lane[5] = {limbs[0][j], limbs[1][j], limbs[2][j], limbs[3][j], limbs[4][j]};
+    lanes[j] = From26(lane);
+  }
+  WipeBytes(limbs, sizeof(limbs));
+  WipeBytes(top26, sizeof(top26));
+}
+
+// ---- eight blocks at a time with 52-bit multiply-add (AVX-512 IFMA) --------
+//
+// The 44, 44 and 42-bit limbs of the scalar code, one block per lane. The low
+// and high 52 bits of the products are summed apart; a high half weighs 2^52
+// = 2^8 * 2^44 above its column, and above 2^130 it comes back times 5.
+__attribute__((target("avx512f,avx512ifma"), always_inline)) inline void SplitEight44(
+    const uint8_t* p, __m512i out[3]) {
+  const __m512i mask = _mm512_set1_epi64(kMask44);
+  const __m512i a = _mm512_loadu_si512(p);
+  const __m512i b = _mm512_loadu_si512(p + 64);
+  const __m512i lo = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), b);
+  const __m512i hi = _mm512_permutex2var_epi64(a, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), b);
+  out[0] = _mm512_and_si512(lo, mask);
+  out[1] =
+      _mm512_and_si512(_mm512_or_si512(_mm512_srli_epi64(lo, 44), _mm512_slli_epi64(hi, 20)), mask);
+  out[2] = _mm512_or_si512(_mm512_srli_epi64(hi, 24), _mm512_set1_epi64(1LL << 40));
+}
+
+__attribute__((target("avx512f,avx512ifma"))) void AbsorbGroupsIfma(const uint8_t* first,
+                                                                    const uint8_t* m,
+                                                                    uint64_t groups, uint64_t pad,
+                                                                    const Limbs& r8,
+                                                                    Limbs lanes[8]) {
+  const __m512i mask44 = _mm512_set1_epi64(kMask44);
+  const __m512i mask42 = _mm512_set1_epi64(kMask42);
+  const __m512i r0 = _mm512_set1_epi64(static_cast<long long>(r8.v[0]));
+  const __m512i r1 = _mm512_set1_epi64(static_cast<long long>(r8.v[1]));
+  const __m512i r2 = _mm512_set1_epi64(static_cast<long long>(r8.v[2]));
+  const __m512i s1 = _mm512_set1_epi64(static_cast<long long>(r8.v[1] * 20));
+  const __m512i s2 = _mm512_set1_epi64(static_cast<long long>(r8.v[2] * 20));
+  const __m512i zero = _mm512_setzero_si512();
+#define LO(acc, a, b) _mm512_madd52lo_epu64(acc, a, b)
+#define HI(acc, a, b) _mm512_madd52hi_epu64(acc, a, b)
+#define ADD(a, b) _mm512_add_epi64(a, b)
+  __m512i h[3], next[3];
+  SplitEight44(first, h);
+  h[2] = _mm512_maskz_mov_epi64(static_cast<__mmask8>(0xff << pad), h[2]);
+  for (uint64_t g = 1; g < groups; ++g, m += 128) {
+    // h * r^8, column by column, in short chains of multiply-adds
+    const __m512i l0 = ADD(LO(LO(zero, h[0], r0), h[1], s2), LO(zero, h[2], s1));
+    const __m512i l1 = ADD(LO(LO(zero, h[0], r1), h[1], r0), LO(zero, h[2], s2));
+    const __m512i l2 = ADD(LO(LO(zero, h[0], r2), h[1], r1), LO(zero, h[2], r0));
+    const __m512i u0 = ADD(HI(HI(zero, h[0], r0), h[1], s2), HI(zero, h[2], s1));
+    const __m512i u1 = ADD(HI(HI(zero, h[0], r1), h[1], r0), HI(zero, h[2], s2));
+    const __m512i u2 = ADD(HI(HI(zero, h[0], r2), h[1], r1), HI(zero, h[2], r0));
+    SplitEight44(m, next);
+    // 2^(88 + 52) = 2^130 * 2^10, which is 5 * 2^10 = 2^12 + 2^10 modulo p.
+    __m512i d0 = ADD(l0, ADD(_mm512_slli_epi64(u2, 12), _mm512_slli_epi64(u2, 10)));
+    __m512i d1 = ADD(l1, _mm512_slli_epi64(u0, 8));
+    __m512i d2 = ADD(l2, _mm512_slli_epi64(u1, 8));
+    // One carry step on all limbs at once leaves each a few bits over its
+    // width, far below the 52 bits a multiply-add takes.
+    const __m512i c0 = _mm512_srli_epi64(d0, 44);
+    const __m512i c1 = _mm512_srli_epi64(d1, 44);
+    const __m512i c2 = _mm512_srli_epi64(d2, 42);
+    d0 = ADD(_mm512_and_si512(d0, mask44), ADD(c2, _mm512_slli_epi64(c2, 2)));
+    d1 = ADD(_mm512_and_si512(d1, mask44), c0);
+    d2 = ADD(_mm512_and_si512(d2, mask42), c1);
+    // + the next eight blocks
+    h[0] = ADD(d0, next[0]);
+    h[1] = ADD(d1, next[1]);
+    h[2] = ADD(d2, next[2]);
+  }
+#undef ADD
+#undef HI
+#undef LO
+  alignas(64) uint64_t limbs[3][8];
+  for (int i = 0; i < 3; ++i) _mm512_store_si512(limbs[i], h[i]);
+  for (int j = 0; j < 8; ++j) lanes[j] = {{limbs[0][j], limbs[1][j], limbs[2][j]}};
+  WipeBytes(limbs, sizeof(limbs));
+}
+
+// Absorbs every whole block of the message with the vector routine `absorb`
+// and folds the lanes back into one accumulator: lane j times
+// r^(kLanes - j), summed. The blocks are counted so that the last one lands
+// in the last lane: the first group is led by zero blocks, which add nothing
+// to the polynomial, and no block is left for a scalar tail.
 template <int kLanes, typename Absorb>
-Limbs AbsorbInLanes(const uint8_t* message, uint64_t groups, const Limbs& r, Absorb absorb) {
-  Limbs powers[kLanes];  // powers[i] = r^(i + 1)
-  powers[0] = r;
+Limbs AbsorbInLanes(const uint8_t* message, uint64_t blocks, const Limbs& r, Absorb absorb) {
+  Limbs powers[kLanes];  // powers[i] = r^(i + 1), in few sequential steps
   Wide d[3];
+  powers[0] = r;
   for (int i = 1; i < kLanes; ++i) {
-    MulColumns(powers[i - 1], r, d);
+    const int half = i < 4 ? (i - 1) / 2 : 3;  // r^(i+1) = r^(half+1) * r^(i-half)
+    MulColumns(powers[half], powers[i - 1 - half], d);
     powers[i] = Carry(d);
   }
-  uint64_t top[5];
-  To26(powers[kLanes - 1], top);
-  uint64_t lanes[5][kLanes];
-  absorb(message, groups, top, lanes);
+  const uint64_t groups = (blocks + kLanes - 1) / kLanes;
+  const uint64_t pad = groups * kLanes - blocks;
+  uint8_t first[16 * kLanes] = {};
+  std::memcpy(first + 16 * pad, message, 16 * (kLanes - pad));
+  Limbs lanes[kLanes];
+  absorb(first, message + 16 * (kLanes - pad), groups, pad, powers[kLanes - 1], lanes);
   Wide sum[3] = {0, 0, 0};
   for (int j = 0; j < kLanes; ++j) {
-    const uint64_t lane[5] = {lanes[0][j], lanes[1][j], lanes[2][j], lanes[3][j], lanes[4][j]};
-    MulColumns(From26(lane), powers[kLanes - 1 - j], d);
+    MulColumns(lanes[j], powers[kLanes - 1 - j], d);
     sum[0] += d[0];
     sum[1] += d[1];
     sum[2] += d[2];
   }
+  WipeBytes(first, sizeof(first));
   WipeBytes(lanes, sizeof(lanes));
-  WipeBytes(top, sizeof(top));
   WipeBytes(powers, sizeof(powers));
   return Carry(sum);
 }
@@ -307,16 +404,17 @@ void poly1305Mac(const uint8_t* message, uint64_t length, const uint8_t key[kPol
                     (k1 >> 24) & 0x00ffffffc0fULL}};
   Limbs h = {{0, 0, 0}};
   Wide d[3];
-  if (path == VectorPath::kAvx512 && length >= 512) {
-    const uint64_t groups = length / 128;
-    h = AbsorbInLanes<8>(message, groups, r, AbsorbGroupsAvx512);
-    message += groups * 128;
-    length -= groups * 128;
-  } else if (path != VectorPath::kPortable && length >= 256) {
-    const uint64_t groups = length / 64;
-    h = AbsorbInLanes<4>(message, groups, r, AbsorbGroupsAvx2);
-    message += groups * 64;
-    length -= groups * 64;
+  if (path != VectorPath::kPortable && length >= 256) {
+    const uint64_t blocks = length / 16;
+    if (path == VectorPath::kAvx512Ifma && length >= 512) {
+      h = AbsorbInLanes<8>(message, blocks, r, AbsorbGroupsIfma);
+    } else if (path == VectorPath::kAvx512 && length >= 512) {
+      h = AbsorbInLanes<8>(message, blocks, r, AbsorbIn26BitLimbs<8, AbsorbGroupsAvx512>);
+    } else {
+      h = AbsorbInLanes<4>(message, blocks, r, AbsorbIn26BitLimbs<4, AbsorbGroupsAvx2>);
+    }
+    message += blocks * 16;
+    length -= blocks * 16;
   }
   if (length >= 64) {
     // Two blocks per step, h = (h + m1) r^2 + m2 r: two independent products

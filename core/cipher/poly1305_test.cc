@@ -45,13 +45,20 @@ TEST_P(Poly1305Test, MatchesRfc8439Section252) {
 TEST_P(Poly1305Test, RandomInputsMatchOpenSsl) {
   // Short, around the four- and eight-block groups of the vector paths, and
   // page sized.
-  for (size_t length : {0,   1,   15,  16,  17,  31,  32,  100,  255,  256,  257,
-                        319, 320, 511, 512, 513, 639, 640, 1000, 4080, 65520}) {
-    for (int round = 0; round < 4; ++round) {
+  std::vector<size_t> lengths = {0,   1,   15,  16,  17,  31,  32,  100,  255,  256,  257,
+                                 319, 320, 511, 512, 513, 639, 640, 1000, 4080, 65520};
+  // Every count of whole blocks short of a full last group of eight, with
+  // and without a partial block after them.
+  for (size_t blocks = 64; blocks < 72; ++blocks) {
+    lengths.push_back(16 * blocks);
+    lengths.push_back(16 * blocks + 9);
+  }
+  for (size_t length : lengths) {
+    for (int round = 0; round < 5; ++round) {
       auto key = oracle::RandomBytes(32);
       auto msg = oracle::RandomBytes(length);
-      if (round == 1) std::fill(msg.begin(), msg.end(), 0xff);  // carries everywhere
-      if (round == 2) std::memset(key.data(), 0xff, 32);        // largest clamped r and s
+      if (round == 1 || round == 4) std::fill(msg.begin(), msg.end(), 0xff);  // carries everywhere
+      if (round == 2 || round == 4) std::memset(key.data(), 0xff, 32);  // largest clamped r and s
       uint8_t ours[16], theirs[16];
       poly1305Mac(msg.data(), msg.size(), key.data(), ours, GetParam());
       oracle::Poly1305(msg.data(), msg.size(), key.data(), theirs);

@@ -27,6 +27,8 @@ inline std::string VectorPathTestName(const ::testing::TestParamInfo<VectorPath>
       return "Avx2";
     case VectorPath::kAvx512:
       return "Avx512";
+    case VectorPath::kAvx512Ifma:
+      return "Avx512Ifma";
   }
   return "Unknown";
 }

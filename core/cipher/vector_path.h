@@ -7,13 +7,14 @@
 namespace quorvane {
 
 enum class VectorPath {
-  kPortable,  // plain C++ and compiler vector types, any processor
-  kAvx2,      // 256-bit vectors
-  kAvx512,    // 512-bit vectors (AVX-512 F and BW)
+  kPortable,    // plain C++ and compiler vector types, any processor
+  kAvx2,        // 256-bit vectors
+  kAvx512,      // 512-bit vectors (AVX-512 F and BW)
+  kAvx512Ifma,  // the same with 52-bit multiply-add (IFMA) for Poly1305
 };
 
 inline constexpr VectorPath kVectorPaths[] = {VectorPath::kPortable, VectorPath::kAvx2,
-                                              VectorPath::kAvx512};
+                                              VectorPath::kAvx512, VectorPath::kAvx512Ifma};
 
 bool vectorPathAvailable(VectorPath path);
 VectorPath bestVectorPath();
