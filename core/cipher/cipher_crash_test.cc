@@ -25,9 +25,12 @@ namespace {
 using namespace testing_diary;
 
 // Runs `child` in a child process that reports through the pipe, kills it
-// after `delay`, and returns what it reported.
+// after `delay`, and returns what it reported. With `after_first_report` the
+// delay starts once the child has reported once, so that a loaded machine
+// cannot kill every child before it gets anything done.
 template <typename Child>
-std::vector<int32_t> RunAndKill(Child child, std::chrono::microseconds delay) {
+std::vector<int32_t> RunAndKill(Child child, std::chrono::microseconds delay,
+                                bool after_first_report = false) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
@@ -37,12 +40,16 @@ std::vector<int32_t> RunAndKill(Child child, std::chrono::microseconds delay) {
     _exit(0);
   }
   close(fds[1]);
+  std::vector<int32_t> reports;
+  int32_t value = 0;
+  if (after_first_report &&
+      read(fds[0], &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value))) {
+    reports.push_back(value);
+  }
   std::this_thread::sleep_for(delay);
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
-  std::vector<int32_t> reports;
-  int32_t value = 0;
   while (read(fds[0], &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value))) {
     reports.push_back(value);
   }
@@ -86,7 +93,7 @@ TEST_F(CipherCrashTest, KilledWritersLoseNoCommittedTransaction) {
             Report(fd, id);
           }
         },
-        RandomDelay(60));
+        RandomDelay(60), /*after_first_report=*/round % 2 == 0);
     for (int32_t id : reports) committed.insert({id, id + 1, id + 2});
     next_id = first + 3 * static_cast<int32_t>(reports.size()) + 3000;
 
