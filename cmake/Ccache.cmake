@@ -1,9 +1,10 @@
 # Compiles through ccache when it is installed, set up so that a clean clone in
 # any folder hits the cache that another folder filled: paths under the source
-# folder are hashed relative to it, the build folder itself is not hashed, and
-# the folder is mapped out of debug information and __FILE__ so that the
-# cached objects do not name the folder that first built them. The sloppiness
-# lets the precompiled test headers, new in every fresh build folder, be cached.
+# folder are hashed, and given to the compiler, relative to the build folder,
+# and the build folder itself is not hashed (so debug information names the
+# folder of whichever build first compiled an object; source paths in it are
+# relative). The sloppiness lets precompiled headers, new in every fresh build
+# folder, be cached.
 find_program(CCACHE_PROGRAM ccache)
 if(NOT CCACHE_PROGRAM)
   return()
@@ -16,9 +17,3 @@ set(velmora_ccache_launcher ${CMAKE_COMMAND} -E env
   ${CCACHE_PROGRAM})
 set(CMAKE_C_COMPILER_LAUNCHER ${velmora_ccache_launcher})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${velmora_ccache_launcher})
-
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
-cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${PROJECT_BINARY_DIR} NORMALIZE binary_inside_source)
-if(NOT binary_inside_source)
-  add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
-endif()

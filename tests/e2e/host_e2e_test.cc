@@ -2,13 +2,14 @@
 // placement and the position answer, size hints and decorations, the
 // main-loop tick, the source window; and, with openbox managing the
 // windows, maximize, iconify, restore, full screen and keep-above.
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
 #include <cstdio>
 #include <thread>
 
 #include "tests/e2e/host_e2e_fixture.h"
+
+// After the test framework: Xlib's macro None would break its headers.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace velmora_e2e {
 namespace {
