@@ -8,16 +8,11 @@
 # instead and carry the label "threads", so that scripts/test can build and run
 # them alone under ThreadSanitizer (target velmora_threaded_tests).
 
-# GCC 12 loses the system-header status of a precompiled header's contents
-# and reports libstdc++'s own -Warray-bounds false positives in the tests, so
-# only clang builds (the AddressSanitizer configuration) precompile them.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(velmora_test_pch_default ON)
-else()
-  set(velmora_test_pch_default OFF)
-endif()
-option(VELMORA_TEST_PCH "Precompile the test framework and JSON headers for test executables"
-  ${velmora_test_pch_default})
+# Off by default: with GCC 12 a precompiled header measured no faster for the
+# test executables (less user time, more system time reading it) and loses the
+# system-header status of its contents, so libstdc++'s own -Warray-bounds
+# false positives fail the build.
+option(VELMORA_TEST_PCH "Precompile the test framework and JSON headers for test executables" OFF)
 
 # The main() that picks one file's tests; see tests/main/test_file_main.cc.
 add_library(velmora_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/main/test_file_main.cc)
