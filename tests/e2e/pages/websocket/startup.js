@@ -16,12 +16,12 @@ window.startup = function () {
   whenClosed(new WebSocket(base + 'ws-offline'), function () {
     document.title = 'e2e:offline-closed';
     App_ConnectOnline(true);
+    document.title = 'e2e:done';
     // The switch reaches the network a moment after the page asked for it:
-    // wait until a plain request gets through (the test bounds the wait).
-    (function untilOnline() {
-      fetch('http://127.0.0.1:@PORT@/online-yet', {mode: 'no-cors'}).then(function () {
-        whenClosed(new WebSocket(base + 'ws-online'), function () { document.title = 'e2e:done'; });
-      }, function () { setTimeout(untilOnline, 200); });
+    // handshakes go out one after another until the test has seen one (it
+    // bounds the wait).
+    (function untilSeen() {
+      whenClosed(new WebSocket(base + 'ws-online'), function () { setTimeout(untilSeen, 200); });
     })();
   });
 };
