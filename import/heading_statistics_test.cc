@@ -1,7 +1,6 @@
 // Heading statistics: the marker contexts, landmarks and the choice of the
-// heading form, against the Part-by-Part way of computing them (every pair
-// decoding its lines again and counting prefixes by their texts) on
-// generated diaries.
+// heading form, against the plain way of computing them (every pair decoding
+// its lines again and counting prefixes by their texts) on generated diaries.
 #include "import/heading_statistics.h"
 
 #include <gtest/gtest.h>

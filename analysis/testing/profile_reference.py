@@ -97,7 +97,7 @@ def profile(data):
         for e_ in emoji_list:
             if e_ not in text:
                 continue
-            for key in emoji:  # the walk of the Part, in order of first count
+            for key in emoji:  # walks the counts kept so far, in order of first count
                 if key == e_:
                     emoji[key] += 1
                     emoji_total += 1

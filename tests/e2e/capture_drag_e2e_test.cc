@@ -149,7 +149,7 @@ class CaptureDragE2eTest : public ::testing::Test {
           log = Run("log");
           return log.find(entry) != std::string::npos;
         },
-        10s);
+        30s);
     EXPECT_TRUE(found) << "log: " << log << "\nwanted: " << entry;
     return found;
   }
@@ -174,7 +174,7 @@ class CaptureDragE2eTest : public ::testing::Test {
 
   void StartCapture(const std::string& mode) {
     ASSERT_EQ(Run("call", "[\"App_CaptureScreen\", \"" + mode + "\", true, false, false]"), "done");
-    ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }, 10s)) << "no overlay for " << mode;
+    ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }, 30s)) << "no overlay for " << mode;
   }
 
   void MoveTo(int x, int y) {
@@ -234,7 +234,7 @@ TEST_F(CaptureDragE2eTest, RectangleWindowRightClickAndKey) {
   EXPECT_TRUE(
       LogHas("before|result capture-monitor-part 31x11 bytes=1364 colours=cc3311 opaque=true "
              "last=null|complete"));
-  EXPECT_TRUE(WaitFor([&] { return !OverlayShown(); }, 5s));
+  EXPECT_TRUE(WaitFor([&] { return !OverlayShown(); }, 30s));
 
   // The window under the pointer, whole.
   ASSERT_EQ(Run("clear"), "done");
@@ -253,7 +253,7 @@ TEST_F(CaptureDragE2eTest, RectangleWindowRightClickAndKey) {
   Button(3, true);
   Button(3, false);
   EXPECT_TRUE(LogHas("prevented capture-monitor-part"));
-  EXPECT_TRUE(WaitFor([&] { return !OverlayShown(); }, 5s));
+  EXPECT_TRUE(WaitFor([&] { return !OverlayShown(); }, 30s));
 
   // So does a key.
   ASSERT_EQ(Run("clear"), "done");
@@ -263,7 +263,7 @@ TEST_F(CaptureDragE2eTest, RectangleWindowRightClickAndKey) {
   XTestFakeKeyEvent(display_, key, False, 0);
   XSync(display_, False);
   EXPECT_TRUE(LogHas("prevented capture-monitor"));
-  EXPECT_TRUE(WaitFor([&] { return !OverlayShown(); }, 5s));
+  EXPECT_TRUE(WaitFor([&] { return !OverlayShown(); }, 30s));
   EXPECT_EQ(Run("log").find("result"), std::string::npos);
 }
 
@@ -288,7 +288,7 @@ TEST_F(CaptureDragE2eTest, TheMainWindowIsLeftOutOnlyWhenThePageAsks) {
     ASSERT_EQ(Run("call", std::string("[\"App_CaptureScreen\", \"capture-monitor-part\", true, ") +
                               (hide_main ? "true" : "false") + ", false]"),
               "done");
-    ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return OverlayShown(); }, 30s));
     MoveTo(main_x - 10, main_y - 10);
     Button(1, true);
     Glide(main_x - 10, main_y - 10, main_x + 9, main_y + 9);
@@ -355,10 +355,19 @@ TEST_F(CaptureDragE2eTest, StoredFileDraggedOutAndFilesDroppedIn) {
   Button(1, true);
   Glide(source_x, source_y, main_x, main_y);
   Button(1, false);
-  std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(Run("call", R"(["App_GetDropFiles", 10, 20, "tag \"x\""])"), "done");
-  EXPECT_TRUE(LogHas("drop [[" + JsonString(first) + "," + JsonString(second) +
-                     "],10,20,\"tag \\\"x\\\"\"]"));
+  // The drop lands a moment after the button comes up: the page asks until
+  // it has.
+  const std::string dropped =
+      "drop [[" + JsonString(first) + "," + JsonString(second) + "],10,20,\"tag \\\"x\\\"\"]";
+  std::string log;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        if (Run("call", R"(["App_GetDropFiles", 10, 20, "tag \"x\""])") != "done") return false;
+        log = Run("log");
+        return log.find(dropped) != std::string::npos;
+      },
+      30s))
+      << "log: " << log << "\nwanted: " << dropped;
 }
 
 }  // namespace

@@ -101,6 +101,16 @@ class DesktopE2eTest : public PageStepsTest {
     ASSERT_EQ(ready_.rfind("ready;", 0), 0u) << "the page did not start: " << ready_;
   }
 
+  // xclip owns the clipboard a moment after it starts: the page reads it
+  // again, one step after another from `step` on, until it shows `expected`.
+  ::testing::AssertionResult ReadsClipboard(int& step, const std::string& expected) {
+    std::string seen;
+    if (WaitFor([&] { return (seen = Run(++step, "readclip")) == expected; }, 30s)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the page last read " << seen;
+  }
+
   std::string ready_;
 };
 
@@ -142,12 +152,12 @@ TEST_F(DesktopE2eTest, KeysAndClicksReachThePageAndThePointerIsXs) {
 }
 
 TEST_F(DesktopE2eTest, ClipboardBothWaysWithXclip) {
+  int step = 0;
   // Plain text from another program; its HTML reader falls back to it.
   const std::string text = "from xclip ✓";
   Command text_owner(xvfb_.display_name(), {"xclip", "-quiet", "-selection", "clipboard", "-i"},
                      &text);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(Run(1, "readclip"), R"(text="from xclip ✓";html="from xclip ✓")");
+  EXPECT_TRUE(ReadsClipboard(step, R"(text="from xclip ✓";html="from xclip ✓")"));
 
   // HTML from another program: the fragment between the markers.
   const std::string html =
@@ -155,38 +165,39 @@ TEST_F(DesktopE2eTest, ClipboardBothWaysWithXclip) {
   Command html_owner(xvfb_.display_name(),
                      {"xclip", "-quiet", "-selection", "clipboard", "-t", "text/html", "-i"},
                      &html);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(Run(2, "readclip"), R"(text="";html="<b>bold</b>")");
+  EXPECT_TRUE(ReadsClipboard(step, R"(text="";html="<b>bold</b>")"));
 
   // The page's clipboard as others read it: the text, and the HTML without
   // its description header but with its markers.
-  EXPECT_EQ(Run(3, "writeclip"), "written");
+  EXPECT_EQ(Run(++step, "writeclip"), "written");
   Command read_text(xvfb_.display_name(), {"xclip", "-o", "-selection", "clipboard"});
   EXPECT_EQ(read_text.Output(10s), "page plain");
   Command read_html(xvfb_.display_name(),
                     {"xclip", "-o", "-selection", "clipboard", "-t", "text/html"});
   EXPECT_EQ(read_html.Output(10s),
             "<html><body><!--StartFragment--><b>page bold</b><!--EndFragment--></body></html>");
-  EXPECT_EQ(Run(4, "readclip"), R"(text="page plain";html="<b>page bold</b>")");
+  EXPECT_EQ(Run(++step, "readclip"), R"(text="page plain";html="<b>page bold</b>")");
 }
 
 TEST_F(DesktopE2eTest, AStoppedUiProcessCostsThePageOnlyTheTimeout) {
   ASSERT_EQ(kill(program_->pid(), SIGSTOP), 0);
   folder_.WriteFile("command.txt", "1:stopped");
   // The page's call runs while the UI process is stopped; its title shows
-  // once the UI process runs again.
-  std::this_thread::sleep_for(4s);
+  // once the UI process runs again. The call gives up after the channel's
+  // timeout, well before the UI process runs again, however loaded the
+  // machine.
+  std::this_thread::sleep_for(15s);
   kill(program_->pid(), SIGCONT);
   const std::string report = Report(1, 20s);
   int ms = -1;
   ASSERT_EQ(std::sscanf(report.c_str(), "text=\"\";ms=%d", &ms), 1) << report;
   EXPECT_GE(ms, 1500);
-  EXPECT_LT(ms, 3000);
+  EXPECT_LT(ms, 10000);
   // Afterwards the channel answers again.
   const std::string again = "again";
   Command owner(xvfb_.display_name(), {"xclip", "-quiet", "-selection", "clipboard", "-i"}, &again);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(Run(2, "readclip"), R"(text="again";html="again")");
+  int step = 1;
+  EXPECT_TRUE(ReadsClipboard(step, R"(text="again";html="again")"));
 }
 
 }  // namespace

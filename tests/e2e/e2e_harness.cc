@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 extern char** environ;
@@ -33,8 +34,9 @@ std::string Environment(const char* name) {
   return value ? value : "";
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extra_environment,
-            const std::string& directory, bool own_group) {
+pid_t Spawn(const std::vector<std::string>& arguments,
+            const std::vector<std::string>& extra_environment, const std::string& directory,
+            bool own_group) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text = *entry;
@@ -112,28 +114,62 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+// Display numbers come from a range of their own, tried from a random point
+// in it; a number whose lock file or socket shows it taken is skipped, so
+// servers started side by side rarely try the same one. The one that loses a
+// race exits and the next number is tried.
 XvfbServer::XvfbServer() {
+  constexpr int kFirstDisplay = 100;
+  constexpr int kDisplays = 900;
+  std::random_device random;
+  const int offset = static_cast<int>(random() % kDisplays);
+  for (int attempt = 0; attempt < 64 && display_name_.empty(); ++attempt) {
+    const int number = kFirstDisplay + (offset + attempt * 7) % kDisplays;
+    const std::string digits = std::to_string(number);
+    std::error_code ignored;
+    if (fs::exists("/tmp/.X" + digits + "-lock", ignored) ||
+        fs::exists("/tmp/.X11-unix/X" + digits, ignored)) {
+      continue;
+    }
+    Start(digits);
+  }
+}
+
+void XvfbServer::Start(const std::string& number) {
   int fds[2];
-  if (pipe(fds) != 0) return;
-  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
-                "tcp", "-noreset"},
-               {}, "", true);
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  // -displayfd on an explicit display says when the server is ready.
+  const int ready_fd = dup(fds[1]);
   close(fds[1]);
-  std::string number;
+  if (ready_fd < 0) {
+    close(fds[0]);
+    return;
+  }
+  pid_ = Spawn({"Xvfb", ":" + number, "-displayfd", std::to_string(ready_fd), "-screen", "0",
+                "1024x768x24", "-nolisten", "tcp", "-noreset"},
+               {}, "", true);
+  close(ready_fd);
+  std::string written;
   auto deadline = Clock::now() + std::chrono::seconds(20);
   while (pid_ > 0 && Clock::now() < deadline) {
     pollfd ready{fds[0], POLLIN, 0};
     if (poll(&ready, 1, 200) <= 0) continue;
     char c;
     ssize_t got = read(fds[0], &c, 1);
-    if (got <= 0) break;
+    if (got <= 0) break;  // the server exited: the display was taken after all
     if (c == '\n') {
-      display_name_ = ":" + number;
+      display_name_ = ":" + written;
       break;
     }
-    number += c;
+    written += c;
   }
   close(fds[0]);
+  if (display_name_.empty() && pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
 }
 
 XvfbServer::~XvfbServer() {
@@ -169,8 +205,8 @@ std::vector<WindowInfo> DisplayClient::TopLevelWindows() {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, children[i], net_wm_name, 0, 4096, False, utf8, &type, &format, &items,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(display_, children[i], net_wm_name, 0, 4096, False, utf8, &type, &format,
+                           &items, &after, &data) == Success &&
         data != nullptr) {
       info.title.assign(reinterpret_cast<char*>(data), items);
       XFree(data);
@@ -282,7 +318,8 @@ HttpRecorder::HttpRecorder() {
   address.sin_port = 0;
   int yes = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener_, 16) != 0) {
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(listener_, 16) != 0) {
     return;
   }
   socklen_t length = sizeof(address);
@@ -302,8 +339,8 @@ std::vector<std::string> HttpRecorder::Requests() {
   return requests_;
 }
 
-void HttpRecorder::Serve(const std::string& path, const std::string& content_type, const std::string& body,
-                         const std::string& extra_headers) {
+void HttpRecorder::Serve(const std::string& path, const std::string& content_type,
+                         const std::string& body, const std::string& extra_headers) {
   std::lock_guard<std::mutex> lock(mutex_);
   pages_[path] = {content_type, body, extra_headers};
 }
@@ -335,9 +372,10 @@ void HttpRecorder::Loop() {
       auto page = pages_.find(path.substr(0, path.find('?')));
       if (page != pages_.end()) served = page->second;
     }
-    std::string response = "HTTP/1.1 200 OK\r\nContent-Type: " + served.content_type +
-                           "\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n" + served.extra_headers +
-                           "Content-Length: " + std::to_string(served.body.size()) + "\r\n\r\n" + served.body;
+    std::string response =
+        "HTTP/1.1 200 OK\r\nContent-Type: " + served.content_type +
+        "\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n" + served.extra_headers +
+        "Content-Length: " + std::to_string(served.body.size()) + "\r\n\r\n" + served.body;
     send(connection, response.data(), response.size(), MSG_NOSIGNAL);
     close(connection);
   }

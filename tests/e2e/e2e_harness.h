@@ -25,7 +25,7 @@ namespace velmora_e2e {
 
 using Clock = std::chrono::steady_clock;
 
-// Xvfb on a display number it picks itself, stopped on destruction.
+// Xvfb on a free display number, stopped on destruction.
 class XvfbServer {
  public:
   XvfbServer();
@@ -37,6 +37,9 @@ class XvfbServer {
   const std::string& display_name() const { return display_name_; }
 
  private:
+  // Starts a server on display `number`; display_name_ stays empty if it fails.
+  void Start(const std::string& number);
+
   pid_t pid_ = -1;
   std::string display_name_;
 };

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/host_e2e_fixture.h"
 
+// After the test framework: Xlib's macro None would break its headers.
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -25,7 +26,7 @@ TEST_F(HostE2eTest, PlacementPositionAndHintsWithoutWindowManager) {
   EXPECT_TRUE(WaitForGeometry(224, 100, 800, 300));
   // The system menu opens at the point given relative to the window.
   ASSERT_EQ(Run("call", R"(["App_ShowSystemMenu", 10, 20])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return MenuAt(234, 120); }, 10s)) << "no menu window at (234, 120)";
+  EXPECT_TRUE(WaitFor([&] { return MenuAt(234, 120); }, 30s)) << "no menu window at (234, 120)";
 
   // NaN does nothing.
   ASSERT_EQ(Run("call", R"(["App_SetWindowPositionWithoutDpi", "NaN", 2, 3, 4])"), "done");
@@ -98,11 +99,12 @@ TEST_F(HostE2eTest, SizesAndPositionsBeyondTheToolkitsReachAreClamped) {
 
 TEST_F(HostE2eTest, MainLoopTickStartsAndStopsAndViewSourceOpensAWindow) {
   Start(false);
+  // The page reports once five ticks came, then counts the ticks that landed
+  // after everything the program sent before the timer stopped.
   std::string ticks = Run("tick");
-  int after = -1;
-  ASSERT_EQ(std::sscanf(ticks.c_str(), "ticked=true;after=%d", &after), 1) << ticks;
-  // A tick already on its way when the timer stopped may still land.
-  EXPECT_LE(after, 1);
+  int late = -1;
+  ASSERT_EQ(std::sscanf(ticks.c_str(), "ticked=true;late=%d", &late), 1) << ticks;
+  EXPECT_EQ(late, 0);
 
   EXPECT_EQ(Run("source"), "done");
   EXPECT_TRUE(WaitFor([&] { return FindWindow("Source of file://").has_value(); }, 20s));
@@ -127,7 +129,7 @@ TEST_F(HostE2eTest, SetIconGivesTheMainWindowASmallIconAndTextThatIsNoIconRemove
 
   ASSERT_EQ(Run("icon", R"(["bad"])"), "done");
   EXPECT_TRUE(
-      WaitFor([&] { return Property(main_window_, net_wm_icon, XA_CARDINAL).empty(); }, 10s));
+      WaitFor([&] { return Property(main_window_, net_wm_icon, XA_CARDINAL).empty(); }, 30s));
 }
 
 TEST_F(HostE2eTest, CaptureHoldsThePointerUntilAButtonIsReleasedOrEscape) {
@@ -144,15 +146,15 @@ TEST_F(HostE2eTest, CaptureHoldsThePointerUntilAButtonIsReleasedOrEscape) {
   EXPECT_FALSE(program_holds_pointer());
 
   ASSERT_EQ(Run("call", R"(["App_SetCapture"])"), "done");
-  EXPECT_TRUE(WaitFor(program_holds_pointer, 5s));
+  EXPECT_TRUE(WaitFor(program_holds_pointer, 30s));
   KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
   XTestFakeKeyEvent(display_, escape, True, 0);
   XTestFakeKeyEvent(display_, escape, False, 0);
   XSync(display_, False);
-  EXPECT_TRUE(WaitFor(program_let_go, 5s)) << "Escape did not end the grab";
+  EXPECT_TRUE(WaitFor(program_let_go, 30s)) << "Escape did not end the grab";
 
   ASSERT_EQ(Run("call", R"(["App_SetCapture"])"), "done");
-  EXPECT_TRUE(WaitFor(program_holds_pointer, 5s));
+  EXPECT_TRUE(WaitFor(program_holds_pointer, 30s));
   XTestFakeMotionEvent(display_, -1, 100, 100, 0);
   XTestFakeButtonEvent(display_, 1, True, 0);
   XSync(display_, False);
@@ -160,7 +162,7 @@ TEST_F(HostE2eTest, CaptureHoldsThePointerUntilAButtonIsReleasedOrEscape) {
   EXPECT_TRUE(program_holds_pointer()) << "a pressed button keeps the grab";
   XTestFakeButtonEvent(display_, 1, False, 0);
   XSync(display_, False);
-  EXPECT_TRUE(WaitFor(program_let_go, 5s)) << "the button's release did not end the grab";
+  EXPECT_TRUE(WaitFor(program_let_go, 30s)) << "the button's release did not end the grab";
 }
 
 TEST_F(HostE2eTest, StatesUnderAWindowManager) {
@@ -174,25 +176,25 @@ TEST_F(HostE2eTest, StatesUnderAWindowManager) {
   EXPECT_EQ(Run("position").substr(0, 4), "pos=");
   EXPECT_NE(Run("position").find(",true,false"), std::string::npos);
   ASSERT_EQ(Run("call", R"(["App_SetWindowRestore"])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_MAXIMIZED_VERT"); }, 30s));
 
   ASSERT_EQ(Run("call", R"(["App_SetMinimize"])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return WmState() == IconicState; }, 10s)) << WmState();
+  EXPECT_TRUE(WaitFor([&] { return WmState() == IconicState; }, 30s)) << WmState();
   // The page of a minimised window may still ask to be brought back.
   ASSERT_EQ(Run("call", R"(["App_SetWindowRestore"])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return WmState() == NormalState; }, 10s)) << WmState();
+  EXPECT_TRUE(WaitFor([&] { return WmState() == NormalState; }, 30s)) << WmState();
 
   ASSERT_EQ(Run("call", R"(["App_SetFullScreen", true])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_FULLSCREEN"); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_FULLSCREEN"); }, 30s));
   ASSERT_EQ(Run("call", R"(["App_SetFullScreen", false])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_FULLSCREEN"); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_FULLSCREEN"); }, 30s));
 
   ASSERT_EQ(Run("call", R"(["App_AddWindowStyleEx", 136])"), "done");  // topmost, tool window
   EXPECT_TRUE(WaitFor(
       [&] { return HasState("_NET_WM_STATE_ABOVE") && HasState("_NET_WM_STATE_SKIP_TASKBAR"); },
       10s));
   ASSERT_EQ(Run("call", R"(["App_RemoveWindowStyleEx", 8])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 30s));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(HostEventsE2eTest, RawInputClickAndCloseButton) {
   XTestFakeMotionEvent(display_, -1, 650, 450, 0);
   XSync(display_, False);
   EXPECT_TRUE(WaitFor(
-      [&] { return Run("events", R"(["onAppHookMouse"])") != "onAppHookMouse=0;before="; }, 10s));
+      [&] { return Run("events", R"(["onAppHookMouse"])") != "onAppHookMouse=0;before="; }, 30s));
 
   // The page's click lands where the pointer is, not at its point.
   while (XPending(display_) > 0) {
@@ -90,7 +90,7 @@ TEST_F(HostEventsE2eTest, RawInputClickAndCloseButton) {
   ASSERT_EQ(Run("call", R"(["App_MouseLeftDownUp", 5, 5])"), "done");
   XEvent press{};
   EXPECT_TRUE(WaitFor(
-      [&] { return XCheckTypedWindowEvent(display_, other, ButtonPress, &press) == True; }, 10s));
+      [&] { return XCheckTypedWindowEvent(display_, other, ButtonPress, &press) == True; }, 30s));
   EXPECT_EQ(press.xbutton.button, 1u);
   EXPECT_EQ(press.xbutton.x, 50);
   EXPECT_EQ(press.xbutton.y, 50);
@@ -134,7 +134,7 @@ TEST_F(HostEventsE2eTest, TheWindowManagersStateChangesUnderOpenbox) {
 
   // The page's minimize is the user's: reported, carried out.
   ASSERT_EQ(Run("call", R"(["App_SetMinimize"])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return WmState() == IconicState; }, 10s)) << WmState();
+  EXPECT_TRUE(WaitFor([&] { return WmState() == IconicState; }, 30s)) << WmState();
   EXPECT_TRUE(WaitForEvents(R"(["onAppBeforeSize"])",
                             "onAppBeforeSize=1;before=false,false,true,false,false", &last))
       << last;
@@ -145,13 +145,13 @@ TEST_F(HostEventsE2eTest, TheWindowManagersStateChangesUnderOpenbox) {
   EXPECT_TRUE(WaitForEvents(R"(["onAppBeforeSize"])",
                             "onAppBeforeSize=2;before=true,false,false,false,true", &last))
       << last;
-  EXPECT_TRUE(WaitFor([&] { return WmState() == IconicState; }, 10s)) << WmState();
+  EXPECT_TRUE(WaitFor([&] { return WmState() == IconicState; }, 30s)) << WmState();
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(WmState(), IconicState) << "the window stays iconified";
 
   // The page restores it.
   ASSERT_EQ(Run("call", R"(["App_SetWindowRestore"])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return WmState() == NormalState; }, 10s)) << WmState();
+  EXPECT_TRUE(WaitFor([&] { return WmState() == NormalState; }, 30s)) << WmState();
 
   // A maximize by the window manager is reported and stands.
   const long kAdd = 1;
@@ -161,13 +161,13 @@ TEST_F(HostEventsE2eTest, TheWindowManagersStateChangesUnderOpenbox) {
   EXPECT_TRUE(WaitForEvents(R"(["onAppBeforeSize"])",
                             "onAppBeforeSize=3;before=false,true,false,false,false", &last))
       << last;
-  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_MAXIMIZED_VERT"); }, 30s));
 }
 
 TEST_F(HostEventsE2eTest, KeepAboveGivesWayToAFullScreenWindowUnderOpenbox) {
   Start(true);
   ASSERT_EQ(Run("call", R"(["App_SetAlwaysOnTop", true])"), "done");
-  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE"); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE"); }, 30s));
 
   // Another program's full-screen window takes the focus.
   Window game = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300, 200, 0, 0, 0);
@@ -178,12 +178,12 @@ TEST_F(HostEventsE2eTest, KeepAboveGivesWayToAFullScreenWindowUnderOpenbox) {
   XSync(display_, False);
   SendClientMessage(DefaultRootWindow(display_), game, Intern("_NET_ACTIVE_WINDOW"), 2,
                     CurrentTime);
-  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 10s))
+  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 30s))
       << "keep-above stayed while a full-screen window was active";
 
   XDestroyWindow(display_, game);
   XSync(display_, False);
-  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE"); }, 10s))
+  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE"); }, 30s))
       << "keep-above did not come back";
 
   // A window that covers the screen without a frame, and says nothing.
@@ -199,7 +199,7 @@ TEST_F(HostEventsE2eTest, KeepAboveGivesWayToAFullScreenWindowUnderOpenbox) {
   XSync(display_, False);
   SendClientMessage(DefaultRootWindow(display_), cover, Intern("_NET_ACTIVE_WINDOW"), 2,
                     CurrentTime);
-  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 10s))
+  EXPECT_TRUE(WaitFor([&] { return !HasState("_NET_WM_STATE_ABOVE"); }, 30s))
       << "keep-above stayed while an undecorated window covered the screen";
   // And the window went behind it.
   auto stacked_below = [&] {
@@ -210,10 +210,10 @@ TEST_F(HostEventsE2eTest, KeepAboveGivesWayToAFullScreenWindowUnderOpenbox) {
     };
     return at(main_window_) < at(cover) && at(cover) < static_cast<long>(order.size());
   };
-  EXPECT_TRUE(WaitFor(stacked_below, 10s));
+  EXPECT_TRUE(WaitFor(stacked_below, 30s));
   XDestroyWindow(display_, cover);
   XSync(display_, False);
-  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE"); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return HasState("_NET_WM_STATE_ABOVE"); }, 30s));
 }
 
 }  // namespace

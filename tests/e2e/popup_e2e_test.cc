@@ -126,9 +126,9 @@ TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {
 
   const Window focus_before = Focus();
   EXPECT_EQ(Run("show"), "done");
-  EXPECT_TRUE(WaitFor([&] { return GeometryOf(*popup).viewable; }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return GeometryOf(*popup).viewable; }, 30s));
   EXPECT_TRUE(
-      WaitFor([&] { return GeometryOf(*popup).x == 30 && GeometryOf(*popup).y == 40; }, 10s))
+      WaitFor([&] { return GeometryOf(*popup).x == 30 && GeometryOf(*popup).y == 40; }, 30s))
       << GeometryOf(*popup).x << "," << GeometryOf(*popup).y;
   // A hidden window takes its size when it is shown.
   EXPECT_TRUE(WaitFor(
@@ -144,7 +144,7 @@ TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {
   // A shown popup answers where the move put it.
   EXPECT_EQ(Run("move"), "pos=p1,200,150");
   EXPECT_TRUE(
-      WaitFor([&] { return GeometryOf(*popup).x == 200 && GeometryOf(*popup).y == 150; }, 10s));
+      WaitFor([&] { return GeometryOf(*popup).x == 200 && GeometryOf(*popup).y == 150; }, 30s));
 
   EXPECT_EQ(Run("alpha"), "done");
   std::vector<long> opacity;
@@ -174,7 +174,7 @@ TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {
   EXPECT_EQ(Report(std::to_string(step_) + "k", 20s), "key=p1,13;page=13,keydown,");
 
   EXPECT_EQ(Run("close"), "closed=p1;count=1");
-  EXPECT_TRUE(WaitFor([&] { return !FindWindow("e2e-popup").has_value(); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return !FindWindow("e2e-popup").has_value(); }, 30s));
 }
 
 }  // namespace

@@ -96,8 +96,7 @@ TEST_F(TrustE2eTest, NetworkDocumentsNeverGetThePageFunctions) {
   http_.Serve("/meta.html", "text/html", Page("trust", "meta.html"));
   // Runs no script, so no one would see it hand its frame on (a link the
   // user follows): it is kept out of the frame.
-  http_.Serve("/scriptless.html", "text/html",
-              "<a href=\"data:text/html,<p>x\">go</a>",
+  http_.Serve("/scriptless.html", "text/html", "<a href=\"data:text/html,<p>x\">go</a>",
               "Content-Security-Policy: default-src *, sandbox allow-same-origin allow-popups\r\n");
   folder_.PackArchive({{"startup.js", Page("trust", "startup.js")}});
   folder_.WriteFile("popup.html", Page("trust", "popup.html"));
@@ -164,13 +163,21 @@ TEST_F(TrustE2eTest, WebSocketsObeyTheOfflineSwitch) {
   std::string title = WaitForTitle(
       client, "e2e:", [](const std::string& seen) { return seen == "e2e:done"; }, 40s);
   ASSERT_EQ(title, "e2e:done");
-  std::vector<std::string> requests = http_.Requests();
+  // Once online the page opens sockets until one reaches the server.
+  std::vector<std::string> requests;
+  auto online = requests.end();
+  WaitFor(
+      [&] {
+        requests = http_.Requests();
+        online = std::find_if(requests.begin(), requests.end(), [](const std::string& request) {
+          return request.rfind("GET /ws-online ", 0) == 0;
+        });
+        return online != requests.end();
+      },
+      30s);
   for (const std::string& request : requests) {
     EXPECT_EQ(request.find("ws-offline"), std::string::npos) << "reached the server while offline";
   }
-  auto online = std::find_if(requests.begin(), requests.end(), [](const std::string& request) {
-    return request.rfind("GET /ws-online ", 0) == 0;
-  });
   ASSERT_NE(online, requests.end()) << "no handshake once online";
   EXPECT_NE(online->find("Upgrade: websocket"), std::string::npos) << *online;
 }

@@ -5,6 +5,7 @@ var dir = App_GetExePath();
 var lastCommand = '';
 var ticks = 0;
 var positionStep = null;
+var afterPosition = null;
 
 function report(step, text) {
   document.title = 'e2e:host:' + step + ':' + text;
@@ -26,6 +27,12 @@ window.onAppBeforeSize = function () {
 };
 
 window.onAppGetWindowPosition = function (left, top, width, height, maximized, minimized) {
+  if (afterPosition !== null) {
+    var next = afterPosition;
+    afterPosition = null;
+    next();
+    return;
+  }
   if (positionStep === null) return;
   report(positionStep, 'pos=' + [left, top, width, height, maximized, minimized].join(','));
   positionStep = null;
@@ -41,14 +48,24 @@ var steps = {
     positionStep = step;
     App_GetWindowPosition();
   },
+  // Waits for five ticks (the test bounds the wait) and stops the timer. The
+  // window position answer, sent once the timer stopped, comes after every
+  // tick sent before: from then on no tick may land.
   tick: function (step) {
     ticks = 0;
     App_SetMainLoopTimer(true);
-    setTimeout(function () {
+    (function untilTicked() {
+      if (ticks < 5) {
+        setTimeout(untilTicked, 20);
+        return;
+      }
       App_SetMainLoopTimer(false);
-      var running = ticks;
-      setTimeout(function () { report(step, 'ticked=' + (running >= 5) + ';after=' + (ticks - running)); }, 400);
-    }, 600);
+      afterPosition = function () {
+        var settled = ticks;
+        setTimeout(function () { report(step, 'ticked=true;late=' + (ticks - settled)); }, 400);
+      };
+      App_GetWindowPosition();
+    })();
   },
   // ["good"]: a one-pixel red .ico as a data URL; anything else: no icon.
   icon: function (step, list) {

@@ -16,9 +16,12 @@ window.startup = function () {
   whenClosed(new WebSocket(base + 'ws-offline'), function () {
     document.title = 'e2e:offline-closed';
     App_ConnectOnline(true);
-    // The switch reaches the network a moment after the page asked for it.
-    setTimeout(function () {
-      whenClosed(new WebSocket(base + 'ws-online'), function () { document.title = 'e2e:done'; });
-    }, 1000);
+    document.title = 'e2e:done';
+    // The switch reaches the network a moment after the page asked for it:
+    // handshakes go out one after another until the test has seen one (it
+    // bounds the wait).
+    (function untilSeen() {
+      whenClosed(new WebSocket(base + 'ws-online'), function () { setTimeout(untilSeen, 200); });
+    })();
   });
 };
