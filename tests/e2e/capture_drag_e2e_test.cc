@@ -326,9 +326,13 @@ TEST_F(CaptureDragE2eTest, StoredFileDraggedOutAndFilesDroppedIn) {
   MoveTo(main_x, main_y);
   Button(1, true);
   ASSERT_EQ(Run("drag", R"(["report \"final\" \\ copy.bin"])"), "done");
+  // The page's call reaches the program a little after the page reports it;
+  // a drag has begun once the program owns the drag-and-drop selection.
+  const Atom xdnd_selection = XInternAtom(display_, "XdndSelection", False);
+  ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(display_, xdnd_selection) != None; }, 30s))
+      << "the drag never began";
   Glide(main_x, main_y, target_x, target_y);
-  // The page's call reaches the program a little after the page reports it:
-  // the pointer waits over the target until the drag arrives there.
+  // The pointer waits over the target until the drag arrives there.
   int jiggle = 0;
   ASSERT_TRUE(WaitFor(
       [&] {
