@@ -24,18 +24,34 @@ struct Picture {
   std::vector<std::uint32_t> pixels;
 };
 
-// The window's pixels as they are on the screen; nullopt when the window is
-// gone or not viewable.
+// The window's pixels as they are on the screen, read from the root window
+// over the window's place: a window the server redirects (backing store,
+// compositing) keeps its own contents even while the screen shows something
+// else there, so reading the window itself would miss what a person sees.
+// nullopt when the window is gone, not viewable or off the screen.
 inline std::optional<Picture> ReadPicture(Display* display, Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
       attributes.width <= 0 || attributes.height <= 0) {
     return std::nullopt;
   }
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  const Window root = DefaultRootWindow(display);
+  int origin_x = 0, origin_y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, root, 0, 0, &origin_x, &origin_y, &child))
+    return std::nullopt;
+  XWindowAttributes screen;
+  if (!XGetWindowAttributes(display, root, &screen)) return std::nullopt;
+  const int left = origin_x < 0 ? 0 : origin_x, top = origin_y < 0 ? 0 : origin_y;
+  const int right =
+      origin_x + attributes.width > screen.width ? screen.width : origin_x + attributes.width;
+  const int bottom =
+      origin_y + attributes.height > screen.height ? screen.height : origin_y + attributes.height;
+  if (right <= left || bottom <= top) return std::nullopt;
+  XImage* image = XGetImage(display, root, left, top, static_cast<unsigned>(right - left),
+                            static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
-  Picture picture{attributes.width, attributes.height, {}};
+  Picture picture{right - left, bottom - top, {}};
   picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
