@@ -222,10 +222,9 @@ std::string TakeCopy(JSCValue* copy, ScriptValue::NumberLists* number_lists) {
       const bool numbers = jsc_value_is_typed_array(list) &&
                            jsc_value_typed_array_get_type(list) == JSC_TYPED_ARRAY_FLOAT64;
       if (numbers) {
-        gsize length = 0;
-        const auto* data =
-            static_cast<const double*>(jsc_value_typed_array_get_data(list, &length));
-        number_lists->emplace_back(data, data + length);
+        gsize size = 0;
+        const auto* data = static_cast<const double*>(jsc_value_typed_array_get_data(list, &size));
+        number_lists->emplace_back(data, data + size);
       }
       g_object_unref(list);
       if (!numbers) return "x";
