@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/json_string_literal.h"
@@ -20,7 +21,8 @@ namespace {
 // rather than trusting it.
 class CopyTextReader {
  public:
-  explicit CopyTextReader(std::string_view text) : text_(text) {}
+  CopyTextReader(std::string_view text, const ScriptValue::NumberLists& number_lists)
+      : text_(text), number_lists_(number_lists) {}
 
   PageValue Read() {
     if (!Take('-')) {
@@ -67,6 +69,8 @@ class CopyTextReader {
         return Elements(depth);
       case '{':
         return Members(depth);
+      case '#':
+        return NumberList(depth);
       default:
         return Number();
     }
@@ -102,6 +106,28 @@ class CopyTextReader {
     return PageValue::Number(number);
   }
 
+  // "#k": an array of the numbers of the k-th list.
+  PageValue NumberList(int depth) {
+    const std::vector<double>* numbers = List();
+    if (depth >= kValueTreeMaxDepth || numbers == nullptr) return Malformed();
+    PageValue::Array elements;
+    elements.reserve(numbers->size());
+    for (double number : *numbers) elements.push_back(PageValue::Number(number));
+    return PageValue::NewArray(std::move(elements));
+  }
+
+  // The list a "#k" names; null when there is none.
+  const std::vector<double>* List() {
+    std::size_t start = ++position_;
+    while (position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9')
+      ++position_;
+    std::size_t index = 0;
+    std::from_chars_result parsed =
+        std::from_chars(text_.data() + start, text_.data() + position_, index);
+    if (parsed.ec != std::errc() || index >= number_lists_.size()) return nullptr;
+    return &number_lists_[index];
+  }
+
   PageValue Elements(int depth) {
     ++position_;
     PageValue array = PageValue::NewArray();
@@ -118,7 +144,9 @@ class CopyTextReader {
   PageValue Members(int depth) {
     ++position_;
     if (depth >= kValueTreeMaxDepth || !Take('[')) return Malformed();
-    std::vector<std::string> keys;
+    // The keys go straight into the members, their values after them.
+    PageValue object = PageValue::NewObject();
+    PageValue::Object& members = object.MutableObject();
     bool carried = true;
     if (!Take(']')) {
       do {
@@ -127,23 +155,24 @@ class CopyTextReader {
         std::string_view inner =
             literal.size() >= 2 ? literal.substr(1, literal.size() - 2) : literal;
         if (inner.find('\\') == std::string_view::npos) {
-          keys.emplace_back(inner);
+          members.emplace_back(std::string(inner), PageValue());
           continue;
         }
         // A key that holds NUL or a lone surrogate cannot be carried.
         std::u16string key = DecodeJsonStringLiteral(literal);
         if (key.find(u'\0') != std::u16string::npos || HasLoneSurrogate(key)) carried = false;
-        keys.push_back(WideToUtf8(key));
+        members.emplace_back(WideToUtf8(key), PageValue());
       } while (Take(','));
       if (!Take(']')) return Malformed();
     }
-    PageValue object = PageValue::NewObject();
-    PageValue::Object& members = object.MutableObject();
-    members.reserve(keys.size());
-    for (std::string& key : keys) {
-      if (!Take(',')) break;  // the budget ran out here
-      members.emplace_back(std::move(key), Value(depth + 1));
+    std::size_t read = 0;
+    if (Peek() == '#') {  // the values as one list
+      const std::vector<double>* numbers = List();
+      if (numbers == nullptr || numbers->size() != members.size()) return Malformed();
+      for (double number : *numbers) members[read++].second = PageValue::Number(number);
     }
+    while (read < members.size() && Take(',')) members[read++].second = Value(depth + 1);
+    members.resize(read);  // the budget ran out here
     while (Take(',')) Value(depth + 1);
     if (!Take('}')) return Malformed();
     if (!carried) {
@@ -160,6 +189,7 @@ class CopyTextReader {
   }
 
   std::string_view text_;
+  const ScriptValue::NumberLists& number_lists_;
   std::size_t position_ = 0;
   bool cut_ = false;
 };
@@ -324,8 +354,9 @@ class ScriptMaker {
 }  // namespace
 
 PageValue ReadScriptValue(const ScriptValue& value, bool* cut, std::size_t max_values) {
-  std::string text = value.ReadCopyText(max_values, kValueTreeMaxDepth);
-  CopyTextReader reader(text);
+  ScriptValue::NumberLists number_lists;
+  std::string text = value.ReadCopyText(max_values, kValueTreeMaxDepth, &number_lists);
+  CopyTextReader reader(text, number_lists);
   PageValue copy = reader.Read();
   if (cut != nullptr && reader.cut()) *cut = true;
   return copy;

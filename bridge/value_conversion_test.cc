@@ -2,8 +2,9 @@
 // JavaScript values.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <cmath>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "bridge/script_conversion.h"
@@ -287,6 +288,81 @@ TEST_F(ValueConversionTest, DepthLimit) {
   cut = false;
   ValueTreeToPageValue(nested, &cut);
   EXPECT_TRUE(cut);
+}
+
+// Long arrays and objects of numbers only cross as one list of doubles; a
+// value that is not a number, met anywhere, sends the rest as text. Either
+// way each value is read once and every number arrives as the page holds it.
+TEST_F(ValueConversionTest, NumberListsKeepEveryNumberAndReadEachValueOnce) {
+  context_.Evaluate(
+      "var reads = 0;"
+      "function numbers(n) { var a = []; for (var i = 0; i < n; i++) a.push(i + 0.25); return a; }"
+      "function counted(o, key, v) {"
+      "  Object.defineProperty(o, key, {enumerable: true, get() { reads++; return v; }}); }"
+      "var odd = [-0, NaN, Infinity, -Infinity, 5e-324, 1.7976931348623157e308, -1e21];");
+  struct Case {
+    const char* source;
+    int reads;  // of the getter
+  };
+  const Case cases[] = {
+      {"numbers(40)", 0},
+      {"odd.concat(numbers(20))", 0},
+      {"var a = numbers(30); counted(a, 7, 7.5); a", 1},
+      {"var a = numbers(30); counted(a, 29, 'last'); a", 1},
+      {"var a = numbers(30); counted(a, 0, {x: 1}); a", 1},
+      {"var o = {}; numbers(25).forEach(function (n, i) { o['k' + i] = n; }); o", 0},
+      {"var o = {}; odd.concat(numbers(20)).forEach(function (n, i) { o['k' + i] = n; });"
+       "counted(o, 'k3', 3); o",
+       1},
+      {"var o = {}; numbers(25).forEach(function (n, i) { o['k' + i] = n; }); o.k12 = 'x'; o", 0},
+      {"var s = numbers(20); [s, {s: s, t: s}, s]", 0},
+      {"new Float64Array(odd.concat(numbers(20)))", 0},
+  };
+  for (const Case& c : cases) {
+    ScriptValuePtr value = context_.EvaluateValue(c.source);
+    jsc_context_set_value(context_.get(), "v", static_cast<JscScriptValue&>(*value).get());
+    // The page's own JSON with -0, NaN and the infinities spelled out.
+    const std::string page = context_.Evaluate(
+        "JSON.stringify(v, function (k, x) { return typeof x !== 'number' || (x === x && "
+        "isFinite(x) && !Object.is(x, -0)) ? x : String(Object.is(x, -0) ? '-0' : x); })");
+    context_.Evaluate("reads = 0;");
+    bool cut = false;
+    PageValue copy = ReadScriptValue(*value, &cut);
+    EXPECT_FALSE(cut) << c.source;
+    EXPECT_EQ(context_.Evaluate("'' + reads"), std::to_string(c.reads)) << c.source;
+    // The copy spelled the same way.
+    std::string spelled;
+    std::function<void(const PageValue&)> spell = [&](const PageValue& v) {
+      if (v.IsArray()) {
+        spelled += '[';
+        for (std::size_t i = 0; i < v.GetArray().size(); ++i) {
+          if (i > 0) spelled += ',';
+          spell(v.GetArray()[i]);
+        }
+        spelled += ']';
+      } else if (v.type() == PageValue::Type::kObject) {
+        spelled += '{';
+        for (std::size_t i = 0; i < v.GetObject().size(); ++i) {
+          if (i > 0) spelled += ',';
+          spelled += '"' + v.GetObject()[i].first + "\":";
+          spell(v.GetObject()[i].second);
+        }
+        spelled += '}';
+      } else if (v.IsNumber()) {
+        const double d = v.GetDouble();
+        jsc_context_set_value(
+            context_.get(), "d",
+            static_cast<JscScriptValue&>(*context_.script_context().NewNumber(d)).get());
+        spelled += context_.Evaluate(
+            "(d === d && isFinite(d) && !Object.is(d, -0)) ? JSON.stringify(d) : "
+            "JSON.stringify(Object.is(d, -0) ? '-0' : String(d))");
+      } else if (v.IsString()) {
+        spelled += '"' + v.GetStringUtf8() + '"';
+      }
+    };
+    spell(copy);
+    EXPECT_EQ(spelled, page) << c.source;
+  }
 }
 
 TEST_F(ValueConversionTest, GettersThatThrowReadAsMissing) {

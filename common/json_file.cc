@@ -71,7 +71,9 @@ WinError SaveJsonFile(const std::string& path, const ValueTree& value, bool use_
   } catch (const std::exception&) {
     return kErrorBadFormat;
   }
-  return SaveTextWithBackup(path, Utf8ToWide(utf8), use_backup);
+  // Written with invalid UTF-8 replaced and every control character
+  // escaped: no NUL, nothing to convert.
+  return SaveUtf8TextWithBackup(path, utf8, use_backup);
 }
 
 }  // namespace quorvane

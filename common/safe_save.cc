@@ -110,6 +110,21 @@ class BackupCopy {
   FileHandle file_;
 };
 
+// The file content of a text save written as SaveTextWithBackup says.
+WinError SaveContent(const std::string& path, const std::string& content, bool use_backup) {
+  if (!CreateParentFolders(path)) return kErrorCannotMake;
+  if (!use_backup || !PathFileExistsLongPath(path)) return WriteReplacing(path, content);
+
+  std::string plain;
+  ToSystemPath(path, &plain);  // refused above already when it holds NUL
+  BackupCopy backup;
+  if (!backup.Make(plain)) return GetLastError();
+  const WinError status = WriteInPlace(plain, content);
+  if (status != kErrorSuccess) backup.RestoreTo(plain);
+  backup.WipeAndRemove();
+  return status;
+}
+
 }  // namespace
 
 bool CreateParentFolders(const std::string& path) {
@@ -132,17 +147,19 @@ WinError SaveTextWithBackup(const std::string& path, const std::u16string& text,
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
-  if (!CreateParentFolders(path)) return kErrorCannotMake;
-  if (!use_backup || !PathFileExistsLongPath(path)) return WriteReplacing(path, content);
+  return SaveContent(path, content, use_backup);
+}
 
-  std::string plain;
-  ToSystemPath(path, &plain);  // refused above already when it holds NUL
-  BackupCopy backup;
-  if (!backup.Make(plain)) return GetLastError();
-  const WinError status = WriteInPlace(plain, content);
-  if (status != kErrorSuccess) backup.RestoreTo(plain);
-  backup.WipeAndRemove();
-  return status;
+WinError SaveUtf8TextWithBackup(const std::string& path, std::string_view utf8, bool use_backup) {
+  std::string content;
+  try {
+    const std::string_view until_nul = utf8.substr(0, utf8.find('\0'));
+    content.reserve(sizeof kUtf8Bom - 1 + until_nul.size());
+    content.append(kUtf8Bom).append(until_nul);
+  } catch (const std::bad_alloc&) {
+    return kErrorOutOfMemory;
+  }
+  return SaveContent(path, content, use_backup);
 }
 
 WinError SaveBytesWithBackup(const std::string& path, const std::vector<std::uint8_t>& bytes) {

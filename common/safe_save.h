@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/win_error.h"
@@ -26,6 +27,10 @@ std::string BackupSuffix();
 // code of the failing open or copy.
 WinError SaveTextWithBackup(const std::string& path, const std::u16string& text,
                             bool use_backup);
+
+// The same for a text already in UTF-8 (taken as it is: the caller makes it
+// valid).
+WinError SaveUtf8TextWithBackup(const std::string& path, std::string_view utf8, bool use_backup);
 
 // Replaces the file with the bytes through a temporary file, creating the
 // missing parent folders when the folder is missing (82 when one cannot be

@@ -86,7 +86,17 @@ class ScriptValue {
   // again repeats its copy (which is not read again); a copy that would
   // pass `max_values` is left out whole ("xx"). A getter or proxy trap that
   // throws reads as undefined.
-  virtual std::string ReadCopyText(std::size_t max_values, int max_depth) const = 0;
+  std::string ReadCopyText(std::size_t max_values, int max_depth) const {
+    return ReadCopyText(max_values, max_depth, nullptr);
+  }
+  // The same, except that with `number_lists` the numbers of an array or
+  // object holding numbers only (and enough of them to be worth it) may come
+  // as one list, each number as the engine holds it: the array as "#k", the
+  // object as {["key",...]#k}, naming the k-th list appended to
+  // `number_lists`.
+  using NumberLists = std::vector<std::vector<double>>;
+  virtual std::string ReadCopyText(std::size_t max_values, int max_depth,
+                                   NumberLists* number_lists) const = 0;
 };
 
 // Makes new values in the context of the current call.

@@ -54,7 +54,7 @@ constexpr char kCopierSource[] = R"js((function () {
   var typedLength = method(describe(Object.getPrototypeOf(Int8Array.prototype), 'length').get);
   var Table = Map, tableGet = method(Map.prototype.get), tableSet = method(Map.prototype.set);
   var tableHas = method(Map.prototype.has), tableDelete = method(Map.prototype.delete);
-  var join = method(Array.prototype.join);
+  var join = method(Array.prototype.join), Numbers = Float64Array;
   // A list for the parts of one text: without a prototype, so that no
   // setter the page put on Array.prototype runs as it fills.
   function pieces() { return setPrototypeOf([], null); }
@@ -79,8 +79,13 @@ constexpr char kCopierSource[] = R"js((function () {
   // Thrown when the copy would pass its budget: nothing of it is kept.
   var tooLarge = {};
 
-  return function (value, budget, maxDepth) {
+  // Arrays shorter than this are not worth a list of their own.
+  var minListLength = 16;
+
+  return function (value, budget, maxDepth, withLists) {
     var left = budget, cut = false, copied = new Table(), ancestors = new Table();
+    // The copy text first, then the number lists it names.
+    var lists = withLists ? pieces() : null;
     function read(v, depth) {
       if (left === 0) throw tooLarge;
       left--;
@@ -108,14 +113,42 @@ constexpr char kCopierSource[] = R"js((function () {
       tableSet(copied, v, {text: text, values: before - left + 1});
       return text;
     }
+    // Reads the first n values of `source` (its elements, or its members
+    // named by `keys`), each once, while they are numbers. When all are,
+    // they become a list and its name is returned. Else the texts of those
+    // read, the first other one's included, go to `parts` from `at`, `taken`
+    // says how many, and null is returned.
+    var taken = 0;
+    function readNumbers(source, keys, n, parts, at, depth) {
+      var numbers = null, i = 0, v;
+      for (; i < n; i++) {
+        try { v = source[keys === null ? i : keys[i]]; } catch (e) { v = undefined; }
+        if (typeof v !== 'number') break;
+        if (numbers === null) numbers = new Numbers(n);
+        numbers[i] = v;
+      }
+      if (i === n) {
+        left -= n;
+        lists[lists.length === 0 ? 1 : lists.length] = numbers;  // 0 is the text's
+        return '#' + (lists.length - 2);
+      }
+      for (var j = 0; j < i; j++) parts[at + j] = read(numbers[j], depth + 1);
+      parts[at + i] = read(v, depth + 1);
+      taken = i + 1;
+      return null;
+    }
     function readElements(array, depth) {
       var n = 0;
       try { n = array.length; } catch (e) {}
       if (typeof n !== 'number' || !(n >= 0 && n <= 4294967295 && n % 1 === 0)) n = 0;
       if (n > left) { cut = true; return 'x'; }
-      var parts = pieces();
-      for (var i = 0; i < n; i++) {
-        var element;
+      var parts = pieces(), i = 0, element;
+      if (lists !== null && n >= minListLength) {
+        var name = readNumbers(array, null, n, parts, 0, depth);
+        if (name !== null) return name;
+        i = taken;
+      }
+      for (; i < n; i++) {
         try { element = array[i]; } catch (e) { element = undefined; }
         parts[i] = read(element, depth + 1);
       }
@@ -125,9 +158,14 @@ constexpr char kCopierSource[] = R"js((function () {
       var keys = null;
       try { keys = ownKeys(object, left); } catch (e) {}
       if (keys === null) { cut = true; return 'x'; }
-      var parts = pieces();
+      var parts = pieces(), i = 0;
       parts[0] = stringify(keys);
-      for (var i = 0; i < keys.length; i++) {
+      if (lists !== null && keys.length >= minListLength) {
+        var name = readNumbers(object, keys, keys.length, parts, 1, depth);
+        if (name !== null) return '{' + parts[0] + name + '}';
+        i = taken;
+      }
+      for (; i < keys.length; i++) {
         var member;
         try { member = object[keys[i]]; } catch (e) { member = undefined; }
         parts[i + 1] = read(member, depth + 1);
@@ -136,7 +174,10 @@ constexpr char kCopierSource[] = R"js((function () {
     }
     try {
       var text = read(value, 0);
-      return (cut ? 'x' : '-') + text;
+      text = (cut ? 'x' : '-') + text;
+      if (lists === null || lists.length === 0) return text;
+      lists[0] = text;
+      return lists;
     } catch (e) {
       if (e === tooLarge) return 'xx';
       throw e;
@@ -165,6 +206,42 @@ JSCValue* Copier(JSCContext* context) {
   if (copier != nullptr && jsc_value_is_function(copier)) return copier;
   if (copier != nullptr) g_object_unref(copier);
   return nullptr;
+}
+
+// The copy text of the copier's answer: the text alone, or a list (the
+// copier's own, without prototype) of the text and the number lists it
+// names, which go to `number_lists`.
+std::string TakeCopy(JSCValue* copy, ScriptValue::NumberLists* number_lists) {
+  JSCValue* text = copy;
+  if (jsc_value_is_array(copy) && number_lists != nullptr) {
+    JSCValue* length = jsc_value_object_get_property(copy, "length");
+    const auto count = static_cast<std::uint32_t>(jsc_value_to_double(length));
+    g_object_unref(length);
+    for (std::uint32_t i = 1; i < count; ++i) {
+      JSCValue* list = jsc_value_object_get_property_at_index(copy, i);
+      const bool numbers = jsc_value_is_typed_array(list) &&
+                           jsc_value_typed_array_get_type(list) == JSC_TYPED_ARRAY_FLOAT64;
+      if (numbers) {
+        gsize size = 0;
+        const auto* data = static_cast<const double*>(jsc_value_typed_array_get_data(list, &size));
+        number_lists->emplace_back(data, data + size);
+      }
+      g_object_unref(list);
+      if (!numbers) return "x";
+    }
+    text = jsc_value_object_get_property_at_index(copy, 0);
+  } else {
+    g_object_ref(text);
+  }
+  std::string result = "x";
+  if (jsc_value_is_string(text)) {
+    // The copy escapes lone surrogates, so its UTF-8 form is whole.
+    char* utf8 = jsc_value_to_string(text);
+    if (utf8 != nullptr) result = utf8;
+    g_free(utf8);
+  }
+  g_object_unref(text);
+  return result;
 }
 }  // namespace
 
@@ -246,7 +323,8 @@ ScriptValuePtr JscScriptValue::GetMember(std::string_view key) const {
   return AdoptRead(context, jsc_value_object_get_property(value_, name.c_str()));
 }
 
-std::string JscScriptValue::ReadCopyText(std::size_t max_values, int max_depth) const {
+std::string JscScriptValue::ReadCopyText(std::size_t max_values, int max_depth,
+                                         NumberLists* number_lists) const {
   JSCContext* context = jsc_value_get_context(value_);
   JSCValue* copier = Copier(context);
   if (copier == nullptr) return "x";
@@ -254,19 +332,16 @@ std::string JscScriptValue::ReadCopyText(std::size_t max_values, int max_depth) 
   JSCValue* budget = jsc_value_new_number(
       context, static_cast<double>(std::min<std::size_t>(max_values, 1ULL << 53)));
   JSCValue* depth = jsc_value_new_number(context, max_depth);
-  JSCValue* parameters[] = {value_, budget, depth};
-  JSCValue* copy = jsc_value_function_callv(copier, 3, parameters);
+  JSCValue* with_lists = jsc_value_new_boolean(context, number_lists != nullptr);
+  JSCValue* parameters[] = {value_, budget, depth, with_lists};
+  JSCValue* copy = jsc_value_function_callv(copier, 4, parameters);
   bool threw = ClearPendingException(context);
+  g_object_unref(with_lists);
   g_object_unref(depth);
   g_object_unref(budget);
   g_object_unref(copier);
   std::string text = "x";
-  if (copy != nullptr && !threw && jsc_value_is_string(copy)) {
-    // The copy escapes lone surrogates, so its UTF-8 form is whole.
-    char* utf8 = jsc_value_to_string(copy);
-    if (utf8 != nullptr) text = utf8;
-    g_free(utf8);
-  }
+  if (copy != nullptr && !threw) text = TakeCopy(copy, number_lists);
   if (copy != nullptr) g_object_unref(copy);
   return text;
 }

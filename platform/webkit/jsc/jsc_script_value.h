@@ -37,7 +37,9 @@ class JscScriptValue : public ScriptValue {
   std::uint32_t GetArrayLength() const override;
   ScriptValuePtr GetElement(std::uint32_t index) const override;
   ScriptValuePtr GetMember(std::string_view key) const override;
-  std::string ReadCopyText(std::size_t max_values, int max_depth) const override;
+  using ScriptValue::ReadCopyText;
+  std::string ReadCopyText(std::size_t max_values, int max_depth,
+                           NumberLists* number_lists) const override;
 
   JSCValue* get() const { return value_; }
 
