@@ -4,7 +4,9 @@
 
 // The standard library's regular expressions, the oracle here, trip GCC's
 // uninitialised-use analysis in the sanitizer builds (inside the library).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <random>
 #include <regex>

@@ -2,8 +2,10 @@
 
 // GCC 12 warns of an uninitialised value inside its own AVX-512 intrinsics
 // (the unused merge operand of their masked forms).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
 
 #include <cstring>

@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 using Event = FakeDesktop::InputEvent;
 
 constexpr std::uint32_t kKeysymA = 0x61;
-constexpr std::uint32_t kKeysymReturn = 0xff0d;
 
 MonitorArea Monitor(ScreenRect bounds, ScreenRect work, bool primary = false) {
   return MonitorArea{bounds, work, 1.0, primary};
