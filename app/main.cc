@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "app/capture_drag_receivers.h"
+#include "app/message_receivers.h"
 #include "common/exe_folder.h"
 #include "common/startup_tick.h"
 #include "common/text_file_loader.h"
@@ -14,14 +16,12 @@
 #include "host/main_window_events.h"
 #include "host/raw_input.h"
 #include "host/start_page.h"
-#include "app/capture_drag_receivers.h"
-#include "app/message_receivers.h"
 #include "platform/channel/desktop_service.h"
 #include "platform/gtk/glib_clock.h"
 #include "platform/gtk/gtk_desktop.h"
-#include "platform/gtk/icon_pixbuf.h"
 #include "platform/gtk/gtk_message_boxes.h"
 #include "platform/gtk/gtk_run_loop.h"
+#include "platform/gtk/icon_pixbuf.h"
 #include "platform/gtk/sdl_gamepads.h"
 #include "platform/gtk/system_events.h"
 #include "platform/webkit/webkit_browser_host.h"
@@ -33,7 +33,16 @@ int main(int argc, char** argv) {
   (void)StartupTick();
   // Exit codes: 0 after a normal run or after the start-page message, 1 when
   // the display or the web context cannot start.
-  if (!gtk_init_check(&argc, &argv)) return 1;
+  // GTK's windows go without OpenGL: with it, GTK gives every window its GL
+  // visual, and on an X server without a compositor the dialogs and menus
+  // opened over the web view then show black where their contents belong.
+  // GTK reads the setting while it starts; a value the user set is kept, and
+  // the processes the program starts inherit the environment as it was.
+  const bool gl_chosen = g_getenv("GDK_GL") != nullptr;
+  if (!gl_chosen) g_setenv("GDK_GL", "disable", /*overwrite=*/FALSE);
+  const bool started = gtk_init_check(&argc, &argv);
+  if (!gl_chosen) g_unsetenv("GDK_GL");
+  if (!started) return 1;
 
   const std::string folder = GetExeFolder();
   GtkMessageBoxes message_boxes;
