@@ -171,10 +171,13 @@ TEST_F(VelmoraPackTest, NoProcessCarriesThePassPhraseInItsArguments) {
 
   // Any program a child ran would show as an execve of another file; a
   // child that runs none carries the packer's own arguments.
+  // LeakSanitizer cannot run under ptrace; in a sanitized build it would
+  // fail the packer at exit, so it is turned off for this one run.
   const std::string log = dir_ / "trace";
-  ASSERT_EQ(RunShell("strace -f -qq -s 65535 -e trace=execve -o " + ShellQuote(log) + " " +
-                     ShellQuote(kPacker) + " " + ShellQuote(settings_) + " " +
-                     ShellQuote(dir_ / "page") + " " + ShellQuote(archive_) + " 2>&1"),
+  ASSERT_EQ(RunShell("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                     "strace -f -qq -s 65535 -e trace=execve -o " +
+                     ShellQuote(log) + " " + ShellQuote(kPacker) + " " + ShellQuote(settings_) +
+                     " " + ShellQuote(dir_ / "page") + " " + ShellQuote(archive_) + " 2>&1"),
             0);
   ASSERT_TRUE(std::filesystem::exists(archive_));
   const std::string trace = ReadAll(log);
