@@ -14,10 +14,19 @@
 # false positives fail the build.
 option(VELMORA_TEST_PCH "Precompile the test framework and JSON headers for test executables" OFF)
 
+# Test code is compiled lighter than the program: -O1 with line tables only
+# roughly halves its compile time (gtest and JSON templates dominate it), and
+# failures still show file and line. The libraries under test keep the build
+# type's flags. A Debug build keeps its own.
+function(velmora_test_code target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1> $<$<NOT:$<CONFIG:Debug>>:-g1>)
+endfunction()
+
 # The main() that picks one file's tests; see tests/main/test_file_main.cc.
 add_library(velmora_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/main/test_file_main.cc)
 target_link_libraries(velmora_test_main PUBLIC GTest::gmock GTest::gtest)
 velmora_warnings(velmora_test_main)
+velmora_test_code(velmora_test_main)
 
 # Every test executable that holds threaded tests.
 add_custom_target(velmora_threaded_tests)
@@ -32,6 +41,7 @@ function(velmora_test_executable exe)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${exe} PRIVATE ${T_LIBRARIES} velmora_test_main)
   velmora_warnings(${exe})
+  velmora_test_code(${exe})
   if(VELMORA_TEST_PCH)
     target_precompile_headers(${exe} PRIVATE
       <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>
