@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,13 @@ class FeatureFields {
   std::vector<std::string_view> more_;
   std::size_t size_ = 0;
 };
+
+// Whether field 0 of the node's feature is "名詞" with more fields after it:
+// a test that needs no splitting, so that only nouns are split (every noun
+// with a base form passes; most nodes are no nouns).
+inline bool HasNounFeature(const MeCab::Node& node) {
+  return node.feature != nullptr && std::strncmp(node.feature, "名詞,", sizeof("名詞,") - 1) == 0;
+}
 
 // The node's surface (its bytes of the parsed text) as UTF-16.
 std::u16string NodeSurface(const MeCab::Node& node);
