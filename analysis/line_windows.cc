@@ -12,8 +12,12 @@ namespace {
 // bound word (an ending, a particle) is not.
 constexpr std::string_view kSymbolFeature = "記号,";
 
-// How far back a window may start again: settled nodes kept.
-constexpr std::size_t kMaxStarts = 64;
+// How far back a window may start again: settled nodes kept, and starts
+// tried for one window before the rest of the text is parsed at once (so a
+// text on which windows keep failing costs a few windows more than one
+// parse, not many).
+constexpr std::size_t kMaxStarts = 16;
+constexpr std::size_t kMaxRetries = 3;
 
 // A node of a settled beginning, as a window that starts there finds it
 // again: the analyser's look-up at the start of its surface gives the same
@@ -97,6 +101,7 @@ class WindowedParse {
 
   bool Run() {
     std::size_t least = window_bytes_;
+    std::size_t retries = 0;  // of the window being settled
     for (;;) {
       const std::size_t start = starts_.empty() ? 0 : starts_.back().offset;
       const std::size_t end = WindowEnd(std::max(start + least, boundary_ + 1));
@@ -111,8 +116,9 @@ class WindowedParse {
       const MeCab::Node* settled = last ? eos : MeetingNode(lattice_, base, boundary - start);
       if (first == nullptr || settled == nullptr || !PathGoesThrough(settled, first)) {
         // The window's own start won against its settled first word.
-        if (starts_.size() > 1) {
+        if (starts_.size() > 1 && retries < kMaxRetries) {
           starts_.pop_back();
+          ++retries;
           ++counts_.retries;
           continue;
         }
@@ -128,6 +134,7 @@ class WindowedParse {
       KeepStarts(settled, first, base, start);
       boundary_ = boundary;
       least = window_bytes_;
+      retries = 0;
     }
   }
 

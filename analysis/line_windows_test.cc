@@ -4,6 +4,7 @@
 #include <mecab.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,33 @@ TEST_F(LineWindowsTest, NodesEqualOneParseOfTheWholeText) {
       }
     }
   }
+}
+
+// Line feeds in the middle of sentences (and blanks before some), windows
+// of every size: windows that fail their check are parsed again from
+// earlier starts, and some texts end parsed at once; every text gives the
+// nodes of one parse.
+TEST_F(LineWindowsTest, LineFeedsAnywhereGiveTheWholeParse) {
+  std::mt19937 random(2);
+  std::size_t retries = 0;
+  std::size_t finished_at_once = 0;
+  for (int seed = 0; seed < 300; ++seed) {
+    const std::string sentences = bench::SampleText(seed).Text(3000, 400);
+    std::string text;
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+      text += sentences[i];
+      const bool character_ends = i + 1 == sentences.size() ||
+                                  (static_cast<unsigned char>(sentences[i + 1]) & 0xC0) != 0x80;
+      if (character_ends && random() % 12 == 0) text += random() % 3 == 0 ? " \n" : "\n";
+    }
+    SCOPED_TRACE(text);
+    WindowCounts counts;
+    ASSERT_EQ(Windowed(*tagger_, text, 1 + random() % 64, &counts), WholeParse(*tagger_, text));
+    retries += counts.retries;
+    if (counts.whole && counts.windows > 0) ++finished_at_once;
+  }
+  EXPECT_GT(retries, 0u);
+  EXPECT_GT(finished_at_once, 0u);
 }
 
 // Without the checks, cutting at line breaks changes words: the test texts
