@@ -61,8 +61,9 @@ void ForEachNode(MeCab::Tagger& tagger, const std::string& text, const NodeVisit
       }
       return visit(node);
     };
-    if (piece.find('\n', kWindowBytes) != std::string_view::npos) {
-      if (!lattice) lattice.reset(MeCab::createLattice());
+    const bool lines = piece.find('\n', kWindowBytes) != std::string_view::npos;
+    if (lines && !lattice) lattice.reset(MeCab::createLattice());
+    if (lines && lattice) {
       if (!ParseInLineWindows(tagger, *lattice, piece, kWindowBytes, visit_piece)) return;
     } else {
       for (const MeCab::Node* node = tagger.parseToNode(piece.data(), piece.size());
