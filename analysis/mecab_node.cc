@@ -1,9 +1,18 @@
 #include "analysis/mecab_node.h"
 
+#include <memory>
+
+#include "analysis/parse_pieces.h"
 #include "common/japanese_char_class.h"
 #include "common/text_conversion.h"
 
 namespace quorvane {
+namespace {
+
+// Text per window: a few lines, whose lattice stays in the processor's cache.
+constexpr std::size_t kWindowBytes = 1024;
+
+}  // namespace
 
 FeatureFields::FeatureFields(std::string_view feature) {
   std::size_t start = 0;
@@ -36,6 +45,34 @@ std::u16string NodeSurface(const MeCab::Node& node) {
 
 bool IsSingleKanaWord(std::u16string_view word) {
   return IsSingleJapaneseChar(word) && IsAllKana(word);
+}
+
+void ForEachNode(MeCab::Tagger& tagger, const std::string& text, const NodeVisitor& visit) {
+  const std::string_view whole(text.c_str());
+  std::unique_ptr<MeCab::Lattice> lattice;
+  std::size_t start = 0;
+  do {
+    const std::size_t end = ParsePieceEnd(whole, start);
+    const std::string_view piece = whole.substr(start, end - start);
+    const auto visit_piece = [&](const MeCab::Node& node) {
+      if ((node.stat == MECAB_BOS_NODE && start != 0) ||
+          (node.stat == MECAB_EOS_NODE && end != whole.size())) {
+        return true;
+      }
+      return visit(node);
+    };
+    const bool lines = piece.find('\n', kWindowBytes) != std::string_view::npos;
+    if (lines && !lattice) lattice.reset(MeCab::createLattice());
+    if (lines && lattice) {
+      if (!ParseInLineWindows(tagger, *lattice, piece, kWindowBytes, visit_piece)) return;
+    } else {
+      for (const MeCab::Node* node = tagger.parseToNode(piece.data(), piece.size());
+           node != nullptr; node = node->next) {
+        if (!visit_piece(*node)) return;
+      }
+    }
+    start = end;
+  } while (start < whole.size());
 }
 
 }  // namespace quorvane

@@ -8,11 +8,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "analysis/parse_pieces.h"
+#include "analysis/line_windows.h"
 
 namespace quorvane {
 
@@ -62,6 +63,13 @@ class FeatureFields {
   std::size_t size_ = 0;
 };
 
+// Whether field 0 of the node's feature is "名詞" with more fields after it:
+// a test that needs no splitting, so that only nouns are split (every noun
+// with a base form passes; most nodes are no nouns).
+inline bool HasNounFeature(const MeCab::Node& node) {
+  return node.feature != nullptr && std::strncmp(node.feature, "名詞,", sizeof("名詞,") - 1) == 0;
+}
+
 // The node's surface (its bytes of the parsed text) as UTF-16.
 std::u16string NodeSurface(const MeCab::Node& node);
 
@@ -77,25 +85,10 @@ bool IsSingleKanaWord(std::u16string_view word);
 // order, the start and end nodes included, until visit returns false. A text
 // with a long run of one character class is parsed in pieces
 // (analysis/parse_pieces.h), seen as one parse: one start node, one end
-// node, surfaces in `text`. A node lives until the next piece is parsed:
-// keep what it says, not the node.
-template <typename Visit>
-void ForEachNode(MeCab::Tagger& tagger, const std::string& text, Visit&& visit) {
-  const std::string_view whole(text.c_str());
-  std::size_t start = 0;
-  do {
-    const std::size_t end = ParsePieceEnd(whole, start);
-    for (const MeCab::Node* node = tagger.parseToNode(whole.data() + start, end - start);
-         node != nullptr; node = node->next) {
-      if ((node->stat == MECAB_BOS_NODE && start != 0) ||
-          (node->stat == MECAB_EOS_NODE && end != whole.size())) {
-        continue;
-      }
-      if (!visit(*node)) return;
-    }
-    start = end;
-  } while (start < whole.size());
-}
+// node, surfaces in `text`. A long piece of several lines is parsed in
+// windows with the nodes of one parse (analysis/line_windows.h). A node lives
+// until the next piece or window is parsed: keep what it says, not the node.
+void ForEachNode(MeCab::Tagger& tagger, const std::string& text, const NodeVisitor& visit);
 
 }  // namespace quorvane
 

@@ -55,6 +55,7 @@ std::vector<WordCount> GetNounAndAppearCount(std::u16string_view text,
   if (!tagger) return {};
   InsertionOrderedMap<std::uint64_t> counts;
   ForEachNode(*tagger, WideToUtf8(TextForNounCount(text)), [&](const MeCab::Node& node) {
+    if (!HasNounFeature(node)) return true;
     const FeatureFields fields(node);
     if (!HasNounBaseForm(fields) || !IsCountedNounSubclass(fields)) return true;
     std::u16string word = fields.Wide(kBaseFormField);
@@ -77,6 +78,7 @@ std::vector<std::u16string> GetWordsFromHtml(const CharList& chars, std::string_
   if (!tagger) return {};
   InsertionOrderedMap<bool> words;
   ForEachNode(*tagger, WideToUtf8(TextForHtmlWords(chars)), [&](const MeCab::Node& node) {
+    if (!HasNounFeature(node)) return true;
     const FeatureFields fields(node);
     if (!HasNounBaseForm(fields)) return true;
     std::u16string word = fields.Wide(kBaseFormField);

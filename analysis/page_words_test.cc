@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "analysis/mecab_node.h"
 #include "analysis/testing/mecab_program_folder.h"
+#include "bench/sample_text.h"
 #include "common/japanese_char_class.h"
 #include "common/string_util.h"
 #include "common/text_conversion.h"
@@ -92,6 +94,26 @@ TEST_F(PageWordsTest, NounCountsEqualTheCommandsNouns) {
   while (long_text.size() < 12000) long_text += all;
   EXPECT_EQ(GetNounAndAppearCount(long_text, program_.base()),
             ExpectedNounCounts(CommandNodes(program_, TextForNounCount(long_text))));
+}
+
+// A text of many lines is tagged as one sentence, as before: the command
+// does the same with each line feed made a tab (both are white space to the
+// dictionary, read alike). Tagging each line alone would count other nouns
+// (a noun at the start of a line, read as a suffix of the line before).
+TEST_F(PageWordsTest, NounCountsOfManyLinesEqualTheCommandsOnOneLine) {
+  std::string lines = bench::SampleText(2026).Text(200 * 1024, 8000);
+  lines += "\nTom と雨の日に\r\n\n  雨の日は家で\n";
+  const std::u16string text = Utf8ToWide(lines);
+  const std::vector<WordCount> counts = GetNounAndAppearCount(text, program_.base());
+  std::u16string one_line = TextForNounCount(text);
+  std::replace(one_line.begin(), one_line.end(), u'\n', u'\t');
+  EXPECT_EQ(counts, ExpectedNounCounts(CommandNodes(program_, one_line)));
+
+  std::vector<CommandNode> by_line;
+  for (const auto& line : program_.RunCommand(WideToUtf8(TextForNounCount(text)))) {
+    by_line.insert(by_line.end(), line.begin(), line.end());
+  }
+  EXPECT_NE(counts, ExpectedNounCounts(by_line));
 }
 
 TEST_F(PageWordsTest, HtmlWordsEqualTheCommandsNouns) {

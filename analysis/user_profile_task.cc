@@ -10,6 +10,7 @@
 #include "analysis/mecab_tagger.h"
 #include "analysis/profile_content_statistics.h"
 #include "analysis/profile_date_statistics.h"
+#include "analysis/profile_page_cache.h"
 #include "analysis/profile_rows.h"
 #include "common/text_conversion.h"
 #include "core/sql_transaction.h"
@@ -77,7 +78,10 @@ void UserProfileTask::Run(TaskManagerAbstract* core) {
   }
   const ProfileScope scope{transaction.db(),
                            [this, core] { return core->IsCancelRequested(this); }};
-  profile_ = std::make_shared<const ValueTree>(BuildProfile(scope, tagger.get()));
+  {
+    const ProfilePageCache cache(transaction.db());
+    profile_ = std::make_shared<const ValueTree>(BuildProfile(scope, tagger.get()));
+  }
   // A read transaction: whether the commit succeeds changes nothing read.
   transaction.Commit();
   set_status(0);

@@ -29,7 +29,7 @@ std::vector<CompoundNode> ParseCompoundNodes(MeCab::Tagger& tagger, const std::s
     entry.ends_chain = surface.find_first_not_of('-') == std::string_view::npos;
     entry.position = previous_end;
     if (!entry.boundary) {
-      entry.piece = NounPiece(FeatureFields(node), pronouns);
+      if (HasNounFeature(node)) entry.piece = NounPiece(FeatureFields(node), pronouns);
       if (entry.piece && node.feature != nullptr) entry.feature = node.feature;
       if (node.surface != nullptr && origin != nullptr) {
         previous_end = static_cast<std::uint64_t>(node.surface - origin) + node.length;

@@ -2,9 +2,11 @@
 // benchmark (one entry of about 1 KB a day, every fifth with emoji) with an
 // emoji list of a few thousand, as the page sends it, against the `mecab`
 // command tokenising the same texts with the same dictionary in the same
-// run. Our side includes reading the diary once per statistic and every
-// statistic (the dictionary is loaded by the first run of the process and
-// kept); the command's its process start and dictionary load.
+// run. Our side includes a statement per statistic over the diary (its
+// pages read and decoded by the first, kept in the engine's cache for the
+// pass) and every statistic (the dictionary is loaded by the first run of
+// the process and kept); the command's its process start and dictionary
+// load.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

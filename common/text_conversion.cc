@@ -3,9 +3,9 @@
 #include <iconv.h>
 
 #include <bit>
-#include <cstdint>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -23,8 +23,7 @@ constexpr char kUnmappableByte = '?';
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
 
 bool IsAnsiCompatible(unsigned code_page) {
-  return code_page == kCodePageAnsi || code_page == kCodePageOem ||
-         code_page == kCodePageShiftJis;
+  return code_page == kCodePageAnsi || code_page == kCodePageOem || code_page == kCodePageShiftJis;
 }
 
 std::string IconvName(unsigned code_page) {
@@ -171,13 +170,9 @@ std::string IconvEncode(iconv_t cd, std::u16string_view text) {
   return out;
 }
 
-std::string_view UpToNul(std::string_view bytes) {
-  return bytes.substr(0, bytes.find('\0'));
-}
+std::string_view UpToNul(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
-std::u16string_view UpToNul(std::u16string_view text) {
-  return text.substr(0, text.find(u'\0'));
-}
+std::u16string_view UpToNul(std::u16string_view text) { return text.substr(0, text.find(u'\0')); }
 
 }  // namespace
 
@@ -282,51 +277,7 @@ std::u16string Utf16FromBytes(std::string_view bytes, bool big_endian) {
 std::u32string Utf8ToUtf32(std::string_view bytes) {
   std::u32string out;
   out.reserve(bytes.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char lead = p[i];
-    size_t follow;
-    char32_t value;
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      follow = 1;
-      value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      follow = 2;
-      value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      follow = 3;
-      value = lead & 0x07;
-    } else {
-      out.push_back(kReplacementUnit);
-      ++i;
-      continue;
-    }
-    if (i + follow >= n) {
-      out.push_back(kReplacementUnit);
-      break;
-    }
-    bool ok = true;
-    for (size_t k = 1; k <= follow; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      value = value << 6 | (p[i + k] & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(kReplacementUnit);
-      ++i;
-      continue;
-    }
-    out.push_back(value);
-    i += follow + 1;
-  }
+  ForEachUtf32(bytes, [&](char32_t c) { out.push_back(c); });
   return out;
 }
 

@@ -58,6 +58,56 @@ std::u16string Utf16FromBytes(std::string_view bytes, bool big_endian);
 // sequence cut off by the end of the text gives one U+FFFD and ends the text;
 // overlong forms, surrogates and values above U+10FFFF pass unchecked.
 std::u32string Utf8ToUtf32(std::string_view bytes);
+// The same reading, each value handed to emit(c) instead of stored.
+template <typename Emit>
+void ForEachUtf32(std::string_view bytes, Emit&& emit) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char lead = p[i];
+    std::size_t follow;
+    char32_t value;
+    if (lead < 0x80) {
+      emit(char32_t(lead));
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      follow = 1;
+      value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      follow = 2;
+      value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      follow = 3;
+      value = lead & 0x07;
+    } else {
+      emit(kReplacement);
+      ++i;
+      continue;
+    }
+    if (i + follow >= n) {
+      emit(kReplacement);
+      break;
+    }
+    bool ok = true;
+    for (std::size_t k = 1; k <= follow; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      value = value << 6 | (p[i + k] & 0x3F);
+    }
+    if (!ok) {
+      emit(kReplacement);
+      ++i;
+      continue;
+    }
+    emit(value);
+    i += follow + 1;
+  }
+}
 // Writes every value as its bit pattern dictates, without checking it.
 std::string Utf32ToUtf8(std::u32string_view text);
 // Strict, up to the first NUL: throws std::range_error("bad conversion") for

@@ -111,10 +111,11 @@ bool FuzzyContains(std::string_view needle, std::string_view text) {
 }
 
 std::int64_t CharacterLength(std::string_view utf8) {
+  // Counted as read: a copy of a whole entry per row was most of the time.
   std::int64_t count = 0;
-  for (char32_t c : Utf8ToUtf32(utf8)) {
+  ForEachUtf32(utf8, [&](char32_t c) {
     if (c != kZeroWidthJoiner && c != kVariationSelector16) ++count;
-  }
+  });
   return count;
 }
 

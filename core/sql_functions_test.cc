@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_conversion.h"
+
 namespace quorvane {
 namespace {
 
@@ -35,7 +37,9 @@ class SqlFunctionsTest : public ::testing::Test {
     return result;
   }
 
-  int Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  int Exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  }
 
   // Column 0 of every row of `sql`; "NULL" for an SQL NULL.
   std::vector<std::string> Column(const std::string& sql) {
@@ -161,16 +165,42 @@ TEST_F(SqlFunctionsTest, PatternsKeptPerStatementAnswerEveryRowAsAFreshCompile) 
                  "INSERT INTO t VALUES (1, '^ab', 'abc'), (2, 'X$', 'aax'), (3, '(', 'abc'),"
                  " (4, 'b+c', 'ABBC'), (5, NULL, 'abc'), (6, '^ab', 'zab'), (7, 'x', NULL);"),
             SQLITE_OK);
-  EXPECT_EQ(Column("SELECT REGEXP('b', body) || REGEXP('^a', body) || REGEXPi('B', body) || "
-                   "ifnull(REGEXP(pattern, body), 'N') || ifnull(REGEXPi(pattern, body), 'N') "
-                   "FROM t ORDER BY n"),
-            (std::vector<std::string>{"11111", "01001", "11100", "00101", "111NN", "10100",
-                                      "NULL"}));
+  EXPECT_EQ(
+      Column("SELECT REGEXP('b', body) || REGEXP('^a', body) || REGEXPi('B', body) || "
+             "ifnull(REGEXP(pattern, body), 'N') || ifnull(REGEXPi(pattern, body), 'N') "
+             "FROM t ORDER BY n"),
+      (std::vector<std::string>{"11111", "01001", "11100", "00101", "111NN", "10100", "NULL"}));
   // The operator form with a bad constant pattern matches no row.
-  EXPECT_EQ(Column("SELECT count(*) FROM t WHERE body REGEXP '('"),
-            std::vector<std::string>{"0"});
+  EXPECT_EQ(Column("SELECT count(*) FROM t WHERE body REGEXP '('"), std::vector<std::string>{"0"});
   EXPECT_EQ(Column("SELECT group_concat(n) FROM t WHERE body REGEXP 'b'"),
             std::vector<std::string>{"1,3,5,6"});
+}
+
+// The count reads a text as the lenient UTF-32 conversion does, malformed
+// bytes included.
+TEST(CharacterLengthTest, CountsTheValuesOfTheLenientConversion) {
+  const std::string texts[] = {
+      "",
+      "abc",
+      "日本語",
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+      "a\x80"
+      "bc",
+      "\xE6\x97",
+      "\xFF\xFE"
+      "x",
+      "\xE6"
+      "a\xE6\x97\xA5",
+      "\xC3",
+      "\xEF\xB8\x8F!",
+      "\xF4\x90\x80\x80",
+      "\xC0\xAF",
+  };
+  for (const std::string& text : texts) {
+    std::int64_t expected = 0;
+    for (char32_t c : Utf8ToUtf32(text)) expected += c != U'\u200D' && c != U'\uFE0F';
+    EXPECT_EQ(CharacterLength(text), expected) << ::testing::PrintToString(text);
+  }
 }
 
 TEST_F(SqlFunctionsTest, CharacterLengthOfInvalidUtf8GivesAValue) {
