@@ -49,12 +49,12 @@ void ForEachKeyword(const KeywordColorList& list, Visit visit) {
       if (!item.is_object()) continue;
       const auto color = item.find("color");
       const auto keywords = item.find("keyword");
-      if (color == item.end() || !color->is_string()) continue;
-      if (keywords == item.end() || !keywords->is_array()) continue;
+      if (color == item.end() || keywords == item.end() || !keywords->is_array()) continue;
+      const std::string* color_text = color->get_ptr<const std::string*>();
+      if (color_text == nullptr) continue;
       for (const ValueTree& keyword : *keywords) {
-        if (keyword.is_string()) {
-          visit(color->get_ref<const std::string&>(), keyword.get_ref<const std::string&>());
-        }
+        if (const std::string* word = keyword.get_ptr<const std::string*>())
+          visit(*color_text, *word);
       }
     }
   }
