@@ -6,15 +6,21 @@
 
 namespace quorvane {
 
-std::string_view CopyTextScanner::StringLiteral() {
+std::string_view CopyTextScanner::StringLiteral(bool* plain) {
   std::size_t start = position_++;
-  while (position_ < text_.size() && text_[position_] != '"')
-    position_ += text_[position_] == '\\' ? 2 : 1;
+  bool escaped = false;
+  while (position_ < text_.size() && text_[position_] != '"') {
+    const auto c = static_cast<unsigned char>(text_[position_]);
+    escaped = escaped || c == '\\' || c < 0x20;
+    position_ += c == '\\' ? 2 : 1;
+  }
   if (position_ >= text_.size()) {
     position_ = text_.size();
+    if (plain != nullptr) *plain = false;
     return {};
   }
   ++position_;
+  if (plain != nullptr) *plain = !escaped;
   return text_.substr(start, position_ - start);
 }
 
@@ -51,13 +57,6 @@ bool ParseCopyNumber(std::string_view digits, double* number) {
   *number = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), *number);
   return !digits.empty() && error == std::errc() && end == digits.data() + digits.size();
-}
-
-bool IsPlainLiteral(std::string_view literal) {
-  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
-    if (literal[i] == '\\' || static_cast<unsigned char>(literal[i]) < 0x20) return false;
-  }
-  return literal.size() >= 2;
 }
 
 }  // namespace quorvane

@@ -31,7 +31,10 @@ class CopyTextScanner {
 
   // The literal from its opening quote (at Peek()) to its closing one, both
   // included; empty, with the rest of the text skipped, when it never ends.
-  std::string_view StringLiteral();
+  // `plain`, when given, tells whether the literal holds its text as it is:
+  // no escape and no control character, so that its inside is the text's
+  // UTF-8 (the copy escapes lone surrogates, so its UTF-8 form is whole).
+  std::string_view StringLiteral(bool* plain = nullptr);
 
   // The text of a number, up to the next ',', ']' or '}'.
   std::string_view NumberText();
@@ -48,11 +51,6 @@ class CopyTextScanner {
 // The number a copy writes as `digits` (the engine's own form: "NaN",
 // "Infinity", "-0", "1e+21"); false when it is not one.
 bool ParseCopyNumber(std::string_view digits, double* number);
-
-// Whether a string literal of the copy holds its text as it is: no escape
-// and no control character, so its inside is the text's UTF-8 (the copy
-// escapes lone surrogates, so its UTF-8 form is whole).
-bool IsPlainLiteral(std::string_view literal);
 
 }  // namespace quorvane
 

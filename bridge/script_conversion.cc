@@ -67,8 +67,8 @@ class CopyTextReader {
     }
   }
 
-  std::string_view StringLiteral() {
-    std::string_view literal = scan_.StringLiteral();
+  std::string_view StringLiteral(bool* plain = nullptr) {
+    std::string_view literal = scan_.StringLiteral(plain);
     if (literal.empty()) cut_ = true;
     return literal;
   }
@@ -112,8 +112,9 @@ class CopyTextReader {
     if (!scan_.Take(']')) {
       do {
         if (scan_.Peek() != '"') return Malformed();
-        std::string_view literal = StringLiteral();
-        if (IsPlainLiteral(literal)) {
+        bool plain = false;
+        std::string_view literal = StringLiteral(&plain);
+        if (plain) {
           members.emplace_back(std::string(literal.substr(1, literal.size() - 2)), PageValue());
           continue;
         }

@@ -1,16 +1,14 @@
 #include "bridge/script_json_text.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <array>
 #include <cstdint>
-#include <deque>
-#include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "bridge/copy_text_scanner.h"
-#include "bridge/value_tree_conversion.h"
+#include "bridge/copy_value_list.h"
+#include "bridge/json_text_pieces.h"
 #include "common/json_string_literal.h"
 #include "common/text_conversion.h"
 #include "common/value_tree.h"
@@ -18,232 +16,12 @@
 namespace quorvane {
 namespace {
 
-// One value of the copy. The values sit in one flat list in the text's
-// order, an array or object followed by the values of its elements or
-// members, so that an object's members can be written in another order
-// than they were read without a tree of their own.
-struct CopyNode {
-  enum class Kind : std::uint8_t {
-    kNull,
-    kTrue,
-    kFalse,
-    kNumber,
-    kString,
-    kArray,
-    kObject,
-    kNumberArray,   // its elements in `numbers`
-    kNumberObject,  // its members' values in `numbers`
-  };
-  Kind kind = Kind::kNull;
-  std::uint32_t count = 0;      // elements or members
-  std::uint32_t end = 0;        // the index after this value and all inside it
-  std::uint32_t first_key = 0;  // objects: where their keys start in the key list
-  double number = 0;
-  std::string_view literal;  // strings: the copy's literal, quotes included
-  const std::vector<double>* numbers = nullptr;
-};
-
-struct CopyKey {
-  std::string_view utf8;
-  bool plain = true;  // the copy's literal holds it as it is, unescaped
-};
-
-// Reads the copy text into the flat list; false when anything was left out
-// or the text is malformed.
-class CopyNodeReader {
- public:
-  CopyNodeReader(std::string_view text, const ScriptValue::NumberLists& number_lists)
-      : scan_(text, number_lists) {}
-
-  bool Read() { return scan_.Take('-') && Value(0) && scan_.AtEnd(); }
-
-  const std::vector<CopyNode>& nodes() const { return nodes_; }
-  const std::vector<CopyKey>& keys() const { return keys_; }
-
- private:
-  using Kind = CopyNode::Kind;
-
-  bool Value(int depth) {
-    const std::size_t index = nodes_.size();
-    nodes_.emplace_back();
-    bool read = true;
-    switch (scan_.Peek()) {
-      case 'u':  // undefined is kept as null
-      case 'n':
-        scan_.Skip();
-        break;
-      case 't':
-        scan_.Skip();
-        nodes_[index].kind = Kind::kTrue;
-        break;
-      case 'f':
-        scan_.Skip();
-        nodes_[index].kind = Kind::kFalse;
-        break;
-      case '"':
-        nodes_[index].kind = Kind::kString;
-        nodes_[index].literal = scan_.StringLiteral();
-        read = !nodes_[index].literal.empty();
-        break;
-      case '[':
-        read = depth < kValueTreeMaxDepth && Elements(index, depth);
-        break;
-      case '{':
-        read = depth < kValueTreeMaxDepth && Members(index, depth);
-        break;
-      case '#':
-        nodes_[index].kind = Kind::kNumberArray;
-        read = depth < kValueTreeMaxDepth && NumberList(index);
-        break;
-      case 'x':
-        return false;
-      default:
-        nodes_[index].kind = Kind::kNumber;
-        read = ParseCopyNumber(scan_.NumberText(), &nodes_[index].number);
-        break;
-    }
-    nodes_[index].end = static_cast<std::uint32_t>(nodes_.size());
-    return read;
-  }
-
-  bool NumberList(std::size_t index) {
-    const std::vector<double>* numbers = scan_.List();
-    if (numbers == nullptr) return false;
-    nodes_[index].numbers = numbers;
-    nodes_[index].count = static_cast<std::uint32_t>(numbers->size());
-    return true;
-  }
-
-  bool Elements(std::size_t index, int depth) {
-    scan_.Skip();
-    nodes_[index].kind = Kind::kArray;
-    if (scan_.Take(']')) return true;
-    std::uint32_t count = 0;
-    do {
-      if (!Value(depth + 1)) return false;
-      ++count;
-    } while (scan_.Take(','));
-    nodes_[index].count = count;
-    return scan_.Take(']');
-  }
-
-  // "{" keys as a JSON list, then "," and a value for each key, or the
-  // values as one number list.
-  bool Members(std::size_t index, int depth) {
-    scan_.Skip();
-    if (!scan_.Take('[')) return false;
-    const std::size_t first_key = keys_.size();
-    if (!scan_.Take(']')) {
-      do {
-        if (scan_.Peek() != '"' || !Key(scan_.StringLiteral())) return false;
-      } while (scan_.Take(','));
-      if (!scan_.Take(']')) return false;
-    }
-    const std::size_t key_count = keys_.size() - first_key;
-    nodes_[index].kind = Kind::kObject;
-    nodes_[index].first_key = static_cast<std::uint32_t>(first_key);
-    std::size_t read = 0;
-    if (scan_.Peek() == '#') {
-      if (!NumberList(index) || nodes_[index].numbers->size() != key_count) return false;
-      nodes_[index].kind = Kind::kNumberObject;
-      read = key_count;
-    }
-    for (; read < key_count && scan_.Take(','); ++read) {
-      if (!Value(depth + 1)) return false;
-    }
-    // Keys left without a value (the budget ran out there) are dropped;
-    // values beyond the keys are read only to find what they leave out.
-    nodes_[index].count = static_cast<std::uint32_t>(read);
-    const std::size_t kept = nodes_.size();
-    while (scan_.Take(',')) {
-      if (!Value(depth + 1)) return false;
-    }
-    nodes_.resize(kept);
-    return scan_.Take('}');
-  }
-
-  // A key that holds NUL or a lone surrogate cannot be carried.
-  bool Key(std::string_view literal) {
-    if (IsPlainLiteral(literal)) {
-      keys_.push_back({literal.substr(1, literal.size() - 2), true});
-      return true;
-    }
-    if (literal.empty()) return false;
-    const std::u16string key = DecodeJsonStringLiteral(literal);
-    if (key.find(u'\0') != std::u16string::npos || HasLoneSurrogate(key)) return false;
-    keys_.push_back({decoded_keys_.emplace_back(WideToUtf8(key)), false});
-    return true;
-  }
-
-  CopyTextScanner scan_;
-  std::vector<CopyNode> nodes_;
-  std::vector<CopyKey> keys_;
-  std::deque<std::string> decoded_keys_;  // a deque keeps its texts in place
-};
-
-// Appends `utf8` (whole UTF-8) quoted, escaped as the value tree's writer
-// escapes it.
-void AppendQuoted(std::string_view utf8, std::string* json) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  *json += '"';
-  for (char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\b':
-        *json += "\\b";
-        break;
-      case '\t':
-        *json += "\\t";
-        break;
-      case '\n':
-        *json += "\\n";
-        break;
-      case '\f':
-        *json += "\\f";
-        break;
-      case '\r':
-        *json += "\\r";
-        break;
-      case '"':
-        *json += "\\\"";
-        break;
-      case '\\':
-        *json += "\\\\";
-        break;
-      default:
-        if (byte < 0x20) {
-          *json += "\\u00";
-          *json += kHex[byte >> 4];
-          *json += kHex[byte & 0xF];
-        } else {
-          *json += c;
-        }
-    }
-  }
-  *json += '"';
-}
-
-void AppendNumber(double number, std::string* json) {
-  char digits[64];
-  char* end = digits;
-  std::int32_t integer = 0;
-  if (TreeInteger(number, &integer)) {
-    end = std::to_chars(digits, digits + sizeof digits, integer).ptr;
-  } else if (!std::isfinite(number)) {
-    *json += "null";
-    return;
-  } else {
-    // The tree writer's own shortest form, so that the digits are its digits.
-    end = nlohmann::detail::to_chars(digits, digits + sizeof digits, number);
-  }
-  json->append(digits, end);
-}
-
-// Writes the flat list as the value tree's writer writes the tree.
+// Writes the flat list as the value tree's writer writes the tree: two
+// spaces a level, each object's keys in byte order.
 class JsonTextWriter {
  public:
-  JsonTextWriter(const CopyNodeReader& copy, std::string* json)
-      : nodes_(copy.nodes()), keys_(copy.keys()), json_(*json) {}
+  JsonTextWriter(const CopyValueList& copy, JsonOut& out)
+      : copy_(copy), nodes_(copy.nodes()), out_(out) {}
 
   void Write() { Value(0, 0); }
 
@@ -271,7 +49,7 @@ class JsonTextWriter {
   // Byte order of the keys; a key given twice in the order it was given.
   bool Before(const Member& a, const Member& b) const {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int order = keys_[a.key].utf8.compare(keys_[b.key].utf8);
+    const int order = copy_.key(a.key).compare(copy_.key(b.key));
     return order < 0 || (order == 0 && a.key < b.key);
   }
 
@@ -279,19 +57,19 @@ class JsonTextWriter {
     const CopyNode& node = nodes_[index];
     switch (node.kind) {
       case Kind::kNull:
-        json_ += "null";
+        out_.Put("null");
         break;
       case Kind::kTrue:
-        json_ += "true";
+        out_.Put("true");
         break;
       case Kind::kFalse:
-        json_ += "false";
+        out_.Put("false");
         break;
       case Kind::kNumber:
-        AppendNumber(node.number, &json_);
+        out_.Wrote(PutNumber(node.number, out_.Room(kNumberRoom)));
         break;
       case Kind::kString:
-        String(node.literal);
+        String(node);
         break;
       case Kind::kArray:
       case Kind::kNumberArray:
@@ -304,41 +82,57 @@ class JsonTextWriter {
     }
   }
 
-  void String(std::string_view literal) {
-    if (IsPlainLiteral(literal)) {
-      json_ += literal;
+  // A plain literal is already the text the tree writer writes.
+  void String(const CopyNode& node) {
+    if (node.plain) {
+      out_.Put(node.literal);
     } else {
-      AppendQuoted(WideToUtf8(DecodeJsonStringLiteral(literal)), &json_);
+      const std::string utf8 = WideToUtf8(DecodeJsonStringLiteral(node.literal));
+      out_.Wrote(PutQuoted(utf8, out_.Room(QuotedRoom(utf8.size()))));
     }
+  }
+
+  // Where an element or member starts: after a comma unless it is the
+  // first, on a line of its own, indented.
+  static std::size_t LineStartRoom(std::size_t indent) { return 2 + indent; }
+  static char* PutLineStart(bool first, std::size_t indent, char* out) {
+    if (!first) *out++ = ',';
+    *out++ = '\n';
+    return std::fill_n(out, indent, ' ');
+  }
+
+  void PutClose(char bracket, std::size_t indent) {
+    char* out = PutLineStart(true, indent, out_.Room(LineStartRoom(indent) + 1));
+    *out++ = bracket;
+    out_.Wrote(out);
   }
 
   void Elements(std::uint32_t index, std::size_t indent) {
     const CopyNode& node = nodes_[index];
     if (node.count == 0) {
-      json_ += "[]";
+      out_.Put("[]");
       return;
     }
-    json_ += "[\n";
+    out_.Put("[");
+    const std::size_t inner = indent + kIndentStep;
     std::uint32_t element = index + 1;
     for (std::uint32_t i = 0; i < node.count; ++i) {
-      if (i > 0) json_ += ",\n";
-      Indent(indent + kIndentStep);
       if (node.kind == Kind::kNumberArray) {
-        AppendNumber((*node.numbers)[i], &json_);
+        char* out = PutLineStart(i == 0, inner, out_.Room(LineStartRoom(inner) + kNumberRoom));
+        out_.Wrote(PutNumber((*node.numbers)[i], out));
       } else {
-        Value(element, indent + kIndentStep);
+        out_.Wrote(PutLineStart(i == 0, inner, out_.Room(LineStartRoom(inner))));
+        Value(element, inner);
         element = nodes_[element].end;
       }
     }
-    json_ += '\n';
-    Indent(indent);
-    json_ += ']';
+    PutClose(']', indent);
   }
 
   void Members(std::uint32_t index, std::size_t indent) {
     const CopyNode& node = nodes_[index];
     if (node.count == 0) {
-      json_ += "{}";
+      out_.Put("{}");
       return;
     }
     // This object's members go on top of the shared list and come off it
@@ -348,56 +142,89 @@ class JsonTextWriter {
     std::uint32_t value = index + 1;
     for (std::uint32_t i = 0; i < node.count; ++i) {
       const std::uint32_t key = node.first_key + i;
-      members_.push_back({KeyPrefix(keys_[key].utf8), key, numbers ? i : value});
+      members_.push_back({KeyPrefix(copy_.key(key)), key, numbers ? i : value});
       if (!numbers) value = nodes_[value].end;
     }
     const std::size_t top = members_.size();
-    auto before = [this](const Member& a, const Member& b) { return Before(a, b); };
-    if (!std::is_sorted(members_.begin() + base, members_.end(), before))
-      std::sort(members_.begin() + base, members_.end(), before);
+    SortMembers(members_.data() + base, members_.data() + top);
 
-    json_ += "{\n";
+    out_.Put("{");
+    const std::size_t inner = indent + kIndentStep;
     bool first = true;
     for (std::size_t i = base; i < top; ++i) {
       const Member member = members_[i];
-      const CopyKey& key = keys_[member.key];
+      const std::string_view key = copy_.key(member.key);
       // A key given twice keeps its last value.
-      if (i + 1 < top && keys_[members_[i + 1].key].utf8 == key.utf8) continue;
-      if (!first) json_ += ",\n";
+      if (i + 1 < top && copy_.key(members_[i + 1].key) == key) continue;
+      const std::size_t room = LineStartRoom(inner) + QuotedRoom(key.size()) + 2;
+      char* out = PutLineStart(first, inner, out_.Room(room + (numbers ? kNumberRoom : 0)));
       first = false;
-      Indent(indent + kIndentStep);
-      Key(key);
-      json_ += ": ";
+      out = PutText(": ", PutKey(member.key, out));
       if (numbers) {
-        AppendNumber((*node.numbers)[member.value], &json_);
+        out_.Wrote(PutNumber((*node.numbers)[member.value], out));
       } else {
-        Value(member.value, indent + kIndentStep);
+        out_.Wrote(out);
+        Value(member.value, inner);
       }
     }
     members_.resize(base);
-    json_ += '\n';
-    Indent(indent);
-    json_ += '}';
+    PutClose('}', indent);
   }
 
-  void Key(const CopyKey& key) {
-    if (key.plain) {
-      json_ += '"';
-      json_ += key.utf8;
-      json_ += '"';
-    } else {
-      AppendQuoted(key.utf8, &json_);
+  char* PutKey(std::uint32_t index, char* out) const {
+    const std::string_view key = copy_.key(index);
+    if (!copy_.plain_key(index)) return PutQuoted(key, out);
+    *out++ = '"';
+    out = PutText(key, out);
+    *out++ = '"';
+    return out;
+  }
+
+  // Sorts [begin, end) by Before. Many members are sorted by their key
+  // prefixes a byte at a time, from the last byte, skipping the bytes all
+  // of them share; that keeps the order where prefixes are equal, so only
+  // runs of one prefix need their whole keys compared.
+  void SortMembers(Member* begin, Member* end) {
+    auto before = [this](const Member& a, const Member& b) { return Before(a, b); };
+    if (std::is_sorted(begin, end, before)) return;
+    const auto count = static_cast<std::size_t>(end - begin);
+    if (count < kRadixSortMinMembers) {
+      std::sort(begin, end, before);
+      return;
+    }
+    std::vector<std::array<std::size_t, 256>> places(8);  // per byte, per value
+    for (const Member* m = begin; m != end; ++m) {
+      for (int byte = 0; byte < 8; ++byte) ++places[byte][(m->prefix >> (8 * byte)) & 0xFF];
+    }
+    scratch_.resize(count);
+    Member* from = begin;
+    Member* to = scratch_.data();
+    for (int byte = 0; byte < 8; ++byte) {
+      std::array<std::size_t, 256>& place = places[byte];
+      if (place[(begin->prefix >> (8 * byte)) & 0xFF] == count) continue;
+      std::size_t next = 0;
+      for (std::size_t& p : place) next += std::exchange(p, next);
+      for (const Member* m = from; m != from + count; ++m)
+        to[place[(m->prefix >> (8 * byte)) & 0xFF]++] = *m;
+      std::swap(from, to);
+    }
+    if (from != begin) std::copy(from, from + count, begin);
+    for (Member* run = begin; run != end;) {
+      Member* run_end = run + 1;
+      while (run_end != end && run_end->prefix == run->prefix) ++run_end;
+      if (run_end - run > 1) std::sort(run, run_end, before);
+      run = run_end;
     }
   }
 
-  void Indent(std::size_t width) { json_.append(width, ' '); }
-
   static constexpr std::size_t kIndentStep = 2;
+  static constexpr std::size_t kRadixSortMinMembers = 256;
 
+  const CopyValueList& copy_;
   const std::vector<CopyNode>& nodes_;
-  const std::vector<CopyKey>& keys_;
-  std::string& json_;
+  JsonOut& out_;
   std::vector<Member> members_;
+  std::vector<Member> scratch_;  // room for the radix sort
 };
 
 }  // namespace
@@ -406,14 +233,15 @@ bool ReadScriptJsonText(const ScriptValue& value, std::string* json, std::size_t
   json->clear();
   ScriptValue::NumberLists number_lists;
   const std::string text = value.ReadCopyText(max_values, kValueTreeMaxDepth, &number_lists);
-  CopyNodeReader copy(text, number_lists);
-  if (!copy.Read()) return false;
+  CopyValueList copy;
+  if (!copy.Read(text, number_lists)) return false;
   std::size_t numbers = 0;
   for (const std::vector<double>& list : number_lists) numbers += list.size();
-  // Room for the indentation and the numbers' digits, so that the text is
-  // seldom moved as it grows.
-  json->reserve(text.size() * 2 + numbers * 32);
-  JsonTextWriter(copy, json).Write();
+  // Room for most texts at once: the copy's own characters, and some more
+  // for each value's indentation and each number's digits.
+  JsonOut out(json, text.size() + (copy.nodes().size() + numbers) * 16);
+  JsonTextWriter(copy, out).Write();
+  out.Finish();
   return true;
 }
 

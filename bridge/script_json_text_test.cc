@@ -91,6 +91,15 @@ TEST_F(ScriptJsonTextTest, SameFileAsThroughTheValueTree) {
       "({d: new Date(0), m: new Map([[1, 2]]), t: new Uint8Array([1, 2, 3]), s: new String('ab'),"
       " n: new Number(5), sym: Symbol('q'), big: 10n, get got() { return 'read'; }})",
       "(function () { var o = {b: 1, a: 2}; return [o, {x: o, y: [o, o]}]; })()",
+      // Many keys: sorted a byte at a time, runs of one eight-byte prefix
+      // by their whole keys.
+      "(function () { var o = {}; for (var i = 0; i < 600; i++)"
+      " o['same-prefix-' + (i * 7919 % 600)] = i % 3 ? i : 'v' + i; return o; })()",
+      "(function () { var o = {}; for (var i = 0; i < 700; i++)"
+      " o[String.fromCharCode(97 + i % 26) + (i * 31 % 700)] = i * 0.25; return o; })()",
+      "(function () { var o = {}; for (var i = 0; i < 400; i++)"
+      " o[['\\u00e9', '\\u{1F600}', 'tab\\t', '\\uFF41', 'Z', ''][i % 6] + i] = [i]; return o; "
+      "})()",
       // Nesting to the limit, and past it.
       "(function () { var v = {k: 1}; for (var i = 0; i < 255; i++) v = i % 2 ? [v] : {b: v, a: i};"
       " return v; })()",
@@ -174,6 +183,14 @@ TEST_F(ScriptJsonTextTest, CopyTextsNoPageValueGives) {
     SCOPED_TRACE(text);
     ExpectSameFile(CopyTextValue(text, lists));
   }
+  // Many keys, one of them twice.
+  std::string keys;
+  std::string values;
+  for (int i = 0; i < 300; ++i) {
+    keys += "\"k" + std::to_string(i * 7 % 300) + "\",";
+    values += "," + std::to_string(i);
+  }
+  ExpectSameFile(CopyTextValue("-{[" + keys + "\"k5\"]" + values + ",-1}", lists));
 }
 
 }  // namespace
