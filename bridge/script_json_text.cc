@@ -139,6 +139,9 @@ class JsonTextWriter {
     // when it is written; members of objects inside it go above them.
     const std::size_t base = members_.size();
     const bool numbers = node.kind == Kind::kNumberObject;
+    // Grown once for a large object rather than doubling as it fills.
+    if (members_.capacity() < base + node.count)
+      members_.reserve(std::max(base + node.count, 2 * members_.capacity()));
     std::uint32_t value = index + 1;
     for (std::uint32_t i = 0; i < node.count; ++i) {
       const std::uint32_t key = node.first_key + i;
