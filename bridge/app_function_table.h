@@ -47,6 +47,9 @@ enum class RowHook : std::uint8_t {
 //     "userName" are strings are kept, each as {file, cipher, userName}; the
 //     call is bad when none is left
 //   L array of texts: only the string elements are kept, in order
+//   O object, tested as "o" but not copied: the handler reads the value
+//     itself, once, from `AppCall::script_arguments` (its copy in
+//     `arguments` stays undefined); for a value that goes whole to a file
 //   * any value, not tested
 //   B any value, not tested, read as a bool (true only for true)
 // Alternative forms are separated by "|" ("s|sb"). An empty signature means

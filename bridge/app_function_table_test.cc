@@ -53,7 +53,7 @@ TEST(AppFunctionTableTest, SignaturesUseKnownKinds) {
     for (std::string_view form : SignatureForms(entry->signature)) {
       EXPECT_FALSE(form.empty()) << entry->name;
       EXPECT_TRUE(counts.insert(form.size()).second) << entry->name << ": two forms of one count";
-      for (char kind : form) EXPECT_NE(std::string_view("siudbaoDL*B").find(kind), std::string_view::npos) << entry->name;
+      for (char kind : form) EXPECT_NE(std::string_view("siudbaoODL*B").find(kind), std::string_view::npos) << entry->name;
     }
   }
   EXPECT_EQ(SignatureForms("s|sb"), (std::vector<std::string_view>{"s", "sb"}));

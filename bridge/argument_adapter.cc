@@ -29,6 +29,7 @@ PageValue ReadKind(char kind, const ScriptValue& value, Route route, bool* cut) 
     case 'B': return PageValue::Bool(value.GetBool());
     case 'D': return ReadDataSources(value, cut);
     case 'L': return ReadTextList(value, cut);
+    case 'O': return PageValue();  // the handler reads it
     default:
       return ReadScriptValue(value, cut, route == Route::kForwarded ? kMessageMaxValues : kScriptReadMaxValues);
   }
@@ -46,7 +47,8 @@ bool PassesKindTest(char kind, const ScriptValue& value) {
     case 'a':
     case 'D':
     case 'L': return value.IsArray();
-    case 'o': return value.IsObject();
+    case 'o':
+    case 'O': return value.IsObject();
     case '*':
     case 'B': return true;
     default: return false;

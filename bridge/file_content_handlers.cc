@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/script_json_text.h"
 #include "bridge/value_tree_conversion.h"
 #include "common/case_fold.h"
 #include "common/encoded_text_writer.h"
@@ -69,15 +70,14 @@ PageValue SaveTextHandler(AppCall& call) {
   return ResultCode(SaveTextWithBackup(PathArgument(call), call.String(1), call.Bool(2)));
 }
 
-// A value that could not be copied whole (it holds itself, or nests too
-// deep) is not written: a file with parts silently missing would pass for
-// the page's data.
+// The file text is made straight from the engine's copy of the value. A
+// value that could not be copied whole (it holds itself, nests too deep, is
+// too large, has a key that cannot be carried) is not written: a file with
+// parts silently missing would pass for the page's data.
 PageValue SaveJsonHandler(AppCall& call) {
-  if (call.cut) return ResultCode(kErrorBadFormat);
-  bool cut = false;
-  ValueTree value = PageValueToValueTree(call.Value(1), &cut);
-  if (cut) return ResultCode(kErrorBadFormat);
-  return ResultCode(SaveJsonFile(PathArgument(call), value, call.Bool(2)));
+  std::string json;
+  if (!ReadScriptJsonText(*(*call.script_arguments)[1], &json)) return ResultCode(kErrorBadFormat);
+  return ResultCode(SaveUtf8TextWithBackup(PathArgument(call), json, call.Bool(2)));
 }
 
 PageValue SaveTextWithEncodeHandler(AppCall& call) {

@@ -231,6 +231,24 @@ TEST_F(FileContentScriptTest, SaveJsonOfASelfReferencingObjectWritesNothing) {
             "0");
 }
 
+// The object is read once, by the engine's copy, whether its values come
+// one by one or as one number list.
+TEST_F(FileContentScriptTest, SaveJsonRunsEachGetterOnce) {
+  const std::string path = dir_ / "getters.json";
+  for (int keys : {3, 40}) {
+    SCOPED_TRACE(keys);
+    EXPECT_EQ(Eval("(function () { var reads = 0, o = {};"
+                   " for (var i = 0; i < " +
+                   std::to_string(keys) +
+                   "; i++)"
+                   "   Object.defineProperty(o, 'k' + i, {enumerable: true, get: function () { "
+                   "reads++; return 1; }});"
+                   " return App_SaveJson(" +
+                   Js(path) + ", o, false) + '/' + reads; })()"),
+              "0/" + std::to_string(keys));
+  }
+}
+
 TEST_F(FileContentScriptTest, SaveJsonOfKeysThatCannotBeCarriedWritesNothing) {
   const std::string path = dir_.WriteFile("keep.json", "previous");
   for (const char* value : {"{'a\\0b': 1, '\\uD800': 2, ok: 3}", "{ok: {'\\uDC00': 1}}", "[{'x\\0': 1}]"}) {

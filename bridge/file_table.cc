@@ -19,7 +19,7 @@ constexpr AppFunctionEntry kRows[] = {
     Local("App_LoadText", "s", BadCall::kUndefined, &LoadTextHandler),
     Local("App_LoadTextBytes", "si", BadCall::kUndefined, &LoadTextBytesHandler),
     Local("App_SaveBase64Image", "ss", BadCall::kUndefined, &SaveBase64ImageHandler),
-    Local("App_SaveJson", "sob", BadCall::kUndefined, &SaveJsonHandler),
+    Local("App_SaveJson", "sOb", BadCall::kUndefined, &SaveJsonHandler),
     Local("App_SaveText", "ssb", BadCall::kUndefined, &SaveTextHandler),
     Local("App_SaveTextWithEncode", "sssb", BadCall::kUndefined, &SaveTextWithEncodeHandler),
     // Folders, copying, moving, deleting and listing.

@@ -74,10 +74,13 @@ TEST_F(PageBridgeTest, EveryNameIsAReadOnlyFunction) {
   EXPECT_EQ(context_.Evaluate("typeof App_NotAFunction"), "undefined");
 }
 
-// The kind test a letter stands for: the three list letters test the same.
+// The kind test a letter stands for: the three list letters test the same,
+// and so do the two object letters.
 std::string KindTests(std::string_view kinds) {
   std::string tests;
-  for (char kind : kinds) tests += (kind == 'D' || kind == 'L') ? 'a' : (kind == 'B' ? '*' : kind);
+  for (char kind : kinds) {
+    tests += (kind == 'D' || kind == 'L') ? 'a' : kind == 'B' ? '*' : kind == 'O' ? 'o' : kind;
+  }
   return tests;
 }
 

@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "bridge/copy_text_scanner.h"
 #include "common/json_string_literal.h"
 #include "common/text_conversion.h"
 #include "common/value_tree.h"
@@ -17,50 +17,40 @@ namespace quorvane {
 namespace {
 
 // Reads the engine's copy text (ScriptValue::ReadCopyText) into page values.
-// The text is the engine's own; anything malformed ends the copy as cut
-// rather than trusting it.
 class CopyTextReader {
  public:
   CopyTextReader(std::string_view text, const ScriptValue::NumberLists& number_lists)
-      : text_(text), number_lists_(number_lists) {}
+      : scan_(text, number_lists) {}
 
   PageValue Read() {
-    if (!Take('-')) {
-      if (!Take('x')) return Malformed();
+    if (!scan_.Take('-')) {
+      if (!scan_.Take('x')) return Malformed();
       cut_ = true;
     }
     PageValue value = Value(0);
-    if (position_ != text_.size()) return Malformed();
+    if (!scan_.AtEnd()) return Malformed();
     return value;
   }
 
   bool cut() const { return cut_; }
 
  private:
-  char Peek() const { return position_ < text_.size() ? text_[position_] : '\0'; }
-
-  bool Take(char expected) {
-    if (Peek() != expected) return false;
-    ++position_;
-    return true;
-  }
-
   PageValue Value(int depth) {
-    switch (Peek()) {
+    switch (scan_.Peek()) {
       case 'u':
-        ++position_;
+        scan_.Skip();
         return PageValue();
       case 'n':
-        ++position_;
+        scan_.Skip();
         return PageValue::Null();
       case 't':
-        ++position_;
+        scan_.Skip();
         return PageValue::Bool(true);
       case 'f':
-        ++position_;
+        scan_.Skip();
         return PageValue::Bool(false);
       case 'x':
-        ++position_;
+        scan_.Skip();
         cut_ = true;
         return PageValue();
       case '"':
@@ -76,39 +66,21 @@ class CopyTextReader {
     }
   }
 
-  // The literal from its opening quote to its closing one, both included.
-  std::string_view StringLiteral() {
-    std::size_t start = position_++;
-    while (position_ < text_.size() && text_[position_] != '"')
-      position_ += text_[position_] == '\\' ? 2 : 1;
-    if (position_ >= text_.size()) {
-      position_ = text_.size();
-      cut_ = true;
-      return {};
-    }
-    ++position_;
-    return text_.substr(start, position_ - start);
+  std::string_view StringLiteral(bool* plain = nullptr) {
+    std::string_view literal = scan_.StringLiteral(plain);
+    if (literal.empty()) cut_ = true;
+    return literal;
   }
 
   PageValue Number() {
-    std::size_t start = position_;
-    while (position_ < text_.size() && text_[position_] != ',' && text_[position_] != ']' &&
-           text_[position_] != '}') {
-      ++position_;
-    }
-    std::string_view digits = text_.substr(start, position_ - start);
-    if (digits == "NaN") return PageValue::Number(std::numeric_limits<double>::quiet_NaN());
-    if (digits == "Infinity") return PageValue::Number(std::numeric_limits<double>::infinity());
-    if (digits == "-Infinity") return PageValue::Number(-std::numeric_limits<double>::infinity());
     double number = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) cut_ = true;
+    if (!ParseCopyNumber(scan_.NumberText(), &number)) cut_ = true;
     return PageValue::Number(number);
   }
 
   // "#k": an array of the numbers of the k-th list.
   PageValue NumberList(int depth) {
-    const std::vector<double>* numbers = List();
+    const std::vector<double>* numbers = scan_.List();
     if (depth >= kValueTreeMaxDepth || numbers == nullptr) return Malformed();
     PageValue::Array elements;
     elements.reserve(numbers->size());
@@ -116,65 +88,52 @@ class CopyTextReader {
     return PageValue::NewArray(std::move(elements));
   }
 
-  // The list a "#k" names; null when there is none.
-  const std::vector<double>* List() {
-    std::size_t start = ++position_;
-    while (position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9')
-      ++position_;
-    std::size_t index = 0;
-    std::from_chars_result parsed =
-        std::from_chars(text_.data() + start, text_.data() + position_, index);
-    if (parsed.ec != std::errc() || index >= number_lists_.size()) return nullptr;
-    return &number_lists_[index];
-  }
-
   PageValue Elements(int depth) {
-    ++position_;
+    scan_.Skip();
     PageValue array = PageValue::NewArray();
     if (depth >= kValueTreeMaxDepth) return Malformed();
-    if (Take(']')) return array;
+    if (scan_.Take(']')) return array;
     do {
       array.MutableArray().push_back(Value(depth + 1));
-    } while (Take(','));
-    if (!Take(']')) return Malformed();
+    } while (scan_.Take(','));
+    if (!scan_.Take(']')) return Malformed();
     return array;
   }
 
   // "{" keys as a JSON list, then "," and a value for each key read.
   PageValue Members(int depth) {
-    ++position_;
-    if (depth >= kValueTreeMaxDepth || !Take('[')) return Malformed();
+    scan_.Skip();
+    if (depth >= kValueTreeMaxDepth || !scan_.Take('[')) return Malformed();
     // The keys go straight into the members, their values after them.
     PageValue object = PageValue::NewObject();
     PageValue::Object& members = object.MutableObject();
     bool carried = true;
-    if (!Take(']')) {
+    if (!scan_.Take(']')) {
       do {
-        if (Peek() != '"') return Malformed();
-        std::string_view literal = StringLiteral();
-        std::string_view inner =
-            literal.size() >= 2 ? literal.substr(1, literal.size() - 2) : literal;
-        if (inner.find('\\') == std::string_view::npos) {
-          members.emplace_back(std::string(inner), PageValue());
+        if (scan_.Peek() != '"') return Malformed();
+        bool plain = false;
+        std::string_view literal = StringLiteral(&plain);
+        if (plain) {
+          members.emplace_back(std::string(literal.substr(1, literal.size() - 2)), PageValue());
           continue;
         }
         // A key that holds NUL or a lone surrogate cannot be carried.
         std::u16string key = DecodeJsonStringLiteral(literal);
         if (key.find(u'\0') != std::u16string::npos || HasLoneSurrogate(key)) carried = false;
         members.emplace_back(WideToUtf8(key), PageValue());
-      } while (Take(','));
-      if (!Take(']')) return Malformed();
+      } while (scan_.Take(','));
+      if (!scan_.Take(']')) return Malformed();
     }
     std::size_t read = 0;
-    if (Peek() == '#') {  // the values as one list
-      const std::vector<double>* numbers = List();
+    if (scan_.Peek() == '#') {  // the values as one list
+      const std::vector<double>* numbers = scan_.List();
       if (numbers == nullptr || numbers->size() != members.size()) return Malformed();
       for (double number : *numbers) members[read++].second = PageValue::Number(number);
     }
-    while (read < members.size() && Take(',')) members[read++].second = Value(depth + 1);
+    while (read < members.size() && scan_.Take(',')) members[read++].second = Value(depth + 1);
     members.resize(read);  // the budget ran out here
-    while (Take(',')) Value(depth + 1);
-    if (!Take('}')) return Malformed();
+    while (scan_.Take(',')) Value(depth + 1);
+    if (!scan_.Take('}')) return Malformed();
     if (!carried) {
       cut_ = true;
       return PageValue();
@@ -183,14 +142,12 @@ class CopyTextReader {
   }
 
   PageValue Malformed() {
-    position_ = text_.size();
+    scan_.SkipToEnd();
     cut_ = true;
     return PageValue();
   }
 
-  std::string_view text_;
-  const ScriptValue::NumberLists& number_lists_;
-  std::size_t position_ = 0;
+  CopyTextScanner scan_;
   bool cut_ = false;
 };
 

@@ -12,10 +12,11 @@ ValueTree ToTree(const PageValue& value, int depth, bool* cut) {
   switch (value.type()) {
     case PageValue::Type::kBool:
       return value.GetBool();
-    case PageValue::Type::kNumber:
-      if (value.IsInt()) return value.GetInt();
-      if (value.IsUInt()) return static_cast<std::int32_t>(value.GetUInt());
+    case PageValue::Type::kNumber: {
+      std::int32_t integer = 0;
+      if (TreeInteger(value.GetDouble(), &integer)) return integer;
       return value.GetDouble();
+    }
     case PageValue::Type::kString:
       return value.GetStringUtf8();
     case PageValue::Type::kArray: {
@@ -90,6 +91,18 @@ PageValue FromTree(const ValueTree& tree, int depth, bool* cut) {
 }
 
 }  // namespace
+
+bool TreeInteger(double number, std::int32_t* integer) {
+  if (IsWholeInt32(number)) {
+    *integer = static_cast<std::int32_t>(number);
+    return true;
+  }
+  if (IsWholeUInt32(number)) {
+    *integer = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+    return true;
+  }
+  return false;
+}
 
 ValueTree PageValueToValueTree(const PageValue& value, bool* cut) {
   bool local_cut = false;

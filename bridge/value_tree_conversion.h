@@ -12,6 +12,8 @@
 #ifndef VELMORA_BRIDGE_VALUE_TREE_CONVERSION_H_
 #define VELMORA_BRIDGE_VALUE_TREE_CONVERSION_H_
 
+#include <cstdint>
+
 #include "bridge/page_value.h"
 #include "common/value_tree.h"
 #include "platform/script_value.h"
@@ -20,6 +22,11 @@ namespace quorvane {
 
 ValueTree PageValueToValueTree(const PageValue& value, bool* cut = nullptr);
 PageValue ValueTreeToPageValue(const ValueTree& tree, bool* cut = nullptr);
+
+// Whether a page number goes into the tree as an integer, and which: a whole
+// number in the signed 32-bit range as itself, one in the unsigned range as
+// the integer with the same 32 bits.
+bool TreeInteger(double number, std::int32_t* integer);
 
 // The two directions straight from and to the script engine.
 ValueTree ScriptValueToValueTree(const ScriptValue& value, bool* cut = nullptr);

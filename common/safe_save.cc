@@ -23,28 +23,28 @@ constexpr StoredLiteral kBackupSuffixStored(".backup");
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-// The UTF-8 file content: the mark, then the text up to its first NUL.
-std::string Utf8FileContent(const std::u16string& text) {
-  const std::u16string_view until_nul(text.c_str());
-  return kUtf8Bom + WideToUtf8(until_nul);
+// Writes the mark and then the text, rather than the two joined, which
+// would copy the whole text once more. `Out` is a FileHandle or an
+// AtomicFileWriter.
+template <typename Out>
+bool WriteMarkAndText(Out& out, std::string_view text) {
+  return out.Write(kUtf8Bom, sizeof kUtf8Bom - 1) && out.Write(text.data(), text.size());
 }
 
-// Writes the content over the existing file in place; the caller holds a
+// Writes the text over the existing file in place; the caller holds a
 // backup. 0, the open's code, or 29.
-WinError WriteInPlace(const std::string& path, const std::string& content) {
+WinError WriteInPlace(const std::string& path, std::string_view text) {
   FileHandle file = CreateFileLongPath(path, kGenericWrite, CreationDisposition::kCreateAlways);
   if (!file.valid()) return GetLastError();
-  if (!file.Write(content.data(), content.size()) || !file.Sync() || !file.Close()) {
-    return kErrorWriteFault;
-  }
+  if (!WriteMarkAndText(file, text) || !file.Sync() || !file.Close()) return kErrorWriteFault;
   return kErrorSuccess;
 }
 
 // 0, the open's code, or 29.
-WinError WriteReplacing(const std::string& path, const std::string& content) {
+WinError WriteReplacing(const std::string& path, std::string_view text) {
   AtomicFileWriter writer;
   if (!writer.Open(path)) return GetLastError();
-  if (!writer.Write(content.data(), content.size()) || !writer.Commit()) return kErrorWriteFault;
+  if (!WriteMarkAndText(writer, text) || !writer.Commit()) return kErrorWriteFault;
   return kErrorSuccess;
 }
 
@@ -110,21 +110,6 @@ class BackupCopy {
   FileHandle file_;
 };
 
-// The file content of a text save written as SaveTextWithBackup says.
-WinError SaveContent(const std::string& path, const std::string& content, bool use_backup) {
-  if (!CreateParentFolders(path)) return kErrorCannotMake;
-  if (!use_backup || !PathFileExistsLongPath(path)) return WriteReplacing(path, content);
-
-  std::string plain;
-  ToSystemPath(path, &plain);  // refused above already when it holds NUL
-  BackupCopy backup;
-  if (!backup.Make(plain)) return GetLastError();
-  const WinError status = WriteInPlace(plain, content);
-  if (status != kErrorSuccess) backup.RestoreTo(plain);
-  backup.WipeAndRemove();
-  return status;
-}
-
 }  // namespace
 
 bool CreateParentFolders(const std::string& path) {
@@ -141,25 +126,28 @@ bool CreateParentFolders(const std::string& path) {
 
 WinError SaveTextWithBackup(const std::string& path, const std::u16string& text,
                             bool use_backup) {
-  std::string content;
+  std::string utf8;
   try {
-    content = Utf8FileContent(text);
+    utf8 = WideToUtf8(std::u16string_view(text.c_str()));
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
-  return SaveContent(path, content, use_backup);
+  return SaveUtf8TextWithBackup(path, utf8, use_backup);
 }
 
 WinError SaveUtf8TextWithBackup(const std::string& path, std::string_view utf8, bool use_backup) {
-  std::string content;
-  try {
-    const std::string_view until_nul = utf8.substr(0, utf8.find('\0'));
-    content.reserve(sizeof kUtf8Bom - 1 + until_nul.size());
-    content.append(kUtf8Bom).append(until_nul);
-  } catch (const std::bad_alloc&) {
-    return kErrorOutOfMemory;
-  }
-  return SaveContent(path, content, use_backup);
+  const std::string_view text = utf8.substr(0, utf8.find('\0'));
+  if (!CreateParentFolders(path)) return kErrorCannotMake;
+  if (!use_backup || !PathFileExistsLongPath(path)) return WriteReplacing(path, text);
+
+  std::string plain;
+  ToSystemPath(path, &plain);  // refused above already when it holds NUL
+  BackupCopy backup;
+  if (!backup.Make(plain)) return GetLastError();
+  const WinError status = WriteInPlace(plain, text);
+  if (status != kErrorSuccess) backup.RestoreTo(plain);
+  backup.WipeAndRemove();
+  return status;
 }
 
 WinError SaveBytesWithBackup(const std::string& path, const std::vector<std::uint8_t>& bytes) {
