@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/entry_date.h"
 #include "common/stored_literal.h"
@@ -59,10 +61,19 @@ void HitSearchTask::StartRun() { start_tick_ = tick_(); }
 
 void HitSearchTask::FinishRun() {
   // A date that does not parse sorts as the earliest; equal dates keep the
-  // order in which the diaries were searched.
-  std::stable_sort(hits_.begin(), hits_.end(), [](const SearchHit& a, const SearchHit& b) {
-    return IsDateTimeLess(a.date, b.date);
-  });
+  // order in which the diaries were searched. Each date is read once, not at
+  // every comparison.
+  std::vector<std::pair<std::int64_t, std::size_t>> order;
+  order.reserve(hits_.size());
+  for (std::size_t i = 0; i < hits_.size(); ++i) {
+    order.emplace_back(DateTimeOrderKey(hits_[i].date), i);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<SearchHit> sorted;
+  sorted.reserve(hits_.size());
+  for (const auto& [key, index] : order) sorted.push_back(std::move(hits_[index]));
+  hits_ = std::move(sorted);
   day_count_ = static_cast<std::int32_t>(days_.size());
   elapsed_ms_ = tick_() - start_tick_;  // unsigned: right across a wrap
 }

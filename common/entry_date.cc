@@ -73,15 +73,13 @@ class DateTimeReader {
   std::size_t position_ = 0;
 };
 
-std::int64_t DateTimeKey(std::string_view text) {
+}  // namespace
+
+std::int64_t DateTimeOrderKey(std::string_view text) {
   return DateTimeReader(text).Read().value_or(0);
 }
 
-}  // namespace
-
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 bool IsValidDate(int year, int month, int day) {
   if (year < 1 || month < 1 || month > 12 || day < 1) return false;
@@ -89,7 +87,7 @@ bool IsValidDate(int year, int month, int day) {
 }
 
 bool IsDateTimeLess(std::string_view a, std::string_view b) {
-  return DateTimeKey(a) < DateTimeKey(b);
+  return DateTimeOrderKey(a) < DateTimeOrderKey(b);
 }
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #ifndef VELMORA_COMMON_ENTRY_DATE_H_
 #define VELMORA_COMMON_ENTRY_DATE_H_
 
+#include <cstdint>
 #include <string_view>
 
 namespace quorvane {
@@ -19,6 +20,11 @@ bool IsValidDate(int year, int month, int day);
 // ignored) counts as 1970-01-01 00:00:00, so this is a strict weak ordering
 // for every input and may be handed to std::sort.
 bool IsDateTimeLess(std::string_view a, std::string_view b);
+
+// The key IsDateTimeLess compares: seconds since 1970-01-01 00:00:00 of the
+// text read as above, 0 when it does not read. For sorting many texts, each
+// read once.
+std::int64_t DateTimeOrderKey(std::string_view text);
 
 }  // namespace quorvane
 

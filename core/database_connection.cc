@@ -19,6 +19,14 @@ namespace {
 
 constexpr StoredLiteral kAutoVacuumFull("PRAGMA auto_vacuum = FULL;");
 constexpr StoredLiteral kJournalModeWal("PRAGMA journal_mode = WAL;");
+// A search scans every entry twice (its day pass, then the page's statement)
+// and the analyses scan them again; with the engine's default cache of 2 MB
+// each scan read every page from the file once more and, in an encrypted
+// diary, decoded it once more. 128 MiB holds the entries of decades (twenty
+// years of 1 KB entries take 30 MB); the engine takes the memory only as
+// pages are read, and keeps them across transactions while no other
+// connection writes.
+constexpr StoredLiteral kDiaryCacheSize("PRAGMA cache_size = -131072;");
 constexpr StoredLiteral kBegin("BEGIN TRANSACTION");
 constexpr StoredLiteral kCommit("COMMIT TRANSACTION");
 constexpr StoredLiteral kSelectVersion("SELECT version FROM settings");
@@ -94,7 +102,8 @@ bool SQLOpen(AppCore& core, const std::u16string& path, const std::u16string& ci
   if (db == nullptr) return false;
   key.Wipe();
   if ((create && !ExecSql(db, DecodeLiteral(kAutoVacuumFull))) ||
-      !ExecSql(db, DecodeLiteral(kJournalModeWal)) || RegisterSqlFunctions(db) != SQLITE_OK) {
+      !ExecSql(db, DecodeLiteral(kJournalModeWal)) ||
+      !ExecSql(db, DecodeLiteral(kDiaryCacheSize)) || RegisterSqlFunctions(db) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return false;
   }
