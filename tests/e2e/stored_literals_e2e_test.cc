@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,19 @@ std::string ShippedProgramFile(const char* name) {
   return bytes;
 }
 
+// Where `text` stands in `bytes` not followed by a letter, digit or
+// underscore: a key that merely begins another word ("imageTypeCount", a
+// profile key stored plainly) is not the key itself.
+std::size_t FindWhole(const std::string& bytes, const std::string& text) {
+  for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {
+    const std::size_t end = at + text.size();
+    if (end == bytes.size()) return at;
+    const unsigned char next = static_cast<unsigned char>(bytes[end]);
+    if (!std::isalnum(next) && next != '_') return at;
+  }
+  return std::string::npos;
+}
+
 TEST(StoredLiteralsE2eTest, PlainTextsAppearInNeitherBinary) {
   // Assembled at run time so that this program holds none of them either;
   // each is distinctive enough not to come from a library's own strings.
@@ -53,7 +67,7 @@ TEST(StoredLiteralsE2eTest, PlainTextsAppearInNeitherBinary) {
     const std::string bytes = ShippedProgramFile(name);
     ASSERT_GT(bytes.size(), 100000u) << name;
     for (const std::string& text : texts)
-      EXPECT_EQ(bytes.find(text), std::string::npos) << text << " in " << name;
+      EXPECT_EQ(FindWhole(bytes, text), std::string::npos) << text << " in " << name;
   }
 }
 
