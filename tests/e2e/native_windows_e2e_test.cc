@@ -248,7 +248,16 @@ TEST_F(NativeWindowsE2eTest, EveryWindowTheProgramOpensShowsItsText) {
     return [this, title] { return FindTitledWindow(display_, title, /*whole_title=*/true); };
   };
   const auto menu = [&](std::size_t level) { return [this, level] { return MenuAtLevel(level); }; };
-  const auto right_click = [&, main_x, main_y] { Click(main_x + 60, main_y + 60, 3); };
+  // GTK drops a menu whose pointer grab fails (a grab a closing menu still
+  // holds, say) and expects the person to ask again; so does this test, once.
+  const auto asked_until_shown = [&](std::function<void()> ask) {
+    return [this, ask] {
+      ask();
+      if (!WaitFor([&] { return MenuAtLevel(0) != 0; }, 10s)) ask();
+    };
+  };
+  const auto right_click =
+      asked_until_shown([&, main_x, main_y] { Click(main_x + 60, main_y + 60, 3); });
   const auto box = [&](int type) {
     return call(R"(["App_MessageBox", "Save the entry before closing?", "e2e box )" +
                 std::to_string(type) + R"(", )" + std::to_string(type) + R"(, "t"])");
@@ -273,10 +282,14 @@ TEST_F(NativeWindowsE2eTest, EveryWindowTheProgramOpensShowsItsText) {
        },
        menu(1),
        {"Escape", "Escape"}},
-      {"system-menu", call(R"(["App_ShowSystemMenu", 300, 200])"), menu(0), {"Escape"}},
+      {"system-menu",
+       asked_until_shown(call(R"(["App_ShowSystemMenu", 300, 200])")),
+       menu(0),
+       {"Escape"}},
       {"tray-menu",
-       call(R"(["App_SystemTrayContext", [{"id": 1, "label": "Open the diary"}, {"separator": true},
-                                          {"id": 2, "label": "Quit"}]])"),
+       asked_until_shown(call(
+           R"(["App_SystemTrayContext", [{"id": 1, "label": "Open the diary"}, {"separator": true},
+                                          {"id": 2, "label": "Quit"}]])")),
        menu(0),
        {"Escape"}},
       {"box-ok", box(0), titled("e2e box 0"), {"Return"}},
