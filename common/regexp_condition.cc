@@ -14,6 +14,12 @@ bool RegexpCondition::Matches(std::string_view text) const {
   // what the engines, stopping at the first NUL, would match.
   if (!prefilter_.MayMatch(text)) return false;
   if (prefilter_.plain_syntax() && engine_runs_.fetch_add(1, std::memory_order_relaxed) > 0) {
+    std::call_once(jit_compiled_, [this] { jit_.Compile(pattern_, ignore_case_); });
+    if (jit_.compiled() && !jit_gave_up_.load(std::memory_order_relaxed)) {
+      const JitRegex::Answer answer = jit_.Matches(text);
+      if (answer != JitRegex::Answer::kUnknown) return answer == JitRegex::Answer::kYes;
+      jit_gave_up_.store(true, std::memory_order_relaxed);
+    }
     std::call_once(plain_compiled_, [this] { plain_.Compile(pattern_, ignore_case_); });
     if (plain_.compiled()) return plain_.Matches(text.data());
   }
