@@ -86,10 +86,22 @@ std::string SetText(const ByteSet& set) {
     int last = c;
     while (last + 1 < 256 && set[last + 1]) ++last;
     out += Hex(static_cast<unsigned char>(c));
-    if (last > c) out += "-" + Hex(static_cast<unsigned char>(last));
+    if (last > c) {
+      out += '-';
+      out += Hex(static_cast<unsigned char>(last));
+    }
     c = last + 1;
   }
-  return out + "]";
+  out += ']';
+  return out;
+}
+
+// A group opened by `open` around `inner`.
+std::string Wrapped(const char* open, const std::string& inner) {
+  std::string out = open;
+  out += inner;
+  out += ')';
+  return out;
 }
 
 class Translator {
@@ -118,7 +130,8 @@ class Translator {
     std::string out = Sequence(depth);
     while (!failed_ && !AtEnd() && Peek() == '|') {
       ++position_;
-      out += "|" + Sequence(depth);
+      out += '|';
+      out += Sequence(depth);
     }
     return out;
   }
@@ -170,8 +183,14 @@ class Translator {
     // TRE misreads an item repeated at most zero times inside a repeated
     // group ("(ab{0}|c){2}" matches "a").
     if (max == 0) return Fail();
-    if (max == min) return "{" + std::to_string(min) + "}";
-    return "{" + std::to_string(min) + "," + (max < 0 ? "" : std::to_string(max)) + "}";
+    std::string out = "{";
+    out += std::to_string(min);
+    if (max != min) {
+      out += ',';
+      if (max >= 0) out += std::to_string(max);
+    }
+    out += '}';
+    return out;
   }
 
   bool Number(int* value) {
@@ -194,7 +213,7 @@ class Translator {
         std::string inner = Alternation(depth + 1);
         if (failed_ || AtEnd() || Peek() != ')') return Fail();
         ++position_;
-        return "(?:" + inner + ")";
+        return Wrapped("(?:", inner);
       }
       case '[':
         return Bracket();
@@ -288,7 +307,7 @@ class Translator {
     if (!set) return Fail();
     // CASELESS would add the other case of each member: a set not closed
     // under case is matched as it is.
-    if (ignore_case_ && !ClosedUnderCase(*set)) return "(?-i:" + SetText(*set) + ")";
+    if (ignore_case_ && !ClosedUnderCase(*set)) return Wrapped("(?-i:", SetText(*set));
     return SetText(*set);
   }
 
