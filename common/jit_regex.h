@@ -1,7 +1,8 @@
 // A POSIX extended pattern of plain syntax run by PCRE2's JIT compiler, for
 // yes-or-no tests only, with TRE's answer (byte by byte, ASCII letter case
-// ignored with ignore_case, texts read up to their first NUL). The pattern
-// is rewritten by PosixToPcre2, never handed over as POSIX text.
+// ignored with ignore_case, texts read up to their first NUL), or the C
+// library's where TRE slips (some bounded repeats of groups). The pattern is
+// rewritten by PosixToPcre2, never handed over as POSIX text.
 //
 // A backtracking matcher can run out of steps or stack where TRE would not:
 // such a search answers kUnknown, never "no match", and the caller asks a

@@ -34,6 +34,8 @@ class RegexpCondition {
   bool Matches(std::string_view text) const;
 
  private:
+  void GiveUpJit() const;
+
   std::string pattern_;
   bool ignore_case_;
   RegexMatcher engine_;
@@ -44,6 +46,8 @@ class RegexpCondition {
   // Set once the JIT matcher gave up on a text: a pattern that costs it that
   // much goes to the C library's matcher from then on.
   mutable std::atomic<bool> jit_gave_up_{false};
+  // Compiled and not given up.
+  mutable std::atomic<bool> jit_ready_{false};
   mutable std::once_flag plain_compiled_;
   mutable PosixRegex plain_;
 };
