@@ -368,7 +368,7 @@ class Translator {
     std::sort(items.begin(), items.end(), [](const Range& a, const Range& b) {
       return a.first != b.first ? a.first < b.first : a.last < b.last;
     });
-    int covered_to = 0;  // the bytes before this one are in the union so far
+    int covered_to = 0;  // one past the furthest byte of the items so far
     for (const Range& r : items) {
       if (r.first < covered_to && r.last >= covered_to) return std::nullopt;
       covered_to = std::max(covered_to, r.last + 1);
