@@ -6,6 +6,7 @@ find_package(GTest REQUIRED)
 
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(TRE REQUIRED IMPORTED_TARGET tre)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)  # JIT matcher for plain REGEXP patterns
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 find_package(ZLIB REQUIRED)  # inflate and CRC-32 under the archive reader
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)  # tests and benchmarks only

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -373,12 +374,7 @@ RegexPrefilter::RegexPrefilter(std::string_view pattern, bool ignore_case)
 
 bool RegexPrefilter::MayMatch(std::string_view text) const {
   if (clauses_.empty()) return true;
-  std::string folded;
-  if (ignore_case_) {
-    folded.assign(text);
-    for (char& c : folded) c = FoldByte(c);
-    text = folded;
-  }
+  if (ignore_case_) return MayMatchFolded(text);
   for (const std::vector<std::string>& clause : clauses_) {
     if (std::none_of(clause.begin(), clause.end(),
                      [&](const std::string& needle) { return Contains(text, needle); })) {
@@ -386,6 +382,37 @@ bool RegexPrefilter::MayMatch(std::string_view text) const {
     }
   }
   return true;
+}
+
+// Folds the text a window at a time into a buffer on the stack (no copy of
+// a whole long text); windows overlap by the longest needle's length less
+// one, so that no occurrence is cut.
+bool RegexPrefilter::MayMatchFolded(std::string_view text) const {
+  constexpr std::size_t kWindow = 8192;
+  std::size_t longest = 0;
+  for (const std::vector<std::string>& clause : clauses_) {
+    for (const std::string& needle : clause) longest = std::max(longest, needle.size());
+  }
+  // Pieces of the pattern's literals are far shorter; passing is safe.
+  if (longest == 0 || longest > kWindow / 2) return true;
+  char window[kWindow];
+  static_assert(kMaxClauses <= 32);
+  std::uint32_t found = 0;  // one bit a clause
+  std::size_t unfound = clauses_.size();
+  for (std::size_t start = 0;; start += kWindow - (longest - 1)) {
+    const std::size_t length = std::min(kWindow, text.size() - start);
+    for (std::size_t i = 0; i < length; ++i) window[i] = FoldByte(text[start + i]);
+    const std::string_view folded(window, length);
+    for (std::size_t k = 0; k < clauses_.size(); ++k) {
+      if ((found >> k) & 1) continue;
+      if (std::any_of(clauses_[k].begin(), clauses_[k].end(),
+                      [&](const std::string& needle) { return Contains(folded, needle); })) {
+        found |= std::uint32_t{1} << k;
+        if (--unfound == 0) return true;
+      }
+    }
+    if (start + length >= text.size()) return false;
+  }
 }
 
 }  // namespace quorvane

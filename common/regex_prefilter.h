@@ -41,6 +41,8 @@ class RegexPrefilter {
   bool plain_syntax() const { return plain_syntax_; }
 
  private:
+  bool MayMatchFolded(std::string_view text) const;
+
   std::vector<std::vector<std::string>> clauses_;
   bool ignore_case_ = false;
   bool plain_syntax_ = false;

@@ -78,5 +78,21 @@ TEST(RegexPrefilterTest, RejectsOnlyTextsWithoutTheLiterals) {
   EXPECT_TRUE(RegexPrefilter().MayMatch("anything"));
 }
 
+// Long texts ignoring case are read piece by piece: a literal is found
+// wherever it lies, across any piece's end.
+TEST(RegexPrefilterTest, FindsLiteralsAnywhereInLongTextsIgnoringCase) {
+  const RegexPrefilter prefilter("(Visual Studio|Xcode).*(report|diary)", true);
+  for (std::size_t power = 1024; power <= 65536; power *= 2) {
+    for (std::size_t offset = power - 16; offset <= power + 2; ++offset) {
+      std::string text(power + 64, '.');
+      text.replace(offset, 13, "VISUAL studio");
+      text += "Diary";
+      EXPECT_TRUE(prefilter.MayMatch(text)) << offset;
+      text[offset + 6] = '_';
+      EXPECT_FALSE(prefilter.MayMatch(text)) << offset;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -5,10 +5,11 @@
 //
 // The answer is TRE's, reached faster: a text lacking a literal every match
 // needs is answered at once (RegexPrefilter), and a pattern of plain syntax
-// is run by the C library's faster matcher, which reads such patterns as TRE
-// does. That matcher is compiled only once a second text reaches an engine:
-// a condition made for one text (a pattern that changes from row to row)
-// does not pay for its compilation.
+// is rewritten for PCRE2's JIT matcher (JitRegex), or, where that cannot be
+// done or gives up, run by the C library's matcher, which reads such
+// patterns as TRE does. These are compiled only once a second text reaches
+// an engine: a condition made for one text (a pattern that changes from row
+// to row) does not pay for their compilation.
 #ifndef VELMORA_COMMON_REGEXP_CONDITION_H_
 #define VELMORA_COMMON_REGEXP_CONDITION_H_
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/jit_regex.h"
 #include "common/posix_regex.h"
 #include "common/regex_matcher.h"
 #include "common/regex_prefilter.h"
@@ -32,11 +34,20 @@ class RegexpCondition {
   bool Matches(std::string_view text) const;
 
  private:
+  void GiveUpJit() const;
+
   std::string pattern_;
   bool ignore_case_;
   RegexMatcher engine_;
   RegexPrefilter prefilter_;
   mutable std::atomic<int> engine_runs_{0};
+  mutable std::once_flag jit_compiled_;
+  mutable JitRegex jit_;
+  // Set once the JIT matcher gave up on a text: a pattern that costs it that
+  // much goes to the C library's matcher from then on.
+  mutable std::atomic<bool> jit_gave_up_{false};
+  // Compiled and not given up.
+  mutable std::atomic<bool> jit_ready_{false};
   mutable std::once_flag plain_compiled_;
   mutable PosixRegex plain_;
 };

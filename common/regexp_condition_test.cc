@@ -122,5 +122,17 @@ TEST(RegexpConditionTest, UncompiledPatternsAndNulsAnswerAsTheEngine) {
   EXPECT_TRUE(RegexpCondition("", true).Matches(""));
 }
 
+// A search the JIT matcher gives up on (runaway backtracking) is answered by
+// a POSIX engine, as are the texts after it.
+TEST(RegexpConditionTest, SearchesTheJitMatcherGivesUpOnAreAnswered) {
+  const RegexpCondition condition("(a|a)*b", false);
+  const std::string runaway = std::string(40, 'a') + "xb";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(condition.Matches(runaway));
+    EXPECT_TRUE(condition.Matches("aab"));
+    EXPECT_FALSE(condition.Matches("aax"));
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -1,0 +1,281 @@
+#include "common/jit_regex.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/posix_regex.h"
+#include "common/posix_to_pcre2.h"
+#include "common/regex_matcher.h"
+
+namespace quorvane {
+namespace {
+
+using Answer = JitRegex::Answer;
+
+// TRE's answer, the reference, for a text read as far as its first NUL.
+bool TreMatches(const std::string& pattern, bool ignore_case, const std::string& text,
+                bool* compiled) {
+  RegexMatcher matcher;
+  *compiled = matcher.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0));
+  return *compiled && matcher.Matches(text.c_str());
+}
+
+// Random patterns of plain syntax and random texts over bytes they use:
+// ASCII letters of both cases, UTF-8 characters, lone high bytes (some of
+// them letters or spaces in Latin-1 or Unicode), punctuation, newlines and
+// NULs.
+class PlainPatternMaker {
+ public:
+  explicit PlainPatternMaker(std::uint32_t seed) : random_(seed) {}
+
+  std::string Pattern() {
+    std::string pattern = Alternation(0);
+    if (Pick(6) == 0) pattern = "^" + pattern;
+    if (Pick(6) == 0) pattern += "$";
+    return pattern;
+  }
+
+  std::string Text() {
+    static const char* const kPieces[] = {
+        "a",    "b",    "A",    "B",    "z",    "Z",    "0",    "7", "公", "é",  "Ä",    "ä",
+        "\xC4", "\xE4", "\xB5", "\xFF", "\x85", "\xA0", "\xDF", " ", "\t", "\n", "-",    "]",
+        "^",    ".",    "*",    "$",    "|",    "(",    "\\",   "`", "'",  "_",  "\x7F", "\x01"};
+    std::string text;
+    const int length = Pick(16);
+    for (int i = 0; i < length; ++i) {
+      if (Pick(40) == 0) {
+        text += '\0';
+      } else {
+        text += kPieces[Pick(std::size(kPieces))];
+      }
+    }
+    return text;
+  }
+
+ private:
+  int Pick(std::size_t n) { return static_cast<int>(random_() % n); }
+
+  std::string Alternation(int depth) {
+    std::string out = Sequence(depth);
+    while (Pick(4) == 0) out += "|" + Sequence(depth);
+    return out;
+  }
+
+  std::string Sequence(int depth) {
+    std::string out;
+    const int length = Pick(5);
+    for (int i = 0; i < length; ++i) out += Atom(depth) + Quantifier();
+    return out;
+  }
+
+  std::string Quantifier() {
+    static const char* const kQuantifiers[] = {"*",     "+",   "?",    "{2}", "{0,1}",
+                                               "{1,3}", "{0}", "{1,}", "{3}", "{0,2}"};
+    if (Pick(3) != 0) return "";
+    return kQuantifiers[Pick(std::size(kQuantifiers))];
+  }
+
+  std::string Atom(int depth) {
+    static const char* const kAtoms[] = {
+        "a",    "b",    "A",    "B",    "z",   "0",    "公",  "é",   "Ä",   "ä",   "\xC4",
+        "\xE4", "\xB5", "\xFF", "\x85", " ",   "\t",   "\n",  "-",   "_",   "`",   "'",
+        ".",    ".",    "\\.",  "\\[",  "\\]", "\\\\", "\\(", "\\)", "\\*", "\\+", "\\?",
+        "\\{",  "\\}",  "\\|",  "\\^",  "\\$", "\\-",  "\\/", "\\_", "\\~", "\\,", "ab"};
+    if (depth < 3 && Pick(5) == 0) return "(" + Alternation(depth + 1) + ")";
+    if (Pick(4) == 0) return Bracket();
+    return kAtoms[Pick(std::size(kAtoms))];
+  }
+
+  std::string Bracket() {
+    static const char* const kBytes[] = {"a",  "b",    "z",    "A",    "Z",    "0",    "9", " ",
+                                         "\n", "\xC4", "\xE4", "\xB5", "\xFF", ".",    "*", "$",
+                                         "|",  "(",    "^",    "`",    "\x85", "\xA0", "_", "["};
+    static const char* const kRanges[] = {"a-c", "A-C",       "a-z",       "A-Z",       "0-9",
+                                          "Y-b", "\x01-\x1f", "\x80-\xff", "\xC0-\xDF", " -/",
+                                          "[-a", "a-a",       "]-a"};
+    static const char* const kClasses[] = {"alpha", "upper", "lower", "digit", "xdigit", "alnum",
+                                           "space", "blank", "punct", "print", "graph",  "cntrl"};
+    std::string out = "[";
+    if (Pick(3) == 0) out += "^";
+    if (Pick(8) == 0) out += "]";
+    if (Pick(8) == 0) out += "-";
+    const int items = 1 + Pick(3);
+    for (int i = 0; i < items; ++i) {
+      switch (Pick(3)) {
+        case 0:
+          out += kBytes[Pick(std::size(kBytes))];
+          break;
+        case 1:
+          out += kRanges[Pick(std::size(kRanges))];
+          break;
+        default:
+          out += std::string("[:") + kClasses[Pick(std::size(kClasses))] + ":]";
+          break;
+      }
+    }
+    if (Pick(8) == 0) out += "-";
+    return out + "]";
+  }
+
+  std::mt19937 random_;
+};
+
+std::string Shown(const std::string& pattern, const std::string& text, bool ignore_case) {
+  return "pattern \"" + pattern + "\" text \"" + text + "\"" +
+         (ignore_case ? " ignoring case" : "");
+}
+
+TEST(JitRegexTest, AnswersAsTreOnRandomPlainPatterns) {
+  constexpr int kPatterns = 6000;
+  constexpr int kTextsPerPattern = 30;
+  PlainPatternMaker maker(20261213);
+  int compiled_patterns = 0;
+  int matched = 0;
+  int unmatched = 0;
+  int disagreements = 0;
+  int gave_up = 0;
+  for (int p = 0; p < kPatterns; ++p) {
+    const std::string pattern = maker.Pattern();
+    std::vector<std::string> texts;
+    for (int t = 0; t < kTextsPerPattern; ++t) texts.push_back(maker.Text());
+    for (bool ignore_case : {false, true}) {
+      RegexMatcher tre;
+      if (!tre.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) continue;
+      PosixRegex c_library;
+      c_library.Compile(pattern, ignore_case);
+      JitRegex jit;
+      if (!jit.Compile(pattern, ignore_case)) continue;
+      ++compiled_patterns;
+      for (const std::string& text : texts) {
+        const bool by_tre = tre.Matches(text.c_str());
+        const bool by_c_library = c_library.compiled() ? c_library.Matches(text.c_str()) : by_tre;
+        (by_tre ? matched : unmatched) += 1;
+        // Runaway backtracking (as in "(.*|x)*y") gives up, for the caller
+        // to ask a POSIX engine.
+        const Answer answer = jit.Matches(text);
+        if (answer == Answer::kUnknown) {
+          ++gave_up;
+          continue;
+        }
+        // TRE errs on some bounded repeats of groups, the C library on some
+        // ranges ignoring case: where they part, either answer is the one
+        // given before.
+        if (by_tre != by_c_library) {
+          ++disagreements;
+          continue;
+        }
+        ASSERT_EQ(answer == Answer::kYes, by_tre)
+            << Shown(pattern, text, ignore_case) << " as "
+            << PosixToPcre2(pattern, ignore_case).value_or("?");
+      }
+    }
+  }
+  // Most patterns are taken, and the texts exercise both answers.
+  EXPECT_GT(compiled_patterns, kPatterns);
+  EXPECT_GT(matched, kPatterns * 3);
+  EXPECT_GT(unmatched, kPatterns * 3);
+  EXPECT_LT(disagreements, (matched + unmatched) / 1000);
+  EXPECT_LT(gave_up, (matched + unmatched) / 1000);
+}
+
+// Every byte against every byte, as a literal and in a bracket expression:
+// case folds ASCII letters only, for PCRE2's tables as for TRE.
+TEST(JitRegexTest, FoldsAsTreForEveryByte) {
+  for (bool ignore_case : {false, true}) {
+    for (int p = 1; p < 256; ++p) {
+      const std::string byte(1, static_cast<char>(p));
+      for (const std::string& pattern : {byte == "\\" ? "\\\\" : byte, "[" + byte + "]"}) {
+        JitRegex jit;
+        bool tre_compiled = false;
+        TreMatches(pattern, ignore_case, "", &tre_compiled);
+        if (!tre_compiled || !jit.Compile(pattern, ignore_case)) continue;
+        for (int t = 1; t < 256; ++t) {
+          const std::string text(1, static_cast<char>(t));
+          bool unused = false;
+          const bool expected = TreMatches(pattern, ignore_case, text, &unused);
+          ASSERT_EQ(jit.Matches(text) == Answer::kYes, expected)
+              << "byte " << p << " text byte " << t << (ignore_case ? " ignoring case" : "");
+        }
+      }
+    }
+  }
+}
+
+TEST(JitRegexTest, EdgeCasesAnswerAsTre) {
+  struct Case {
+    const char* pattern;
+    bool ignore_case;
+    std::string text;
+    bool expected;
+  };
+  const Case kCases[] = {
+      {"a$", false, "a\n", false},  // "$" is the text's end only
+      {"a$", false, "xa", true},
+      {"^$", false, "\n", false},
+      {"^$", false, "", true},
+      {"a.b", false, "a\nb", true},  // "." takes a newline
+      {"a[^x]b", false, "a\nb", true},
+      {"^b", false, "a\nb", false},  // "^" is the text's start only
+      {"a|", false, "zzz", true},    // an empty alternative matches anywhere
+      {"(|b)c", false, "c", true},
+      {"()", false, "", true},
+      {"a{2,3}", false, "ab", false},
+      {"\\.", false, "a", false},
+      {"a", false, std::string("\0a", 2), false},  // a NUL ends the text
+      {"a$", false, std::string("a\0b", 3), true},
+      {"公", false, "\xE5\x85\xAC", true},
+      {"[公]", false, "\xE5", true},  // a bracket expression is a byte set
+      {".", false, "\xFF", true},
+      {"[]a]", false, "]", true},
+      {"[^]a]", false, "]", false},
+      {"[a-]", false, "-", true},
+      {"[[:alpha:]]", false, "\xC4", false},  // classes are ASCII only
+      {"[[:space:]]", false, "\x85\xA0", false},
+      {"[[:punct:]]", false, "`", true},
+      {"[^a]", true, "A", false},
+      {"[^[:lower:]]", true, "A", false},
+      {"[[:upper:]]", true, "q", true},
+      {"[A-C]", true, "b", true},
+      {"[Y-b]", true, "y", true},
+      {"ä", true, "Ä", false},  // only ASCII letters fold
+      {"\xE4", true, "\xC4", false},
+      {"it was good\\. *$", true, "IT WAS GOOD.  ", true},
+  };
+  for (const Case& c : kCases) {
+    const std::string shown = Shown(c.pattern, c.text, c.ignore_case);
+    bool tre_compiled = false;
+    EXPECT_EQ(TreMatches(c.pattern, c.ignore_case, c.text, &tre_compiled), c.expected) << shown;
+    JitRegex jit;
+    ASSERT_TRUE(jit.Compile(c.pattern, c.ignore_case)) << shown;
+    EXPECT_EQ(jit.Matches(c.text), c.expected ? Answer::kYes : Answer::kNo) << shown;
+  }
+}
+
+TEST(JitRegexTest, RefusesWhatItCannotTranslate) {
+  for (const char* pattern : {"(a)\\1",   "\\w",        "a\\b",    "(?:a)", "a*?",
+                              "a**",      "x^",         "$x",      "^*",    "[[.a.]]",
+                              "[[=a=]]",  "[a\\]]",     "[a-c-e]", "[z-a]", "[[:alpha:]-z]",
+                              "\\`",      "a{2",        "a{,3}",   "(",     ")",
+                              "*a",       "[[:nope:]]", "a{256}",  "x{0}y", "(ab{0,0}|c){2}",
+                              "[^a-bb-c]"}) {
+    JitRegex jit;
+    EXPECT_FALSE(jit.Compile(pattern, false)) << pattern;
+    EXPECT_EQ(jit.Matches("a"), Answer::kUnknown) << pattern;
+  }
+}
+
+// Backtracking that runs past PCRE2's limits gives no answer rather than a
+// wrong one.
+TEST(JitRegexTest, ExhaustedSearchGivesNoAnswer) {
+  JitRegex jit;
+  ASSERT_TRUE(jit.Compile("(a|a)*b", false));
+  EXPECT_EQ(jit.Matches(std::string(40, 'a') + "xb"), Answer::kUnknown);
+  EXPECT_EQ(jit.Matches("aab"), Answer::kYes);
+}
+
+}  // namespace
+}  // namespace quorvane
