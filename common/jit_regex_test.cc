@@ -10,6 +10,7 @@
 #include "common/posix_regex.h"
 #include "common/posix_to_pcre2.h"
 #include "common/regex_matcher.h"
+#include "common/testing/random_regex.h"
 
 namespace quorvane {
 namespace {
@@ -28,101 +29,24 @@ bool TreMatches(const std::string& pattern, bool ignore_case, const std::string&
 // ASCII letters of both cases, UTF-8 characters, lone high bytes (some of
 // them letters or spaces in Latin-1 or Unicode), punctuation, newlines and
 // NULs.
-class PlainPatternMaker {
- public:
-  explicit PlainPatternMaker(std::uint32_t seed) : random_(seed) {}
-
-  std::string Pattern() {
-    std::string pattern = Alternation(0);
-    if (Pick(6) == 0) pattern = "^" + pattern;
-    if (Pick(6) == 0) pattern += "$";
-    return pattern;
-  }
-
-  std::string Text() {
-    static const char* const kPieces[] = {
-        "a",    "b",    "A",    "B",    "z",    "Z",    "0",    "7", "公", "é",  "Ä",    "ä",
-        "\xC4", "\xE4", "\xB5", "\xFF", "\x85", "\xA0", "\xDF", " ", "\t", "\n", "-",    "]",
-        "^",    ".",    "*",    "$",    "|",    "(",    "\\",   "`", "'",  "_",  "\x7F", "\x01"};
-    std::string text;
-    const int length = Pick(16);
-    for (int i = 0; i < length; ++i) {
-      if (Pick(40) == 0) {
-        text += '\0';
-      } else {
-        text += kPieces[Pick(std::size(kPieces))];
-      }
-    }
-    return text;
-  }
-
- private:
-  int Pick(std::size_t n) { return static_cast<int>(random_() % n); }
-
-  std::string Alternation(int depth) {
-    std::string out = Sequence(depth);
-    while (Pick(4) == 0) out += "|" + Sequence(depth);
-    return out;
-  }
-
-  std::string Sequence(int depth) {
-    std::string out;
-    const int length = Pick(5);
-    for (int i = 0; i < length; ++i) out += Atom(depth) + Quantifier();
-    return out;
-  }
-
-  std::string Quantifier() {
-    static const char* const kQuantifiers[] = {"*",     "+",   "?",    "{2}", "{0,1}",
-                                               "{1,3}", "{0}", "{1,}", "{3}", "{0,2}"};
-    if (Pick(3) != 0) return "";
-    return kQuantifiers[Pick(std::size(kQuantifiers))];
-  }
-
-  std::string Atom(int depth) {
-    static const char* const kAtoms[] = {
-        "a",    "b",    "A",    "B",    "z",   "0",    "公",  "é",   "Ä",   "ä",   "\xC4",
-        "\xE4", "\xB5", "\xFF", "\x85", " ",   "\t",   "\n",  "-",   "_",   "`",   "'",
-        ".",    ".",    "\\.",  "\\[",  "\\]", "\\\\", "\\(", "\\)", "\\*", "\\+", "\\?",
-        "\\{",  "\\}",  "\\|",  "\\^",  "\\$", "\\-",  "\\/", "\\_", "\\~", "\\,", "ab"};
-    if (depth < 3 && Pick(5) == 0) return "(" + Alternation(depth + 1) + ")";
-    if (Pick(4) == 0) return Bracket();
-    return kAtoms[Pick(std::size(kAtoms))];
-  }
-
-  std::string Bracket() {
-    static const char* const kBytes[] = {"a",  "b",    "z",    "A",    "Z",    "0",    "9", " ",
-                                         "\n", "\xC4", "\xE4", "\xB5", "\xFF", ".",    "*", "$",
-                                         "|",  "(",    "^",    "`",    "\x85", "\xA0", "_", "["};
-    static const char* const kRanges[] = {"a-c", "A-C",       "a-z",       "A-Z",       "0-9",
-                                          "Y-b", "\x01-\x1f", "\x80-\xff", "\xC0-\xDF", " -/",
-                                          "[-a", "a-a",       "]-a"};
-    static const char* const kClasses[] = {"alpha", "upper", "lower", "digit", "xdigit", "alnum",
-                                           "space", "blank", "punct", "print", "graph",  "cntrl"};
-    std::string out = "[";
-    if (Pick(3) == 0) out += "^";
-    if (Pick(8) == 0) out += "]";
-    if (Pick(8) == 0) out += "-";
-    const int items = 1 + Pick(3);
-    for (int i = 0; i < items; ++i) {
-      switch (Pick(3)) {
-        case 0:
-          out += kBytes[Pick(std::size(kBytes))];
-          break;
-        case 1:
-          out += kRanges[Pick(std::size(kRanges))];
-          break;
-        default:
-          out += std::string("[:") + kClasses[Pick(std::size(kClasses))] + ":]";
-          break;
-      }
-    }
-    if (Pick(8) == 0) out += "-";
-    return out + "]";
-  }
-
-  std::mt19937 random_;
-};
+testing::RandomRegexMaker PlainPatternMaker(std::uint32_t seed) {
+  testing::RandomRegexGrammar grammar;
+  grammar.atoms = {"a",    "b",    "A",    "B",    "z",    "0",    "公",  "é",   "Ä",
+                   "ä",    "\xC4", "\xE4", "\xB5", "\xFF", "\x85", " ",   "\t",  "\n",
+                   "-",    "_",    "`",    "'",    ".",    ".",    "\\.", "\\[", "\\]",
+                   "\\\\", "\\(",  "\\)",  "\\*",  "\\+",  "\\?",  "\\{", "\\}", "\\|",
+                   "\\^",  "\\$",  "\\-",  "\\/",  "\\_",  "\\~",  "\\,", "ab"};
+  grammar.quantifiers = {"*", "+", "?", "{2}", "{0,1}", "{1,3}", "{0}", "{1,}", "{3}", "{0,2}"};
+  grammar.text_pieces = {"a",    "b", "A",  "B",    "z",    "Z",    "0",    "7",    "公",
+                         "é",    "Ä", "ä",  "\xC4", "\xE4", "\xB5", "\xFF", "\x85", "\xA0",
+                         "\xDF", " ", "\t", "\n",   "-",    "]",    "^",    ".",    "*",
+                         "$",    "|", "(",  "\\",   "`",    "'",    "_",    "\x7F", "\x01"};
+  grammar.text_length_bound = 16;
+  grammar.nul_one_in = 40;
+  grammar.anchor_one_in = 6;
+  grammar.bracket_one_in = 4;
+  return testing::RandomRegexMaker(std::move(grammar), seed);
+}
 
 std::string Shown(const std::string& pattern, const std::string& text, bool ignore_case) {
   return "pattern \"" + pattern + "\" text \"" + text + "\"" +
@@ -132,7 +56,7 @@ std::string Shown(const std::string& pattern, const std::string& text, bool igno
 TEST(JitRegexTest, AnswersAsTreOnRandomPlainPatterns) {
   constexpr int kPatterns = 6000;
   constexpr int kTextsPerPattern = 30;
-  PlainPatternMaker maker(20261213);
+  testing::RandomRegexMaker maker = PlainPatternMaker(20261213);
   int compiled_patterns = 0;
   int matched = 0;
   int unmatched = 0;

@@ -9,75 +9,37 @@
 
 #include "common/regex_matcher.h"
 #include "common/regex_prefilter.h"
+#include "common/testing/random_regex.h"
 
 namespace quorvane {
 namespace {
 
 // Random patterns from the syntax the prefilter reads (and some it does not),
-// over random texts of the same bytes.
-class PatternMaker {
- public:
-  explicit PatternMaker(std::uint32_t seed) : random_(seed) {}
-
-  std::string Pattern() { return Alternation(0); }
-
-  std::string Text() {
-    static const char* const kPieces[] = {
-        "a",    "b",    "A", "B", "c", "公", "園", "日", "記", " ", "\xE5\x85", ".", "\n", "x",
-        "\xC4", "\xE4", "Ä", "ä", "-", "\"", "'",  "`",  "/",  "=", "_",        "~", ","};
-    std::string text;
-    const int length = Pick(14);
-    for (int i = 0; i < length; ++i) text += kPieces[Pick(std::size(kPieces))];
-    return text;
-  }
-
- private:
-  int Pick(std::size_t n) { return static_cast<int>(random_() % n); }
-
-  std::string Alternation(int depth) {
-    std::string out = Sequence(depth);
-    while (Pick(4) == 0) out += "|" + Sequence(depth);
-    return out;
-  }
-
-  std::string Sequence(int depth) {
-    std::string out;
-    const int length = Pick(5);
-    for (int i = 0; i < length; ++i) out += Atom(depth) + Quantifier();
-    return out;
-  }
-
-  std::string Quantifier() {
-    static const char* const kQuantifiers[] = {"*",   "+",    "?",  "{2}", "{0,1}", "{1,2}",
-                                               "{0}", "{1,}", "*?", "+?",  "??"};
-    if (Pick(3) != 0) return "";
-    return kQuantifiers[Pick(std::size(kQuantifiers))];
-  }
-
-  std::string Atom(int depth) {
-    static const char* const kAtoms[] = {
-        "a",    "b",   "A",           "B",    "c",   "公",    "園",   "日記",        " ",
-        "ab",   "aB",  ".",           "^",    "$",   "[ab]",  "[^a]", "[[:alpha:]]", "[]a]",
-        "\\.",  "\\w", "\\b",         "\\<",  "\\t", "(?:a)", "(?i)", "\\(",         "[A-Z]",
-        "\\s",  "\\d", "[[:upper:]]", "\xE5", "x",   "\xC4",  "Ä",    "ä",           "\\-",
-        "\\\"", "\\'", "\\`",         "\\/",  "\\=", "\\_",   "\\~",  "\\,",
-    };
-    if (depth < 3 && Pick(5) == 0) return "(" + Alternation(depth + 1) + ")";
-    // A back reference only outside every group: TRE's matcher crashes on
-    // some references inside the group they name.
-    if (depth == 0 && Pick(20) == 0) return "\\1";
-    return kAtoms[Pick(std::size(kAtoms))];
-  }
-
-  std::mt19937 random_;
-};
+// over random texts of the same bytes. Back references only outside every
+// group: TRE's matcher crashes on some references inside the group they name.
+testing::RandomRegexMaker PatternMaker(std::uint32_t seed) {
+  testing::RandomRegexGrammar grammar;
+  grammar.atoms = {"a",           "b",    "A",     "B",   "c",    "公",          "園",   "日記",
+                   " ",           "ab",   "aB",    ".",   "^",    "$",           "[ab]", "[^a]",
+                   "[[:alpha:]]", "[]a]", "\\.",   "\\w", "\\b",  "\\<",         "\\t",  "(?:a)",
+                   "(?i)",        "\\(",  "[A-Z]", "\\s", "\\d",  "[[:upper:]]", "\xE5", "x",
+                   "\xC4",        "Ä",    "ä",     "\\-", "\\\"", "\\'",         "\\`",  "\\/",
+                   "\\=",         "\\_",  "\\~",   "\\,"};
+  grammar.quantifiers = {"*", "+", "?", "{2}", "{0,1}", "{1,2}", "{0}", "{1,}", "*?", "+?", "??"};
+  grammar.text_pieces = {"a", "b",        "A", "B",  "c", "公",   "園",   "日", "記",
+                         " ", "\xE5\x85", ".", "\n", "x", "\xC4", "\xE4", "Ä",  "ä",
+                         "-", "\"",       "'", "`",  "/", "=",    "_",    "~",  ","};
+  grammar.text_length_bound = 14;
+  grammar.back_reference_one_in = 20;
+  return testing::RandomRegexMaker(std::move(grammar), seed);
+}
 
 // TRE alone is the oracle: the condition (prefilter, then the C library's
 // matcher or TRE) answers as it does for every pattern and text.
 TEST(RegexpConditionTest, AnswersAsTheEngineAloneOnRandomPatterns) {
   constexpr int kPatterns = 4000;
   constexpr int kTextsPerPattern = 30;
-  PatternMaker maker(20261213);
+  testing::RandomRegexMaker maker = PatternMaker(20261213);
   int rejected = 0;
   int matched = 0;
   int plain = 0;
