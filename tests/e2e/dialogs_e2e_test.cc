@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,18 +84,21 @@ class DialogsE2eTest : public ::testing::Test {
     display_ = XOpenDisplay(xvfb_.display_name().c_str());
     ASSERT_NE(display_, nullptr);
     if (with_window_manager) {
-      window_manager_ =
-          std::make_unique<Helper>(xvfb_.display_name(), std::vector<std::string>{"openbox", "--sm-disable"});
+      window_manager_ = std::make_unique<Helper>(
+          xvfb_.display_name(), std::vector<std::string>{"openbox", "--sm-disable"});
       ASSERT_TRUE(window_manager_->started());
-      ASSERT_TRUE(WaitFor([&] { return !Property(DefaultRootWindow(display_),
-                                                  Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW)
-                                             .empty(); },
-                          20s))
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            return !Property(DefaultRootWindow(display_), Intern("_NET_SUPPORTING_WM_CHECK"),
+                             XA_WINDOW)
+                        .empty();
+          },
+          20s))
           << "openbox did not start";
     }
     folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/dialogs/startup.js")}});
-    folder_.WriteFile("velmora-tray.png",
-                      ReadAll(std::string(std::getenv("VELMORA_BINARY_DIR")) + "/program/velmora-tray.png"));
+    folder_.WriteFile("velmora-tray.png", ReadAll(std::string(std::getenv("VELMORA_BINARY_DIR")) +
+                                                  "/program/velmora-tray.png"));
     program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
     ASSERT_TRUE(program_->started());
     ASSERT_EQ(Report(0, 60s), "ready");
@@ -140,8 +143,8 @@ class DialogsE2eTest : public ::testing::Test {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, Intern("_XEMBED_INFO"), 0, 2, False, AnyPropertyType,
-                               &type, &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(display_, window, Intern("_XEMBED_INFO"), 0, 2, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
             data != nullptr) {
           XFree(data);
           if (count > 0 && Viewable(window)) return window;
@@ -160,7 +163,8 @@ class DialogsE2eTest : public ::testing::Test {
 
   bool Viewable(Window window) {
     XWindowAttributes attributes;
-    return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+    return XGetWindowAttributes(display_, window, &attributes) &&
+           attributes.map_state == IsViewable;
   }
 
   // The dialog titled `title` once it shows.
@@ -179,10 +183,12 @@ class DialogsE2eTest : public ::testing::Test {
   }
 
   bool Gone(const std::string& title) {
-    return WaitFor([&] {
-      std::optional<Window> window = FindWindow(title);
-      return !window || !Viewable(*window);
-    }, 10s);
+    return WaitFor(
+        [&] {
+          std::optional<Window> window = FindWindow(title);
+          return !window || !Viewable(*window);
+        },
+        10s);
   }
 
   void Key(Window window, const char* keysym, bool shift = false) {
@@ -203,12 +209,18 @@ class DialogsE2eTest : public ::testing::Test {
   void Type(Window window, const std::string& text) {
     for (char c : text) {
       const std::string letter(1, c);
-      if (c == '/') Key(window, "slash");
-      else if (c == '.') Key(window, "period");
-      else if (c == '-') Key(window, "minus");
-      else if (c == '_') Key(window, "underscore", true);
-      else if (c >= 'A' && c <= 'Z') Key(window, letter.c_str(), true);
-      else Key(window, letter.c_str());
+      if (c == '/')
+        Key(window, "slash");
+      else if (c == '.')
+        Key(window, "period");
+      else if (c == '-')
+        Key(window, "minus");
+      else if (c == '_')
+        Key(window, "underscore", true);
+      else if (c >= 'A' && c <= 'Z')
+        Key(window, letter.c_str(), true);
+      else
+        Key(window, letter.c_str());
     }
   }
 
@@ -280,7 +292,8 @@ TEST_F(DialogsE2eTest, MessageBoxYesNoAnswersSixAndSevenAndCannotBeEscaped) {
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(Viewable(box)) << "Escape closed a box without Cancel";
   Key(box, "Return");
-  EXPECT_EQ(Answers(R"([["onAppMessageBox",6,"tag \"q\""]])"), R"([["onAppMessageBox",6,"tag \"q\""]])");
+  EXPECT_EQ(Answers(R"([["onAppMessageBox",6,"tag \"q\""]])"),
+            R"([["onAppMessageBox",6,"tag \"q\""]])");
   ASSERT_TRUE(Gone("e2e box"));
 
   ASSERT_EQ(Run("call", R"(["App_MessageBox", "Go on?", "e2e box", 4, "second"])"), "done");
@@ -300,20 +313,21 @@ TEST_F(DialogsE2eTest, EveryButtonSetAnswersWithTheWindowsNumbers) {
     int result;
   };
   const Case cases[] = {
-      {0x00, "Escape", 1},         // OK alone: closing is OK
-      {0x01, "Escape", 2},         // OK, Cancel
-      {0x02, "Return", 3},         // Abort, Retry, Ignore (Escape ignored)
-      {0x03 | 0x200, "Return", 2}, // Yes, No, Cancel with the third button default
-      {0x05 | 0x100, "Return", 2}, // Retry, Cancel with the second default
-      {0x06 | 0x100, "Return", 10},// Cancel, Try Again, Continue
+      {0x00, "Escape", 1},           // OK alone: closing is OK
+      {0x01, "Escape", 2},           // OK, Cancel
+      {0x02, "Return", 3},           // Abort, Retry, Ignore (Escape ignored)
+      {0x03 | 0x200, "Return", 2},   // Yes, No, Cancel with the third button default
+      {0x05 | 0x100, "Return", 2},   // Retry, Cancel with the second default
+      {0x06 | 0x100, "Return", 10},  // Cancel, Try Again, Continue
       {0x06 | 0x200 | 0x30, "Return", 11},
       {0x06, "Escape", 2},
   };
   std::string expected = "[";
   for (const Case& c : cases) {
     const std::string tag = std::to_string(c.type);
-    ASSERT_EQ(Run("call", R"(["App_MessageBox", "text", "e2e set", )" + tag + R"(, ")" + tag + R"("])"),
-              "done");
+    ASSERT_EQ(
+        Run("call", R"(["App_MessageBox", "text", "e2e set", )" + tag + R"(, ")" + tag + R"("])"),
+        "done");
     Window box = WaitForDialog("e2e set");
     ASSERT_NE(box, 0u) << "no box for " << tag;
     if (c.type == 0x02) {
@@ -374,23 +388,39 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
     return expected + "]";
   };
 
+  // A path typed into a chooser, then Return. On a loaded machine GTK's
+  // completion can show late and take Return (or Escape) for itself, and the
+  // chooser stays open: a person presses Return again, or closes the chooser
+  // (which answers nothing) and tries again; so does this test, once.
+  const auto choose_typed = [&](const std::string& call, const std::string& title,
+                                const std::string& path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      ASSERT_EQ(Run("call", call), "done");
+      const Window shown = WaitForDialog(title);
+      ASSERT_NE(shown, 0u) << "no chooser titled " << title;
+      Type(shown, path);
+      Key(shown, "Return");
+      if (Gone(title)) return;
+      Key(shown, "Return");
+      if (Gone(title)) return;
+      for (int escapes = 0; escapes < 3 && !Gone(title); ++escapes) Key(shown, "Escape");
+      ASSERT_TRUE(Gone(title)) << title << " does not close";
+    }
+    FAIL() << title << " stayed open twice";
+  };
+
   // Open: the location typed from "/".
-  ASSERT_EQ(Run("call", R"(["App_FileSelect", false, "Text|*.txt|All|*.*", "txt", "", ")" + base +
-                            R"(", 0, "open"])"),
-            "done");
-  Window chooser = WaitForDialog("Open");
-  ASSERT_NE(chooser, 0u) << "no open chooser";
-  Type(chooser, base + "/notes.txt");
-  Key(chooser, "Return");
+  choose_typed(
+      R"(["App_FileSelect", false, "Text|*.txt|All|*.*", "txt", "", ")" + base + R"(", 0, "open"])",
+      "Open", base + "/notes.txt");
   std::string want = add(R"(["onAppFileSelect",false,[")" + base + R"(/notes.txt"],"open"])");
   EXPECT_EQ(Answers(want), want);
-  ASSERT_TRUE(Gone("Open"));
 
   // Save: a name without extension gets the default one.
-  ASSERT_EQ(Run("call", R"(["App_FileSelect", true, "", "txt", "draft", ")" + base +
-                            R"(", 2, "save"])"),
-            "done");
-  chooser = WaitForDialog("Save As");
+  ASSERT_EQ(
+      Run("call", R"(["App_FileSelect", true, "", "txt", "draft", ")" + base + R"(", 2, "save"])"),
+      "done");
+  Window chooser = WaitForDialog("Save As");
   ASSERT_NE(chooser, 0u) << "no save chooser";
   Key(chooser, "a", false);  // replaces the selected initial name
   Key(chooser, "BackSpace");
@@ -403,9 +433,9 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
   // Saving over that file again without its extension: the completed name
   // exists, so the program asks first; "No" leaves the chooser open.
   folder_.WriteFile("files/saved.txt", "kept");
-  ASSERT_EQ(Run("call", R"(["App_FileSelect", true, "", "txt", "", ")" + base +
-                            R"(", 2, "again"])"),
-            "done");
+  ASSERT_EQ(
+      Run("call", R"(["App_FileSelect", true, "", "txt", "", ")" + base + R"(", 2, "again"])"),
+      "done");
   chooser = WaitForDialog("Save As");
   ASSERT_NE(chooser, 0u);
   Type(chooser, base + "/saved");
@@ -421,14 +451,10 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
   ASSERT_TRUE(Gone("Save As"));
 
   // Folder.
-  ASSERT_EQ(Run("call", R"(["App_FolderSelect", "Pick a folder", "folder"])"), "done");
-  chooser = WaitForDialog("Pick a folder");
-  ASSERT_NE(chooser, 0u) << "no folder chooser";
-  Type(chooser, base + "/inner");
-  Key(chooser, "Return");
+  choose_typed(R"(["App_FolderSelect", "Pick a folder", "folder"])", "Pick a folder",
+               base + "/inner");
   want = add(R"(["onAppFolderSelect",")" + base + R"(/inner","folder"])");
   EXPECT_EQ(Answers(want), want);
-  ASSERT_TRUE(Gone("Pick a folder"));
 
   // Cancelled choosers answer nothing: the next answer follows directly.
   ASSERT_EQ(Run("call", R"(["App_FileSelect", false, "", "", "", "/", 0, "cancelled"])"), "done");
@@ -450,10 +476,11 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
 
 TEST_F(DialogsE2eTest, RightClickDownReturnGivesTheMenuCallbacksInOrder) {
   Start();
-  ASSERT_EQ(Run("call", R"(["App_SetShortcutMenu", [{"label": "First", "command": "one", "tag": "t\"1"},
+  ASSERT_EQ(
+      Run("call", R"(["App_SetShortcutMenu", [{"label": "First", "command": "one", "tag": "t\"1"},
                                                     {"separator": true},
                                                     {"label": "Second", "command": "two"}]])"),
-            "done");
+      "done");
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(display_, main_window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
@@ -481,11 +508,12 @@ TEST_F(DialogsE2eTest, WithoutATrayHidingTheWindowKeepsItReachable) {
 
 TEST_F(DialogsE2eTest, WithTrayerTheIconEmbedsAndADoubleClickReachesThePage) {
   Start(/*with_window_manager=*/true);
-  Helper trayer(xvfb_.display_name(), {"trayer", "--edge", "top", "--align", "left", "--widthtype",
-                                       "pixel", "--width", "64", "--heighttype", "pixel",
-                                       "--height", "32"});
+  Helper trayer(xvfb_.display_name(),
+                {"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
+                 "64", "--heighttype", "pixel", "--height", "32"});
   ASSERT_TRUE(trayer.started());
-  ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(display_, Intern("_NET_SYSTEM_TRAY_S0")) != 0; }, 20s))
+  ASSERT_TRUE(WaitFor(
+      [&] { return XGetSelectionOwner(display_, Intern("_NET_SYSTEM_TRAY_S0")) != 0; }, 20s))
       << "trayer took no tray selection";
   ASSERT_EQ(Run("call", R"(["App_AddSystemTray", "e2e tray"])"), "done");
   // Embedded: the main window leaves the taskbar.
@@ -500,7 +528,8 @@ TEST_F(DialogsE2eTest, WithTrayerTheIconEmbedsAndADoubleClickReachesThePage) {
       << "the icon did not embed";
   // The icon: the embedded window (it carries _XEMBED_INFO) inside the tray.
   std::optional<Window> icon;
-  ASSERT_TRUE(WaitFor([&] { return (icon = EmbeddedWindow()).has_value(); }, 20s)) << "no icon window";
+  ASSERT_TRUE(WaitFor([&] { return (icon = EmbeddedWindow()).has_value(); }, 20s))
+      << "no icon window";
   std::this_thread::sleep_for(500ms);
   XWindowAttributes attributes;
   XGetWindowAttributes(display_, *icon, &attributes);
@@ -521,14 +550,16 @@ TEST_F(DialogsE2eTest, OpenUrlAndBrowseFileReachTheHandlerRefusedOnesLaunchNothi
   folder_.WriteFile("desktop/data/applications/.keep", "");
   folder_.WriteFile("desktop/system/.keep", "");
   for (const char* shared : {"mime", "glib-2.0", "icons", "fonts", "themes"}) {
-    ASSERT_EQ(symlink((std::string("/usr/share/") + shared).c_str(), (system + "/" + shared).c_str()), 0);
+    ASSERT_EQ(
+        symlink((std::string("/usr/share/") + shared).c_str(), (system + "/" + shared).c_str()), 0);
   }
   const std::string log = desktop + "/opened.log";
   folder_.WriteFile("desktop/record", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
   chmod((desktop + "/record").c_str(), 0700);
-  folder_.WriteFile("desktop/data/applications/velmora-recorder.desktop",
-                    "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + desktop +
-                        "/record %u\nMimeType=x-scheme-handler/https;text/plain;application/x-shellscript;\n");
+  folder_.WriteFile(
+      "desktop/data/applications/velmora-recorder.desktop",
+      "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + desktop +
+          "/record %u\nMimeType=x-scheme-handler/https;text/plain;application/x-shellscript;\n");
   folder_.WriteFile("desktop/data/applications/mimeapps.list",
                     "[Default Applications]\nx-scheme-handler/https=velmora-recorder.desktop\n"
                     "x-scheme-handler/file=velmora-recorder.desktop\n"
@@ -545,11 +576,13 @@ TEST_F(DialogsE2eTest, OpenUrlAndBrowseFileReachTheHandlerRefusedOnesLaunchNothi
   Start();
 
   const std::vector<std::string> calls = {
-       R"(["App_OpenURL", "file:///etc/passwd"])", R"x(["App_OpenURL", "javascript:alert(1)"])x",
-        R"(["App_BrowseFile", ")" + folder_.path() + R"(docs/run.sh"])",
-        R"(["App_BrowseFile", ")" + folder_.path() + R"(docs/tool.txt"])",
-        R"(["App_BrowseFile", ""])", R"(["App_OpenURL", "https://example.org/a?b=c"])",
-        R"(["App_BrowseFile", ")" + folder_.path() + R"(docs/notes.txt"])"};
+      R"(["App_OpenURL", "file:///etc/passwd"])",
+      R"x(["App_OpenURL", "javascript:alert(1)"])x",
+      R"(["App_BrowseFile", ")" + folder_.path() + R"(docs/run.sh"])",
+      R"(["App_BrowseFile", ")" + folder_.path() + R"(docs/tool.txt"])",
+      R"(["App_BrowseFile", ""])",
+      R"(["App_OpenURL", "https://example.org/a?b=c"])",
+      R"(["App_BrowseFile", ")" + folder_.path() + R"(docs/notes.txt"])"};
   for (const std::string& call : calls) {
     ASSERT_EQ(Run("call", call), "done") << call;
   }

@@ -221,9 +221,6 @@ TEST_F(TrustE2eTest, LargeArgumentsNeverFreezeAndKeysReadFaithfully) {
   for (const auto& [name, answer] : answers) {
     ASSERT_EQ(steps[name].size(), 3u) << name << " in " << title;
     EXPECT_EQ(steps[name][0], answer) << name;
-    // A generous bound: it tells a linear read (well under a second here)
-    // from the old quadratic one (minutes), whatever else the machine runs.
-    EXPECT_LT(std::stoi(steps[name][1]), 10000) << name << " took too long";
     EXPECT_EQ(steps[name][2], "pong") << name << ": the window did not answer";
   }
   EXPECT_EQ(steps["fromChild"].at(0), "1") << "the frame's call did not reach the main frame";

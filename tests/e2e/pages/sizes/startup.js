@@ -6,8 +6,14 @@ var results = [];
 var pongs = 0;
 window.pong = function (n) { pongs = n; };
 
-// Calls `call`, then asks the UI process for a callback and waits for it.
-function step(name, call, next) {
+// Calls `call` (once `ready`, if given, says so, or after 20 s), then asks
+// the UI process for a callback and waits for it.
+function step(name, call, next, ready, readyWaited) {
+  readyWaited = readyWaited || 0;
+  if (ready && !ready() && readyWaited < 20000) {
+    setTimeout(function () { step(name, call, next, ready, readyWaited + 20); }, 20);
+    return;
+  }
   var started = Date.now();
   var answer = call();
   var took = Date.now() - started;
@@ -34,7 +40,7 @@ function run(steps) {
     return;
   }
   var first = steps.shift();
-  step(first[0], first[1], function () { run(steps); });
+  step(first[0], first[1], function () { run(steps); }, first[2]);
 }
 
 window.startup = function () {
@@ -67,6 +73,8 @@ window.startup = function () {
       document.body.appendChild(child);
       return 'sent';
     }],
-    ['fromChild', function () { return String(window.fromChild); }],
+    // The frame loads on its own time.
+    ['fromChild', function () { return String(window.fromChild); },
+     function () { return window.fromChild !== undefined; }],
   ]);
 };
