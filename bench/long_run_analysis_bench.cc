@@ -5,42 +5,22 @@
 // tagger made per call, every node read), with Debian's UTF-8 IPA
 // dictionary in a program folder laid out like the build's.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "analysis/page_words.h"
+#include "analysis/testing/mecab_program_folder.h"
 #include "bench/sample_text.h"
 #include "common/text_conversion.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::size_t kCharacters = std::size_t{1} << 20;
 
-struct ProgramFolder {
-  std::string base;
-  ProgramFolder() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    base = std::string(mkdtemp(pattern.data())) + "/";
-    fs::create_directories(base + "MeCab/etc");
-    fs::create_directories(base + "MeCab/dic");
-    std::ofstream(base + "MeCab/etc/mecabrc") << "dicdir = $(rcpath)/../dic/ipadic\n";
-    fs::create_directory_symlink("/var/lib/mecab/dic/ipadic-utf8", base + "MeCab/dic/ipadic");
-  }
-  ~ProgramFolder() {
-    std::error_code error;
-    fs::remove_all(base, error);
-  }
-};
-
 const std::string& Base() {
-  static const ProgramFolder folder;
-  return folder.base;
+  static const quorvane::testing::MecabProgramFolder folder;
+  return folder.base();
 }
 
 // 1 Mi characters drawn from `alphabet`, the same for the same alphabet.

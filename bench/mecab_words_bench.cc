@@ -6,21 +6,18 @@
 // its process start and dictionary load. Also 314 short texts, one call
 // each, against one command over all of them.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "analysis/page_words.h"
+#include "analysis/testing/mecab_program_folder.h"
 #include "bench/sample_text.h"
 #include "common/text_conversion.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::size_t kTextBytes = 200 * 1024;
 constexpr std::size_t kMaxLineBytes = 8000;
@@ -30,7 +27,8 @@ constexpr std::size_t kShortTextBytes = 400;
 // A program folder laid out like the build's, the sample text and how many
 // words the command finds in it; made once.
 struct Fixture {
-  std::string base;
+  quorvane::testing::MecabProgramFolder program;
+  std::string base = program.base();
   std::string input;
   std::u16string text;
   std::string short_input;
@@ -38,12 +36,6 @@ struct Fixture {
   double words = 0;
 
   Fixture() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    base = std::string(mkdtemp(pattern.data())) + "/";
-    fs::create_directories(base + "MeCab/etc");
-    fs::create_directories(base + "MeCab/dic");
-    std::ofstream(base + "MeCab/etc/mecabrc") << "dicdir = $(rcpath)/../dic/ipadic\n";
-    fs::create_directory_symlink("/var/lib/mecab/dic/ipadic-utf8", base + "MeCab/dic/ipadic");
     const std::string utf8 = quorvane::bench::SampleText(2026).Text(kTextBytes, kMaxLineBytes);
     input = base + "input.txt";
     std::ofstream(input, std::ios::binary) << utf8 << "\n";
@@ -65,14 +57,9 @@ struct Fixture {
       pclose(pipe);
     }
   }
-  ~Fixture() {
-    std::error_code error;
-    fs::remove_all(base, error);
-  }
-
   std::string Command(const std::string& file) const {
-    return "mecab -r '" + base + "MeCab/etc/mecabrc' -d '" + base + "MeCab/dic/ipadic' < '" + file +
-           "'";
+    return "mecab -r '" + program.resource_file() + "' -d '" + program.dictionary_folder() +
+           "' < '" + file + "'";
   }
   std::string Command() const { return Command(input); }
 };

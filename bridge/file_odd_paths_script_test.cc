@@ -15,6 +15,7 @@
 
 #include "bridge/testing/script_install.h"
 #include "common/scoped_temp_dir.h"
+#include "common/testing/temporary_home_test.h"
 #include "platform/webkit/jsc/jsc_test_context.h"
 
 namespace quorvane {
@@ -37,20 +38,10 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
   return entries;
 }
 
-class FileOddPathsScriptTest : public ::testing::Test {
+// A recycled file would land in the temporary home's Trash, which the
+// snapshot covers.
+class FileOddPathsScriptTest : public testing::TemporaryHomeTest {
  protected:
-  // GLib reads HOME and XDG_DATA_HOME once: a recycled file would land in
-  // this Trash, which the snapshot covers.
-  static void SetUpTestSuite() {
-    home_ = new ScopedTempDir();
-    ::setenv("HOME", home_->path().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (*home_ / "data").c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete home_;
-    home_ = nullptr;
-  }
-
   FileOddPathsScriptTest() {
     InstallPageBridge(context_.get(), nullptr);
     context_.Evaluate("var D = " + nlohmann::json(dir_.path()).dump() + ";");
@@ -68,12 +59,9 @@ class FileOddPathsScriptTest : public ::testing::Test {
     return world;
   }
 
-  static ScopedTempDir* home_;
   JscTestContext context_;
   ScopedTempDir dir_;
 };
-
-ScopedTempDir* FileOddPathsScriptTest::home_ = nullptr;
 
 TEST_F(FileOddPathsScriptTest, APathHoldingNulIsRefusedAndTouchesNothing) {
   // The same files before each case.

@@ -17,6 +17,7 @@
 #include "common/file_system.h"
 #include "common/scoped_temp_dir.h"
 #include "common/shell_command_for_test.h"
+#include "common/testing/temporary_home_test.h"
 #include "platform/webkit/jsc/jsc_test_context.h"
 
 namespace quorvane {
@@ -29,20 +30,8 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-class FileSystemScriptTest : public ::testing::Test {
+class FileSystemScriptTest : public testing::TemporaryHomeTest {
  protected:
-  // GLib reads HOME and XDG_DATA_HOME once: the whole program moves them
-  // into a temporary folder before anything asks.
-  static void SetUpTestSuite() {
-    home_ = new ScopedTempDir();
-    ::setenv("HOME", home_->path().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (*home_ / "data").c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete home_;
-    home_ = nullptr;
-  }
-
   FileSystemScriptTest() { InstallPageBridge(context_.get(), nullptr); }
 
   std::string Eval(const std::string& code) { return context_.Evaluate(code); }
@@ -66,12 +55,9 @@ class FileSystemScriptTest : public ::testing::Test {
     std::fclose(file);
   }
 
-  static ScopedTempDir* home_;
   JscTestContext context_;
   ScopedTempDir dir_;
 };
-
-ScopedTempDir* FileSystemScriptTest::home_ = nullptr;
 
 TEST_F(FileSystemScriptTest, FoldersCopiesAndListings) {
   dir_.WriteFile("a.txt", "alpha");

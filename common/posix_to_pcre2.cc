@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/posix_interval.h"
+
 namespace quorvane {
 namespace {
-
-constexpr int kMaxDepth = 64;
-constexpr int kMaxRepeatBound = 255;  // TRE's RE_DUP_MAX
 
 using ByteSet = std::bitset<256>;
 
@@ -126,7 +125,7 @@ class Translator {
   }
 
   std::string Alternation(int depth) {
-    if (depth > kMaxDepth) return Fail();
+    if (depth > kMaxPatternDepth) return Fail();
     std::string out = Sequence(depth);
     while (!failed_ && !AtEnd() && Peek() == '|') {
       ++position_;
@@ -169,17 +168,9 @@ class Translator {
 
   // "{n}", "{n,}" or "{n,m}".
   std::string Bound() {
-    ++position_;  // '{'
     int min = 0;
-    if (!Number(&min)) return Fail();
-    int max = min;  // -1: no bound
-    if (!AtEnd() && Peek() == ',') {
-      ++position_;
-      max = -1;
-      if (!AtEnd() && IsAsciiDigit(Peek()) && (!Number(&max) || max < min)) return Fail();
-    }
-    if (AtEnd() || Peek() != '}') return Fail();
-    ++position_;
+    int max = 0;  // -1: no bound
+    if (!ReadInterval(pattern_, &position_, &min, &max)) return Fail();
     // TRE misreads an item repeated at most zero times inside a repeated
     // group ("(ab{0}|c){2}" matches "a").
     if (max == 0) return Fail();
@@ -191,17 +182,6 @@ class Translator {
     }
     out += '}';
     return out;
-  }
-
-  bool Number(int* value) {
-    if (AtEnd() || !IsAsciiDigit(Peek())) return false;
-    *value = 0;
-    while (!AtEnd() && IsAsciiDigit(Peek())) {
-      *value = *value * 10 + (Peek() - '0');
-      if (*value > kMaxRepeatBound) return false;
-      ++position_;
-    }
-    return true;
   }
 
   std::string Atom(int depth) {

@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "common/posix_interval.h"
+
 namespace quorvane {
 namespace {
 
@@ -17,8 +19,6 @@ constexpr std::size_t kMaxClauses = 3;
 // A literal run is cut into pieces of this length: joining byte by byte
 // without an end would copy quadratically on a long pattern.
 constexpr std::size_t kMaxLiteralBytes = 64;
-constexpr int kMaxDepth = 64;
-constexpr int kMaxRepeatBound = 255;  // TRE's RE_DUP_MAX
 
 using Clause = std::set<std::string>;
 
@@ -127,7 +127,7 @@ Info Repeat(const Info& item, int min, int max) {
   return FromRequirements(Requirements(item));
 }
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+char FoldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A recursive-descent reading of POSIX extended syntax with TRE's escapes.
 class PatternReader {
@@ -160,7 +160,7 @@ class PatternReader {
   }
 
   Info Alternation(int depth) {
-    if (depth > kMaxDepth) return GiveUp();
+    if (depth > kMaxPatternDepth) return GiveUp();
     std::vector<Info> branches;
     branches.push_back(Sequence(depth));
     while (!failed_ && !AtEnd() && Peek() == '|') {
@@ -212,7 +212,7 @@ class PatternReader {
         ++position_;
         max = 1;
       } else if (c == '{') {
-        if (!Bound(&min, &max)) return GiveUp();
+        if (!ReadInterval(pattern_, &position_, &min, &max)) return GiveUp();
       } else {
         break;
       }
@@ -223,33 +223,6 @@ class PatternReader {
       item = Repeat(item, min, max);
     }
     return item;
-  }
-
-  // "{n}", "{n,}" or "{n,m}"; anything else (TRE's approximate matching
-  // among it) gives up.
-  bool Bound(int* min, int* max) {
-    ++position_;  // '{'
-    if (!Number(min)) return false;
-    *max = *min;
-    if (!AtEnd() && Peek() == ',') {
-      ++position_;
-      *max = -1;
-      if (!AtEnd() && IsAsciiDigit(Peek()) && !Number(max)) return false;
-    }
-    if (AtEnd() || Peek() != '}') return false;
-    ++position_;
-    return *max < 0 || *min <= *max;
-  }
-
-  bool Number(int* value) {
-    if (AtEnd() || !IsAsciiDigit(Peek())) return false;
-    *value = 0;
-    while (!AtEnd() && IsAsciiDigit(Peek())) {
-      *value = *value * 10 + (Peek() - '0');
-      if (*value > kMaxRepeatBound) return false;
-      ++position_;
-    }
-    return true;
   }
 
   Info Atom(int depth) {
@@ -290,8 +263,7 @@ class PatternReader {
   Info Literal(char c) {
     if (!ignore_case_) return Info::Exactly(std::string(1, c));
     if (static_cast<unsigned char>(c) >= 0x80) return Info::Unknown();
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return Info::Exactly(std::string(1, c));
+    return Info::Exactly(std::string(1, FoldByte(c)));
   }
 
   Info Escape() {
@@ -346,8 +318,6 @@ class PatternReader {
   bool failed_ = false;
   bool plain_ = true;
 };
-
-char FoldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool Contains(std::string_view text, const std::string& needle) {
   return memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/scoped_temp_dir.h"
+#include "common/testing/temporary_home_test.h"
 #include "common/text_conversion.h"
 #include "common/trash.h"
 
@@ -17,19 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TrashItemsTest : public ::testing::Test {
+class TrashItemsTest : public testing::TemporaryHomeTest {
  protected:
-  // GLib reads XDG_DATA_HOME once: moved before anything asks.
-  static void SetUpTestSuite() {
-    home_ = new ScopedTempDir();
-    ::setenv("HOME", home_->path().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (*home_ / "data").c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete home_;
-    home_ = nullptr;
-  }
-
   // NAME with its info file in the Trash at `trash` (".../Trash").
   static std::string Item(const std::string& trash, const std::string& name) {
     fs::create_directories(trash + "/files");
@@ -53,11 +43,8 @@ class TrashItemsTest : public ::testing::Test {
     return item;
   }
 
-  static ScopedTempDir* home_;
   ScopedTempDir dir_;
 };
-
-ScopedTempDir* TrashItemsTest::home_ = nullptr;
 
 TEST_F(TrashItemsTest, VolumeTrashesCount) {
   const std::string uid = std::to_string(::getuid());

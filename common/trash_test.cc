@@ -1,37 +1,21 @@
 #include "common/trash.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 
 #include "common/file_system.h"
 #include "common/scoped_temp_dir.h"
+#include "common/testing/temporary_home_test.h"
 
 namespace quorvane {
 namespace {
 
-// GLib reads HOME and XDG_DATA_HOME once, so the whole test program moves
-// them into a temporary folder before anything asks.
-class TrashTest : public ::testing::Test {
+class TrashTest : public testing::TemporaryHomeTest {
  protected:
-  static void SetUpTestSuite() {
-    home_ = new ScopedTempDir();
-    ::setenv("HOME", home_->path().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (*home_ / "data").c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete home_;
-    home_ = nullptr;
-  }
-
   static std::string TrashFolder(const std::string& kind) { return *home_ / "data/Trash/" + kind; }
-
-  static ScopedTempDir* home_;
 };
-
-ScopedTempDir* TrashTest::home_ = nullptr;
 
 TEST_F(TrashTest, FilesAndFoldersMoveToTheTrash) {
   const std::string file = home_->WriteFile("日記.txt", "diary");

@@ -16,6 +16,7 @@
 
 #include "common/file_system.h"
 #include "common/scoped_temp_dir.h"
+#include "common/testing/temporary_home_test.h"
 #include "common/text_conversion.h"
 #include "common/trash.h"
 #include "core/app_core.h"
@@ -34,20 +35,13 @@ void WriteAt(const std::string& path, const std::string& bytes) {
 constexpr std::uint64_t kBaseFileTime = 133486058450000000ull;
 constexpr std::uint64_t kSecond = 10000000;
 
-// GLib reads HOME and XDG_DATA_HOME once: the whole program moves them into
-// a temporary folder before anything asks, and runs in Tokyo time.
-class RescueTest : public ::testing::Test {
+// In a temporary home, and in Tokyo time.
+class RescueTest : public testing::TemporaryHomeTest {
  protected:
   static void SetUpTestSuite() {
-    home_ = new ScopedTempDir();
-    ::setenv("HOME", home_->path().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (*home_ / "data").c_str(), 1);
+    TemporaryHomeTest::SetUpTestSuite();
     ::setenv("TZ", "Asia/Tokyo", 1);
     ::tzset();
-  }
-  static void TearDownTestSuite() {
-    delete home_;
-    home_ = nullptr;
   }
 
   RescueTest() {
@@ -113,11 +107,8 @@ class RescueTest : public ::testing::Test {
            std::to_string(time >> 32) + R"("})";
   }
 
-  static ScopedTempDir* home_;
   AppCore core_;
 };
-
-ScopedTempDir* RescueTest::home_ = nullptr;
 
 TEST_F(RescueTest, EmptyTrashGivesAnEmptyList) { EXPECT_EQ(List(), "[]"); }
 

@@ -186,13 +186,15 @@ TEST_F(DesktopE2eTest, AStoppedUiProcessCostsThePageOnlyTheTimeout) {
   // once the UI process runs again. The call gives up after the channel's
   // timeout, well before the UI process runs again, however loaded the
   // machine.
-  std::this_thread::sleep_for(15s);
+  constexpr auto kStopped = 15s;
+  std::this_thread::sleep_for(kStopped);
   kill(program_->pid(), SIGCONT);
   const std::string report = Report(1, 20s);
   int ms = -1;
   ASSERT_EQ(std::sscanf(report.c_str(), "text=\"\";ms=%d", &ms), 1) << report;
   EXPECT_GE(ms, 1500);
-  EXPECT_LT(ms, 10000);
+  // Given up while the UI process was still stopped.
+  EXPECT_LT(ms, std::chrono::milliseconds(kStopped).count());
   // Afterwards the channel answers again.
   const std::string again = "again";
   Command owner(xvfb_.display_name(), {"xclip", "-quiet", "-selection", "clipboard", "-i"}, &again);
