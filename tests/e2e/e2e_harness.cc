@@ -72,6 +72,12 @@ pid_t Spawn(const std::vector<std::string>& arguments,
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
+// Menus, boxes and choosers come and go while the tests read them: an error
+// about a window that has just gone is no failure, and Xlib's default
+// handler would end the whole test program. Set once, for every display the
+// tests open.
+[[maybe_unused]] const XErrorHandler kPreviousXErrorHandler = XSetErrorHandler(&IgnoreXErrors);
+
 }  // namespace
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -181,7 +187,6 @@ XvfbServer::~XvfbServer() {
 
 DisplayClient::DisplayClient(const std::string& display_name) {
   display_ = XOpenDisplay(display_name.c_str());
-  XSetErrorHandler(&IgnoreXErrors);
 }
 
 DisplayClient::~DisplayClient() {

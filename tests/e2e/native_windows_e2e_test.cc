@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
@@ -28,6 +29,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Where the page's title goes on from a step's report to its callback log.
+constexpr std::string_view kLogMark = " log:";
+
 class NativeWindowsE2eTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -39,8 +43,6 @@ class NativeWindowsE2eTest : public ::testing::Test {
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
     display_ = XOpenDisplay(xvfb_.display_name().c_str());
     ASSERT_NE(display_, nullptr);
-    // Menus and boxes go while they are read.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     window_manager_ = std::make_unique<WindowManager>(xvfb_.display_name());
     ASSERT_TRUE(window_manager_->started());
     ASSERT_TRUE(WaitFor(
@@ -76,12 +78,11 @@ class NativeWindowsE2eTest : public ::testing::Test {
           return last.rfind(prefix, 0) == 0 || program_->HasExited();
         },
         timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
-                                      : "<no report; title " + last + ">";
+    if (last.rfind(prefix, 0) != 0) return "<no report; title " + last + ">";
+    return last.substr(prefix.size(), last.find(kLogMark) - prefix.size());
   }
 
-  // Hands the page a step without waiting for its report (which a quick
-  // callback may overwrite at once).
+  // Hands the page a step without waiting for its report.
   void Send(const std::string& command, const std::string& arguments = "[]") {
     ++step_;
     folder_.WriteFile("command.txt", std::to_string(step_) + ":" + command + ":" + arguments);
@@ -94,10 +95,11 @@ class NativeWindowsE2eTest : public ::testing::Test {
 
   // The page's log of callbacks (startup.js), empty while it has none.
   nlohmann::json Log() {
-    const std::string prefix = "e2e:nw:log:";
     const std::string title = Title(main_window_);
-    if (title.rfind(prefix, 0) != 0) return nlohmann::json::array();
-    return nlohmann::json::parse(title.substr(prefix.size()), nullptr, /*allow_exceptions=*/false);
+    const std::size_t mark = title.find(kLogMark);
+    if (mark == std::string::npos) return nlohmann::json::array();
+    return nlohmann::json::parse(title.substr(mark + kLogMark.size()), nullptr,
+                                 /*allow_exceptions=*/false);
   }
 
   bool LogHas(const nlohmann::json& entry) {

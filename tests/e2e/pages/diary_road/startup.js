@@ -68,7 +68,8 @@ function walk() {
     date: '2024-03-07 12:00:00', guid: 'e3', user: 'me', text: 'long walk'
   }, '', [], [], [attachment], [], 'write-3', false));
 
-  // The day comes back through its task; the writes' results come first.
+  // The day comes back through its task; the two writes' results come
+  // through theirs, in whichever order the tasks end.
   var popped = [];
   var day = null;
   waitFor(function () { return count() === 3; }, function () {
@@ -77,7 +78,7 @@ function walk() {
       var result = App_PopTask();
       if (result && result.type === 5) day = result;
       else if (result) popped.push(result.type + ':' + result.error + ':' + result.tag);
-      return day !== null;
+      return day !== null && popped.length >= 2;
     }, afterLoad);
   });
 

@@ -2,20 +2,27 @@
 // test writes "command.txt" beside the program ("<step>:<name>:<JSON
 // arguments>"); the page runs each new step once and reports
 // "e2e:nw:<step>:<result>". Every callback the program runs is appended to a
-// list shown in the title as "e2e:nw:log:<JSON list>": ["k", code] for a
-// popup's relayed key, ["p", what, number, text] for what the popup's own
-// page reports, [name, arguments...] for the rest.
+// list shown after it as " log:<JSON list>": ["k", code] for a popup's
+// relayed key, ["p", what, number, text] for what the popup's own page
+// reports, [name, arguments...] for the rest. One title holds both, so a
+// callback never hides a step's report.
 var dir = App_GetExePath();
 var lastCommand = '';
 var log = [];
+var reported = '';
+
+function show() {
+  document.title = 'e2e:nw:' + reported + ' log:' + JSON.stringify(log);
+}
 
 function report(step, text) {
-  document.title = 'e2e:nw:' + step + ':' + text;
+  reported = step + ':' + text;
+  show();
 }
 
 function append(entry) {
   log.push(entry);
-  document.title = 'e2e:nw:log:' + JSON.stringify(log);
+  show();
 }
 
 window.onAppPopupKeydown = function (name, key) { append(['k', key]); };
