@@ -91,20 +91,33 @@ std::vector<std::u16string> GetWordsFromHtml(const CharList& chars, std::string_
   return result;
 }
 
-std::vector<std::vector<WordNode>> GetWordList(std::u16string_view text,
-                                               std::string_view base_folder) {
+bool VisitWordList(std::u16string_view text, std::string_view base_folder,
+                   const std::function<void()>& start_line,
+                   const std::function<void(std::string_view, std::string_view)>& word) {
   MecabTagger tagger = CreateMecabTagger(base_folder);
-  if (!tagger) return {};
-  std::vector<std::vector<WordNode>> lines;
+  if (!tagger) return false;
   for (const std::string& line : Split(WideToUtf8(text), "\n")) {
-    std::vector<WordNode>& words = lines.emplace_back();
+    start_line();
     ForEachNode(*tagger, line, [&](const MeCab::Node& node) {
-      if (!IsBoundaryNode(node)) {
-        words.push_back({NodeSurface(node), FeatureFields(node).Wide(kPartOfSpeechField)});
-      }
+      if (IsBoundaryNode(node)) return true;
+      const std::string_view feature(node.feature != nullptr ? node.feature : "");
+      const std::string_view surface =
+          node.surface != nullptr ? std::string_view(node.surface, node.length) : "";
+      word(surface, feature.substr(0, feature.find(',')));  // field 0
       return true;
     });
   }
+  return true;
+}
+
+std::vector<std::vector<WordNode>> GetWordList(std::u16string_view text,
+                                               std::string_view base_folder) {
+  std::vector<std::vector<WordNode>> lines;
+  VisitWordList(
+      text, base_folder, [&] { lines.emplace_back(); },
+      [&](std::string_view surface, std::string_view part_of_speech) {
+        lines.back().push_back({Utf8ToWide(surface), Utf8ToWide(part_of_speech)});
+      });
   return lines;
 }
 

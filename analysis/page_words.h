@@ -5,6 +5,7 @@
 #ifndef VELMORA_ANALYSIS_PAGE_WORDS_H_
 #define VELMORA_ANALYSIS_PAGE_WORDS_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,14 @@ struct WordNode {
 // holding every word of the line; an empty line gives an empty list.
 std::vector<std::vector<WordNode>> GetWordList(std::u16string_view text,
                                                std::string_view base_folder);
+
+// The words of GetWordList as the tagger gives them, nothing copied:
+// start_line() at the start of each line, then word(surface, part_of_speech)
+// for each of its words, as UTF-8 views valid during the call. False, and
+// nothing visited, when no tagger can be made.
+bool VisitWordList(std::u16string_view text, std::string_view base_folder,
+                   const std::function<void()>& start_line,
+                   const std::function<void(std::string_view, std::string_view)>& word);
 
 // What the two whole-text functions hand the tagger, before its conversion
 // to UTF-8: the text lowered and its half-width katakana made full-width;

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/page_words.h"
 #include "bridge/argument_adapter.h"
+#include "bridge/record_lists_value.h"
 #include "common/regex_matcher.h"
 #include "content/html_tag.h"
 #include "core/app_core.h"
@@ -58,19 +60,22 @@ PageValue AppGetNounAndAppearCount(AppCall& call) {
   return array;
 }
 
+// Fifty thousand words and more come back at once: the page's engine makes
+// them from one text (RecordLists), several times faster than from JSON.
 PageValue AppGetWordList(AppCall& call) {
-  PageValue lines = PageValue::NewArray();
-  for (std::vector<WordNode>& line : GetWordList(call.String(0), call.Utf8(1))) {
-    PageValue words = PageValue::NewArray();
-    for (WordNode& node : line) {
-      words.Append(PageValue::NewObject({
-          {"word", PageValue::String(std::move(node.word))},
-          {"partOfSpeech", PageValue::String(std::move(node.partOfSpeech))},
-      }));
-    }
-    lines.Append(std::move(words));
+  RecordLists words;
+  words.keys = {"word", "partOfSpeech"};
+  const bool tagged = VisitWordList(
+      call.String(0), call.Utf8(1), [&] { words.StartList(); },
+      [&](std::string_view surface, std::string_view part_of_speech) {
+        words.AddMember(surface);
+        words.AddMember(part_of_speech);
+      });
+  if (!tagged) return PageValue::NewArray();
+  if (call.script != nullptr) {
+    if (ScriptValuePtr made = call.script->NewRecordLists(words)) return PageValue::Script(made);
   }
-  return lines;
+  return RecordListsValue(words);
 }
 
 PageValue AppGetWordsFromHtml(AppCall& call) {

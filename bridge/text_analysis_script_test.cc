@@ -3,13 +3,16 @@
 // build's.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "analysis/page_words.h"
 #include "analysis/testing/category_database.h"
 #include "analysis/testing/mecab_program_folder.h"
 #include "bridge/testing/diary_script_fixture.h"
 #include "common/exe_folder.h"
+#include "common/text_conversion.h"
 
 namespace quorvane {
 namespace {
@@ -88,6 +91,35 @@ TEST_F(TextAnalysisScriptTest, WordFunctions) {
     EXPECT_EQ(Json("App_GetWordList('犬', " + folder + ")"), "[]") << folder;
     EXPECT_EQ(Json("App_GetWordsFromHTML(['犬', '猫'], " + folder + ")"), "[]") << folder;
   }
+}
+
+// The JSON of GetWordList's answer, as JSON.stringify writes it.
+std::string WordListJson(std::u16string_view text, const std::string& base) {
+  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+  for (const std::vector<WordNode>& line : GetWordList(text, base)) {
+    nlohmann::ordered_json& words = lines.emplace_back(nlohmann::ordered_json::array());
+    for (const WordNode& node : line) {
+      words.push_back({{"word", WideToUtf8(node.word)},
+                       {"partOfSpeech", WideToUtf8(node.partOfSpeech)}});
+    }
+  }
+  return lines.dump();
+}
+
+// Every word of every line, as the analysis gives them, whatever the page
+// did to the built-ins that make the records.
+TEST_F(TextAnalysisScriptTest, WordListOfManyLines) {
+  const std::u16string text =
+      u"今日は東京へ行きました。\r\n\n😀 Diary 2024、ｶﾀｶﾅと𠮷野家。\n\n\"quoted\" \\ tab\there\n"
+      u"猫が好き";
+  const std::string expected = WordListJson(text, program_.base());
+  ASSERT_GT(expected.size(), 200u);
+  const std::string call = "App_GetWordList(" + JsString(WideToUtf8(text)) + ", mecab)";
+  EXPECT_EQ(Json(call), expected);
+  Run("String.prototype.substring = function () { return 'X'; };"
+      "Object.defineProperty(Array.prototype, '0', {set: function () {}, configurable: true});"
+      "Object.defineProperty(Object.prototype, 'word', {set: function () {}, configurable: true});");
+  EXPECT_EQ(Json(call), expected);
 }
 
 TEST_F(TextAnalysisScriptTest, CategoriesFromTheProgramFoldersDatabase) {

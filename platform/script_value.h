@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/record_lists.h"
+
 namespace quorvane {
 
 // The page's numbers are doubles. An "int" is a whole number in the signed
@@ -116,6 +118,12 @@ class ScriptContext {
   // function the page can replace takes part): arrays and plain objects with
   // data properties, keys in the text's order. Null when `json` is not JSON.
   virtual ScriptValuePtr NewFromJson(const std::string& json) = 0;
+  // An array of arrays of records made by the engine in one step, at the
+  // speed of literals in page script: no function the page can replace takes
+  // part, and no setter of a prototype runs. Null when `lists` cannot be
+  // made so (its text is not whole UTF-8, a key is "__proto__" or holds NUL,
+  // or its counts disagree).
+  virtual ScriptValuePtr NewRecordLists(const RecordLists& lists) = 0;
 
   // Defines a plain data property (writable, enumerable, configurable), so no
   // setter of a prototype runs.

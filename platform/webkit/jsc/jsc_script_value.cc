@@ -6,6 +6,8 @@
 
 #include "common/json_string_literal.h"
 #include "common/text_conversion.h"
+#include "platform/webkit/jsc/jsc_prepared_function.h"
+#include "platform/webkit/jsc/jsc_record_lists.h"
 
 namespace quorvane {
 namespace {
@@ -185,28 +187,8 @@ constexpr char kCopierSource[] = R"js((function () {
   };
 })())js";
 
-// Where a page context keeps its copier: a property of its global object
-// that no page script can change or delete (defined before any ran), so
-// that the context holds it without a handle that would keep it alive.
+// Where a page context keeps its copier.
 constexpr char kCopierSlot[] = "velmora-copier";
-
-// The copier of the value's context, made now if its functions were never
-// installed (a context that only reads, as in tests).
-JSCValue* Copier(JSCContext* context) {
-  JSCValue* global = jsc_context_get_global_object(context);
-  JSCValue* copier = jsc_value_object_get_property(global, kCopierSlot);
-  ClearPendingException(context);
-  if (copier == nullptr || !jsc_value_is_function(copier)) {
-    if (copier != nullptr) g_object_unref(copier);
-    PrepareReading(context);
-    copier = jsc_value_object_get_property(global, kCopierSlot);
-    ClearPendingException(context);
-  }
-  g_object_unref(global);
-  if (copier != nullptr && jsc_value_is_function(copier)) return copier;
-  if (copier != nullptr) g_object_unref(copier);
-  return nullptr;
-}
 
 // The copy text of the copier's answer: the text alone, or a list (the
 // copier's own, without prototype) of the text and the number lists it
@@ -246,24 +228,8 @@ std::string TakeCopy(JSCValue* copy, ScriptValue::NumberLists* number_lists) {
 }  // namespace
 
 void PrepareReading(JSCContext* page) {
-  JSCValue* global = jsc_context_get_global_object(page);
-  JSCValue* present = jsc_value_object_get_property(global, kCopierSlot);
-  ClearPendingException(page);
-  bool prepared = present != nullptr && jsc_value_is_function(present);
-  if (present != nullptr) g_object_unref(present);
-  if (!prepared) {
-    JSCValue* copier = jsc_context_evaluate(page, kCopierSource, -1);
-    ClearPendingException(page);
-    if (copier != nullptr && jsc_value_is_function(copier)) {
-      // Neither writable nor configurable: the page can neither replace it
-      // nor turn it into an accessor.
-      jsc_value_object_define_property_data(global, kCopierSlot,
-                                            static_cast<JSCValuePropertyFlags>(0), copier);
-      ClearPendingException(page);
-    }
-    if (copier != nullptr) g_object_unref(copier);
-  }
-  g_object_unref(global);
+  DefinePreparedFunction(page, kCopierSlot, kCopierSource);
+  PrepareRecordLists(page);
 }
 
 bool ClearPendingException(JSCContext* context) {
@@ -326,7 +292,7 @@ ScriptValuePtr JscScriptValue::GetMember(std::string_view key) const {
 std::string JscScriptValue::ReadCopyText(std::size_t max_values, int max_depth,
                                          NumberLists* number_lists) const {
   JSCContext* context = jsc_value_get_context(value_);
-  JSCValue* copier = Copier(context);
+  JSCValue* copier = PreparedFunction(context, kCopierSlot);
   if (copier == nullptr) return "x";
   // Beyond 2^53 a double no longer tells counts apart; no value has that many.
   JSCValue* budget = jsc_value_new_number(
@@ -394,6 +360,12 @@ ScriptValuePtr JscScriptContext::NewFromJson(const std::string& json) {
     return nullptr;
   }
   return JscScriptValue::Adopt(value);
+}
+
+ScriptValuePtr JscScriptContext::NewRecordLists(const RecordLists& lists) {
+  JSCValue* made = MakeRecordLists(context_, lists);
+  if (made == nullptr) return nullptr;
+  return JscScriptValue::Adopt(made);
 }
 
 void JscScriptContext::SetElement(ScriptValue& array, std::uint32_t index,

@@ -61,6 +61,7 @@ class JscScriptContext : public ScriptContext {
   ScriptValuePtr NewArray() override;
   ScriptValuePtr NewObject() override;
   ScriptValuePtr NewFromJson(const std::string& json) override;
+  ScriptValuePtr NewRecordLists(const RecordLists& lists) override;
 
   void SetElement(ScriptValue& array, std::uint32_t index, const ScriptValue& value) override;
   void SetMember(ScriptValue& object, std::string_view key, const ScriptValue& value) override;
@@ -72,10 +73,10 @@ class JscScriptContext : public ScriptContext {
   JSCContext* context_;
 };
 
-// Gives a page context the copier that ReadCopyText uses, made from the
-// engine's functions as they are now: call it before any page script runs
-// (where the page's functions are installed). A context never prepared gets
-// one at its first copy.
+// Gives a page context the copier that ReadCopyText uses and the maker that
+// NewRecordLists uses, made from the engine's functions as they are now: call
+// it before any page script runs (where the page's functions are installed).
+// A context never prepared gets them at its first use.
 void PrepareReading(JSCContext* page);
 
 // Clears an exception left on the context; true when there was one.
