@@ -389,24 +389,27 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
   };
 
   // A path typed into a chooser, then Return. On a loaded machine GTK's
-  // completion can show late and take Return (or Escape) for itself, and the
-  // chooser stays open: a person presses Return again, or closes the chooser
-  // (which answers nothing) and tries again; so does this test, once.
+  // completion can show late and take Return (or Escape) for itself, or a
+  // folder chooser may first go into the typed folder, and the chooser stays
+  // open: a person presses Return again, or closes the chooser (which
+  // answers nothing) and tries again; so does this test.
   const auto choose_typed = [&](const std::string& call, const std::string& title,
                                 const std::string& path) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    constexpr int kAttempts = 3;
+    constexpr int kReturns = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
       ASSERT_EQ(Run("call", call), "done");
       const Window shown = WaitForDialog(title);
       ASSERT_NE(shown, 0u) << "no chooser titled " << title;
       Type(shown, path);
-      Key(shown, "Return");
-      if (Gone(title)) return;
-      Key(shown, "Return");
-      if (Gone(title)) return;
+      for (int returns = 0; returns < kReturns; ++returns) {
+        Key(shown, "Return");
+        if (Gone(title)) return;
+      }
       for (int escapes = 0; escapes < 3 && !Gone(title); ++escapes) Key(shown, "Escape");
       ASSERT_TRUE(Gone(title)) << title << " does not close";
     }
-    FAIL() << title << " stayed open twice";
+    FAIL() << title << " stayed open " << kAttempts << " times";
   };
 
   // Open: the location typed from "/".
@@ -443,10 +446,11 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
   // The question is the chooser's own when its completion typed the
   // extension, else the program's: either way it comes before replacing.
   std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(Viewable(chooser));
+  ASSERT_TRUE(Viewable(chooser)) << "closed by Return; the page's title: " << Title(main_window_);
   Key(0, "Escape");
   std::this_thread::sleep_for(500ms);
-  ASSERT_TRUE(Viewable(chooser));
+  ASSERT_TRUE(Viewable(chooser)) << "closed by Escape on the question; the page's title: "
+                                 << Title(main_window_);
   Key(chooser, "Escape");
   ASSERT_TRUE(Gone("Save As"));
 
