@@ -112,22 +112,10 @@ class DialogsE2eTest : public ::testing::Test {
 
   std::string Title(Window window) { return ReadWindowTitle(display_, window); }
 
-  // The shown client window whose title starts with `prefix`, also inside a
-  // window manager's frame.
+  // The client window whose title starts with `prefix`, also inside a window
+  // manager's frame.
   std::optional<Window> FindWindow(const std::string& prefix) {
-    std::vector<Window> pending = {DefaultRootWindow(display_)};
-    while (!pending.empty()) {
-      Window window = pending.back();
-      pending.pop_back();
-      if (Title(window).rfind(prefix, 0) == 0) return window;
-      Window root = 0, parent = 0;
-      Window* children = nullptr;
-      unsigned count = 0;
-      if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
-        pending.insert(pending.end(), children, children + count);
-        if (children != nullptr) XFree(children);
-      }
-    }
+    if (Window window = FindWindowTitledAnyway(display_, prefix)) return window;
     return std::nullopt;
   }
 
@@ -238,24 +226,12 @@ class DialogsE2eTest : public ::testing::Test {
 
   // The page's report for `step`, or what the title was at the deadline.
   std::string Report(int step, std::chrono::milliseconds timeout) {
-    const std::string prefix = "e2e:dlg:" + std::to_string(step) + ":";
-    std::string last;
-    WaitFor(
-        [&] {
-          if (std::optional<Window> window = FindWindow("e2e:dlg:")) {
-            main_window_ = *window;
-            last = Title(*window);
-          }
-          return last.rfind(prefix, 0) == 0 || program_->HasExited();
-        },
-        timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
-                                      : "<no report; title " + last + ">";
+    return WaitForTitleReport(display_, *program_, "e2e:dlg:", std::to_string(step), timeout,
+                              &main_window_);
   }
 
   std::string Run(const std::string& command, const std::string& arguments = "[]") {
-    ++step_;
-    folder_.WriteFile("command.txt", std::to_string(step_) + ":" + command + ":" + arguments);
+    SendStep(folder_, ++step_, command + ":" + arguments);
     return Report(step_, 20s);
   }
 

@@ -22,6 +22,8 @@
 #include <random>
 #include <sstream>
 
+#include "tests/e2e/x_properties.h"
+
 extern char** environ;
 
 namespace velmora_e2e {
@@ -402,27 +404,38 @@ void PageStepsTest::TearDown() {
 }
 
 std::string PageStepsTest::Report(int step, std::chrono::milliseconds timeout) {
-  DisplayClient client(xvfb_.display_name());
-  const std::string prefix = tag_ + std::to_string(step) + ":";
+  return WaitForTitleReport(display_, *program_, tag_, std::to_string(step), timeout, &window_);
+}
+
+std::string PageStepsTest::Run(int step, const std::string& command) {
+  SendStep(folder_, step, command);
+  return Report(step, command_timeout_);
+}
+
+std::string WaitForTitleReport(Display* display, RunningProgram& program, const std::string& tag,
+                               const std::string& step, std::chrono::milliseconds timeout,
+                               unsigned long* window) {
+  const std::string prefix = tag + step + ":";
   std::string last;
   WaitFor(
       [&] {
-        for (const WindowInfo& window : client.TopLevelWindows()) {
-          if (window.title.rfind(tag_, 0) != 0) continue;
-          window_ = window.id;
-          last = window.title;
-          if (last.rfind(prefix, 0) == 0) return true;
+        // Several windows may carry the tag; the one with this step's report
+        // first.
+        Window found = FindWindowTitledAnyway(display, prefix);
+        if (found == 0) found = FindWindowTitledAnyway(display, tag);
+        if (found != 0) {
+          if (window != nullptr) *window = found;
+          last = ReadWindowTitle(display, found);
         }
-        return program_->HasExited();
+        return last.rfind(prefix, 0) == 0 || program.HasExited();
       },
       timeout);
   return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
                                     : "<no report; title " + last + ">";
 }
 
-std::string PageStepsTest::Run(int step, const std::string& command) {
-  folder_.WriteFile("command.txt", std::to_string(step) + ":" + command);
-  return Report(step, command_timeout_);
+void SendStep(ProgramFolder& folder, int step, const std::string& command) {
+  folder.WriteFile("command.txt", std::to_string(step) + ":" + command);
 }
 
 }  // namespace velmora_e2e

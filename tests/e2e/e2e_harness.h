@@ -150,6 +150,19 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 WindowInfo WaitForTitledWindow(DisplayClient& client, RunningProgram& program,
                                const std::string& prefix, std::chrono::milliseconds timeout);
 
+// Waits for a page's report of `step`: the title "<tag><step>:<report>" of
+// one of its windows, shown or not, also inside a window manager's frame.
+// Gives the report, or "<no report; title ...>" at the deadline or once the
+// program exited. `window`, when given, gets the window that last carried
+// the tag.
+std::string WaitForTitleReport(Display* display, RunningProgram& program, const std::string& tag,
+                               const std::string& step, std::chrono::milliseconds timeout,
+                               unsigned long* window = nullptr);
+
+// Hands a page the command for `step`: "<step>:<command>" in command.txt of
+// the program folder.
+void SendStep(ProgramFolder& folder, int step, const std::string& command);
+
 // A case that drives the program on a page packed from one start-up script.
 // The page reports step N in its window title as "<tag>N:<report>" and reads
 // the command for step N from command.txt in the program folder as

@@ -65,27 +65,18 @@ class NativeWindowsE2eTest : public ::testing::Test {
 
   std::string Title(Window window) { return ReadWindowTitle(display_, window); }
 
-  // The page's report for `step`, or what the title was at the deadline.
+  // The page's report for `step` (its log left out), or what the title was
+  // at the deadline.
   std::string Report(int step, std::chrono::milliseconds timeout) {
-    const std::string prefix = "e2e:nw:" + std::to_string(step) + ":";
-    std::string last;
-    WaitFor(
-        [&] {
-          if (Window window = FindTitledWindow(display_, "e2e:nw:")) {
-            main_window_ = window;
-            last = Title(window);
-          }
-          return last.rfind(prefix, 0) == 0 || program_->HasExited();
-        },
-        timeout);
-    if (last.rfind(prefix, 0) != 0) return "<no report; title " + last + ">";
-    return last.substr(prefix.size(), last.find(kLogMark) - prefix.size());
+    const std::string report = WaitForTitleReport(display_, *program_, "e2e:nw:",
+                                                   std::to_string(step), timeout, &main_window_);
+    if (report.rfind("<no report", 0) == 0) return report;
+    return report.substr(0, report.find(kLogMark));
   }
 
   // Hands the page a step without waiting for its report.
   void Send(const std::string& command, const std::string& arguments = "[]") {
-    ++step_;
-    folder_.WriteFile("command.txt", std::to_string(step_) + ":" + command + ":" + arguments);
+    SendStep(folder_, ++step_, command + ":" + arguments);
   }
 
   std::string Run(const std::string& command, const std::string& arguments = "[]") {

@@ -50,38 +50,19 @@ class PopupE2eTest : public ::testing::Test {
   std::string Title(Window window) { return ReadWindowTitle(display_, window); }
 
   std::optional<Window> FindWindow(const std::string& prefix) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::optional<Window> found;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && !found; ++i) {
-        if (Title(children[i]).rfind(prefix, 0) == 0) found = children[i];
-      }
-      if (children != nullptr) XFree(children);
-    }
-    return found;
+    if (Window window = FindWindowTitledAnyway(display_, prefix)) return window;
+    return std::nullopt;
   }
 
   std::string Report(int step, std::chrono::milliseconds timeout) {
     return Report(std::to_string(step), timeout);
   }
   std::string Report(const std::string& tag, std::chrono::milliseconds timeout) {
-    const std::string prefix = "e2e:popup:" + tag + ":";
-    std::string last;
-    WaitFor(
-        [&] {
-          if (std::optional<Window> window = FindWindow("e2e:popup:")) last = Title(*window);
-          return last.rfind(prefix, 0) == 0 || program_->HasExited();
-        },
-        timeout);
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size())
-                                      : "<no report; title " + last + ">";
+    return WaitForTitleReport(display_, *program_, "e2e:popup:", tag, timeout);
   }
 
   std::string Run(const std::string& command) {
-    ++step_;
-    folder_.WriteFile("command.txt", std::to_string(step_) + ":" + command);
+    SendStep(folder_, ++step_, command);
     return Report(step_, 20s);
   }
 

@@ -46,21 +46,16 @@ inline std::string ReadWindowTitle(Display* display, Window window) {
   return title;
 }
 
-// The first shown window, depth first from the root, whose _NET_WM_NAME
-// starts with `prefix` (is `prefix`, with `whole_title`): a client window is
-// found also inside a window manager's frame. 0 when there is none.
-inline Window FindTitledWindow(Display* display, const std::string& prefix,
-                               bool whole_title = false) {
+// The first window, depth first from the root, whose _NET_WM_NAME satisfies
+// `accept(window, title)`: a client window is found also inside a window
+// manager's frame. 0 when there is none.
+template <typename Accept>
+Window FindWindowWhere(Display* display, const Accept& accept) {
   std::vector<Window> pending = {DefaultRootWindow(display)};
   while (!pending.empty()) {
     Window window = pending.back();
     pending.pop_back();
-    XWindowAttributes attributes;
-    const std::string title = ReadWindowTitle(display, window);
-    if ((whole_title ? title == prefix : title.rfind(prefix, 0) == 0) &&
-        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
-      return window;
-    }
+    if (accept(window, ReadWindowTitle(display, window))) return window;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -70,6 +65,25 @@ inline Window FindTitledWindow(Display* display, const std::string& prefix,
     }
   }
   return 0;
+}
+
+// The first shown window whose title starts with `prefix` (is `prefix`, with
+// `whole_title`); 0 when there is none.
+inline Window FindTitledWindow(Display* display, const std::string& prefix,
+                               bool whole_title = false) {
+  return FindWindowWhere(display, [&](Window window, const std::string& title) {
+    XWindowAttributes attributes;
+    return (whole_title ? title == prefix : title.rfind(prefix, 0) == 0) &&
+           XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+  });
+}
+
+// The same, shown or not (a page's hidden main window still carries its
+// reports).
+inline Window FindWindowTitledAnyway(Display* display, const std::string& prefix) {
+  return FindWindowWhere(display, [&](Window, const std::string& title) {
+    return title.rfind(prefix, 0) == 0;
+  });
 }
 
 }  // namespace velmora_e2e
