@@ -172,6 +172,21 @@ class CaptureDragE2eTest : public ::testing::Test {
       MoveTo(from_x + (to_x - from_x) * i / 20, from_y + (to_y - from_y) * i / 20);
   }
 
+  // The centre of the peer's window titled `title` once it stands where the
+  // peer put it, at (x, y): it may first show elsewhere. (0, 0) when it never
+  // does.
+  std::pair<int, int> PeerCentre(const char* title, int x, int y) {
+    constexpr int kPeerWidth = 160, kPeerHeight = 120;
+    const std::pair<int, int> wanted = {x + kPeerWidth / 2, y + kPeerHeight / 2};
+    const bool placed = WaitFor(
+        [&] {
+          std::optional<Window> window = FindWindow(title);
+          return window && Centre(*window) == wanted;
+        },
+        20s);
+    return placed ? wanted : std::pair<int, int>{0, 0};
+  }
+
   // The centre of a window on the screen.
   std::pair<int, int> Centre(Window window) {
     XWindowAttributes a;
@@ -296,12 +311,13 @@ TEST_F(CaptureDragE2eTest, StoredFileDraggedOutAndFilesDroppedIn) {
   ASSERT_EQ(Run("diary", "[30000]"), "diary=true");
   const auto [main_x, main_y] = Centre(main_window_);
 
-  // Out: the page starts the drag while the button is held over it.
+  // Out, to another program's window.
   const std::string out = folder_.path() + "dropped.bin";
   DragPeer target(xvfb_.display_name(), {"target", "840", "620", out});
   ASSERT_TRUE(target.started());
-  ASSERT_TRUE(WaitFor([&] { return FindWindow("dnd-target").has_value(); }, 20s));
-  const auto [target_x, target_y] = Centre(*FindWindow("dnd-target"));
+  const auto [target_x, target_y] = PeerCentre("dnd-target", 840, 620);
+  ASSERT_NE(target_x, 0) << "the drop target never stood at its place";
+  // The page starts the drag while the button is held over it.
   MoveTo(main_x, main_y);
   Button(1, true);
   ASSERT_EQ(Run("drag", R"(["report \"final\" \\ copy.bin"])"), "done");
@@ -332,11 +348,20 @@ TEST_F(CaptureDragE2eTest, StoredFileDraggedOutAndFilesDroppedIn) {
   folder_.WriteFile("back\\slash.txt", "2");
   DragPeer source(xvfb_.display_name(), {"source", "840", "40", first, second});
   ASSERT_TRUE(source.started());
-  ASSERT_TRUE(WaitFor([&] { return FindWindow("dnd-source").has_value(); }, 20s));
-  const auto [source_x, source_y] = Centre(*FindWindow("dnd-source"));
+  const auto [source_x, source_y] = PeerCentre("dnd-source", 840, 40);
+  ASSERT_NE(source_x, 0) << "the drag source never stood at its place";
+  ASSERT_EQ(Run("clear"), "done");
   MoveTo(source_x, source_y);
   Button(1, true);
   Glide(source_x, source_y, main_x, main_y);
+  // The pointer waits over the page until the drag arrives there.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        MoveTo(main_x + (++jiggle % 2) * 3, main_y);
+        return Run("log").find("drag over") != std::string::npos;
+      },
+      20s))
+      << "the drag never reached the page";
   Button(1, false);
   // The drop lands a moment after the button comes up: the page asks until
   // it has.

@@ -6,6 +6,8 @@ var dir = App_GetExePath();
 var lastCommand = '';
 var log = [];
 var diaryKey = btoa('drag pass');
+// Whether a drag has moved over the page since the log was last cleared.
+var dragSeen = false;
 
 function report(step, text) {
   document.title = 'e2e:cap:' + step + ':' + text;
@@ -36,7 +38,7 @@ var steps = {
     report(step, 'done');
   },
   log: function (step) { report(step, log.join('|')); },
-  clear: function (step) { log = []; report(step, 'done'); },
+  clear: function (step) { log = []; dragSeen = false; report(step, 'done'); },
   // [size]: an encrypted diary holding report.bin as the stored file "att-1".
   diary: function (step, list) {
     var diary = dir + 'diary.db';
@@ -85,7 +87,11 @@ window.startup = function () {
   App_SetWindowVisible(true);
   document.body.style.margin = '0';
   // Files dropped here stay with the page; the browser must not open them.
-  document.addEventListener('dragover', function (e) { e.preventDefault(); });
+  document.addEventListener('dragover', function (e) {
+    e.preventDefault();
+    if (!dragSeen) log.push('drag over');
+    dragSeen = true;
+  });
   document.addEventListener('drop', function (e) { e.preventDefault(); });
   document.body.innerHTML = '<div style="width:100%;height:400px;background:#fff">drop here</div>';
   report(0, 'ready');
