@@ -229,8 +229,6 @@ TEST_F(NativeWindowsE2eTest, EveryWindowTheProgramOpensShowsItsText) {
        {"label": "First choice", "command": "one", "checked": true},
        {"label": "Greyed choice", "command": "grey", "enabled": false}]])"),
             "done");
-  int main_x = 0, main_y = 0;
-  ScreenCorner(main_window_, &main_x, &main_y);
   const auto call = [&](const std::string& arguments) {
     return [this, arguments] { ASSERT_EQ(Run("call", arguments), "done"); };
   };
@@ -249,8 +247,12 @@ TEST_F(NativeWindowsE2eTest, EveryWindowTheProgramOpensShowsItsText) {
       if (!WaitFor([&] { return MenuAtLevel(0) != 0; }, 10s)) ask();
     };
   };
-  const auto right_click =
-      asked_until_shown([&, main_x, main_y] { Click(main_x + 60, main_y + 60, 3); });
+  // Where the main window is at the time: the window manager may move it.
+  const auto right_click = asked_until_shown([this] {
+    int main_x = 0, main_y = 0;
+    ScreenCorner(main_window_, &main_x, &main_y);
+    Click(main_x + 60, main_y + 60, 3);
+  });
   const auto box = [&](int type) {
     return call(R"(["App_MessageBox", "Save the entry before closing?", "e2e box )" +
                 std::to_string(type) + R"(", )" + std::to_string(type) + R"(, "t"])");
@@ -371,11 +373,21 @@ TEST_F(NativeWindowsE2eTest, EachKeyPressInASubclassedPopupRelaysOnce) {
 
 TEST_F(NativeWindowsE2eTest, SetPopupActiveGivesThePopupTheKeyboardShowingAndClicksDoNot) {
   Start();
-  // The main window has the focus.
-  int main_x = 0, main_y = 0;
-  ScreenCorner(main_window_, &main_x, &main_y);
-  Click(main_x + 60, main_y + 200, 1);
-  ASSERT_TRUE(WaitFor([&] { return HasFocus(main_window_); }, 20s))
+  // The main window has the focus once clicked; the window manager may still
+  // be placing it, so the click is made again, where the window now is,
+  // until it has.
+  int polls = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (HasFocus(main_window_)) return true;
+        if (polls++ % 20 == 0) {
+          int main_x = 0, main_y = 0;
+          ScreenCorner(main_window_, &main_x, &main_y);
+          Click(main_x + 60, main_y + 200, 1);
+        }
+        return false;
+      },
+      20s))
       << "the main window has no focus";
 
   ASSERT_EQ(Run("popup", "[600, 80]"), "shown");
