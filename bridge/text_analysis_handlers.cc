@@ -65,6 +65,14 @@ PageValue AppGetNounAndAppearCount(AppCall& call) {
 PageValue AppGetWordList(AppCall& call) {
   RecordLists words;
   words.keys = {"word", "partOfSpeech"};
+  // Room made up front, for a text of about one word per two units: grown a
+  // step at a time, these lists were copied again and again into fresh pages,
+  // which cost as much as the engine's whole part.
+  const std::size_t units = call.String(0).size();
+  constexpr std::size_t kBytesPerUnit = 3;  // UTF-8 of the words themselves
+  constexpr std::size_t kPartOfSpeechBytes = 8;
+  words.text.reserve(units * kBytesPerUnit + units / 2 * kPartOfSpeechBytes);
+  words.ends.reserve(units);
   const bool tagged = VisitWordList(
       call.String(0), call.Utf8(1), [&] { words.StartList(); },
       [&](std::string_view surface, std::string_view part_of_speech) {
