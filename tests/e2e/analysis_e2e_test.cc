@@ -19,7 +19,7 @@ TEST(AnalysisE2eTest, PageGetsNounsAndCategoriesFromTheProgramFolder) {
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
-  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/analysis/startup.js")}});
+  folder.PackArchive({{"startup.js", PageScript("analysis")}});
   // The dictionary as the build lays it out, and a category database.
   folder.WriteFile("MeCab/etc/mecabrc", "dicdir = $(rcpath)/../dic/ipadic\n");
   std::filesystem::create_directories(folder.path() + "MeCab/dic");

@@ -96,8 +96,7 @@ class CaptureDragE2eTest : public ::testing::Test {
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
     display_ = XOpenDisplay(xvfb_.display_name().c_str());
     ASSERT_NE(display_, nullptr);
-    folder_.PackArchive(
-        {{"startup.js", ReadSourceFile("tests/e2e/pages/capture_drag/startup.js")}});
+    folder_.PackArchive({{"startup.js", PageScript("capture_drag")}});
     program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
     ASSERT_TRUE(program_->started());
     ASSERT_EQ(Report(0, 60s), "ready");

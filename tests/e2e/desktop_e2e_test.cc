@@ -96,7 +96,7 @@ class DesktopE2eTest : public PageStepsTest {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
-    ASSERT_NO_FATAL_FAILURE(StartPage("tests/e2e/pages/desktop/startup.js", "e2e:desktop:"));
+    ASSERT_NO_FATAL_FAILURE(StartPage("desktop", "e2e:desktop:"));
     ready_ = Report(0, 60s);
     ASSERT_EQ(ready_.rfind("ready;", 0), 0u) << "the page did not start: " << ready_;
   }

@@ -96,7 +96,7 @@ class DialogsE2eTest : public ::testing::Test {
           20s))
           << "openbox did not start";
     }
-    folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/dialogs/startup.js")}});
+    folder_.PackArchive({{"startup.js", PageScript("dialogs")}});
     folder_.WriteFile("velmora-tray.png", ReadAll(std::string(std::getenv("VELMORA_BINARY_DIR")) +
                                                   "/program/velmora-tray.png"));
     program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());

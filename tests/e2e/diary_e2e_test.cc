@@ -34,7 +34,7 @@ TEST(DiaryE2eTest, StartupScriptWalksAnEncryptedDiary) {
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
-  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/diary_road/startup.js")}});
+  folder.PackArchive({{"startup.js", PageScript("diary_road")}});
   const std::string image = Bytes(3000, 7);
   const std::string attachment = Bytes(12345, 13);
   folder.WriteFile("photo.png", image);

@@ -115,6 +115,11 @@ std::string ReadSourceFile(const std::string& relative_path) {
   return contents.str();
 }
 
+std::string PageScript(const std::string& page) {
+  return ReadSourceFile("tests/e2e/pages/common/shared.js") + "\n" +
+         ReadSourceFile("tests/e2e/pages/" + page + "/startup.js");
+}
+
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -388,10 +393,10 @@ void HttpRecorder::Loop() {
   }
 }
 
-void PageStepsTest::StartPage(const std::string& script_path, const std::string& tag) {
+void PageStepsTest::StartPage(const std::string& page, const std::string& tag) {
   tag_ = tag;
   ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-  folder_.PackArchive({{"startup.js", ReadSourceFile(script_path)}});
+  folder_.PackArchive({{"startup.js", PageScript(page)}});
   program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
   ASSERT_TRUE(program_->started());
   display_ = XOpenDisplay(xvfb_.display_name().c_str());

@@ -169,9 +169,9 @@ void SendStep(ProgramFolder& folder, int step, const std::string& command);
 // "N:<command>".
 class PageStepsTest : public ::testing::Test {
  protected:
-  // Starts the program on the script at `script_path` (in the source tree)
-  // and connects to the display. Call under ASSERT_NO_FATAL_FAILURE.
-  void StartPage(const std::string& script_path, const std::string& tag);
+  // Starts the program on the page in tests/e2e/pages/<page>/ and connects
+  // to the display. Call under ASSERT_NO_FATAL_FAILURE.
+  void StartPage(const std::string& page, const std::string& tag);
   void TearDown() override;
 
   // The page's report for `step`, or what the title was at the deadline.
@@ -192,6 +192,9 @@ class PageStepsTest : public ::testing::Test {
 };
 
 std::string ReadSourceFile(const std::string& relative_path);
+// The start-up script of the page in tests/e2e/pages/<page>/, after what
+// every page shares (tests/e2e/pages/common/shared.js).
+std::string PageScript(const std::string& page);
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 
 }  // namespace velmora_e2e

@@ -76,7 +76,7 @@ class HostE2eTest : public ::testing::Test {
           [&] { return !Property(DefaultRootWindow(display_), check, XA_WINDOW).empty(); }, 20s))
           << "openbox did not start";
     }
-    folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/host/startup.js")}});
+    folder_.PackArchive({{"startup.js", PageScript("host")}});
     program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
     ASSERT_TRUE(program_->started());
     ASSERT_EQ(Report(0, 60s), "ready");

@@ -17,7 +17,7 @@ TEST(ImportE2eTest, PageAnalysesAndImportsAJsonArchive) {
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
-  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/import/startup.js")}});
+  folder.PackArchive({{"startup.js", PageScript("import")}});
   folder.WriteFile("archive/2024-02-03.json",
                    R"([{"guid":"a","date":"2024-02-03 08:00:00","text":"morning",)"
                    R"("html":"<p>morning</p><img data-guid=\"pic\">",)"
@@ -66,7 +66,7 @@ TEST(ImportE2eTest, PageImportsATextDiaryAndRemovesTheImport) {
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
-  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/import_text/startup.js")}});
+  folder.PackArchive({{"startup.js", PageScript("import_text")}});
   folder.WriteFile("textdiary/diary.txt",
                    "[2024/02/03] morning\nwalk [img:photo.jpg]\n"
                    "[2024/02/04]\nrain <script>x</script>\n"

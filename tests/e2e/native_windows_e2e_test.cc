@@ -53,8 +53,7 @@ class NativeWindowsE2eTest : public ::testing::Test {
         },
         20s))
         << "openbox did not start";
-    folder_.PackArchive(
-        {{"startup.js", ReadSourceFile("tests/e2e/pages/native_windows/startup.js")}});
+    folder_.PackArchive({{"startup.js", PageScript("native_windows")}});
     folder_.WriteFile("popup.html", ReadSourceFile("tests/e2e/pages/native_windows/popup.html"));
     program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
     ASSERT_TRUE(program_->started());
@@ -68,8 +67,8 @@ class NativeWindowsE2eTest : public ::testing::Test {
   // The page's report for `step` (its log left out), or what the title was
   // at the deadline.
   std::string Report(int step, std::chrono::milliseconds timeout) {
-    const std::string report = WaitForTitleReport(display_, *program_, "e2e:nw:",
-                                                   std::to_string(step), timeout, &main_window_);
+    const std::string report = WaitForTitleReport(
+        display_, *program_, "e2e:nw:", std::to_string(step), timeout, &main_window_);
     if (report.rfind("<no report", 0) == 0) return report;
     return report.substr(0, report.find(kLogMark));
   }

@@ -34,7 +34,7 @@ class PopupE2eTest : public ::testing::Test {
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
     display_ = XOpenDisplay(xvfb_.display_name().c_str());
     ASSERT_NE(display_, nullptr);
-    folder_.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/popup/startup.js")}});
+    folder_.PackArchive({{"startup.js", PageScript("popup")}});
     folder_.WriteFile("popup.html", ReadSourceFile("tests/e2e/pages/popup/popup.html"));
     program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
     ASSERT_TRUE(program_->started());

@@ -17,7 +17,7 @@ TEST(SearchE2eTest, StartupScriptFindsEntriesWithRegexp) {
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
-  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/search/startup.js")}});
+  folder.PackArchive({{"startup.js", PageScript("search")}});
 
   RunningProgram program(folder.path(), xvfb.display_name());
   ASSERT_TRUE(program.started());

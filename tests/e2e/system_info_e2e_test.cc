@@ -19,9 +19,7 @@ using namespace std::chrono_literals;
 
 class SystemInfoE2eTest : public PageStepsTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPage("tests/e2e/pages/system_info/startup.js", "e2e:sysinfo:"));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartPage("system_info", "e2e:sysinfo:")); }
 
   // A window of another program, full-screen and marked active on the root
   // (there is no window manager under Xvfb to do either).

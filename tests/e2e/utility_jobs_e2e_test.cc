@@ -21,7 +21,7 @@ class UtilityJobsE2eTest : public PageStepsTest {
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
     command_timeout_ = 30s;
-    ASSERT_NO_FATAL_FAILURE(StartPage("tests/e2e/pages/jobs/startup.js", "e2e:jobs:"));
+    ASSERT_NO_FATAL_FAILURE(StartPage("jobs", "e2e:jobs:"));
     ready_ = Report(0, 60s);
     ASSERT_EQ(ready_.rfind("ready;", 0), 0u) << "the page did not start: " << ready_;
   }

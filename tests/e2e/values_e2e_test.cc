@@ -41,7 +41,7 @@ TEST(ValuesE2eTest, NoValueEndsTheWebProcess) {
   XvfbServer xvfb;
   ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
-  folder.PackArchive({{"startup.js", ReadSourceFile("tests/e2e/pages/values/startup.js")}});
+  folder.PackArchive({{"startup.js", PageScript("values")}});
   RunningProgram program(folder.path(), xvfb.display_name());
   ASSERT_TRUE(program.started());
   DisplayClient client(xvfb.display_name());

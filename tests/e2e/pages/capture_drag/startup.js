@@ -3,7 +3,6 @@
 // the page runs each new step once and reports "e2e:cap:<step>:<result>" in
 // its title. Callbacks are logged; the "log" step reports the log.
 var dir = App_GetExePath();
-var lastCommand = '';
 var log = [];
 var diaryKey = btoa('drag pass');
 // Whether a drag has moved over the page since the log was last cleared.
@@ -68,20 +67,6 @@ var steps = {
   }
 };
 
-function poll() {
-  var command = App_LoadText(dir + 'command.txt');
-  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
-    lastCommand = command;
-    var first = command.indexOf(':');
-    var second = command.indexOf(':', first + 1);
-    var step = command.substring(0, first);
-    var name = second < 0 ? command.substring(first + 1) : command.substring(first + 1, second);
-    var run = steps[name.trim()];
-    if (run) run(step, second < 0 ? [] : JSON.parse(command.substring(second + 1)));
-  }
-  setTimeout(poll, 50);
-}
-
 window.startup = function () {
   App_SetWindowAlpha(255);
   App_SetWindowVisible(true);
@@ -95,5 +80,5 @@ window.startup = function () {
   document.addEventListener('drop', function (e) { e.preventDefault(); });
   document.body.innerHTML = '<div style="width:100%;height:400px;background:#fff">drop here</div>';
   report(0, 'ready');
-  poll();
+  runSteps(steps);
 };

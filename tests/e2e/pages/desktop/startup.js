@@ -2,8 +2,6 @@
 // "command.txt" beside the program ("<step>:<name>:<arguments>"); the page
 // runs each new step once and reports "e2e:desktop:<step>:<result>" in its
 // title. "q" ends the program.
-var dir = App_GetExePath();
-var lastCommand = '';
 var clicks = 0;
 
 function report(step, text) {
@@ -69,15 +67,10 @@ var steps = {
   }
 };
 
-function poll() {
-  var command = App_LoadText(dir + 'command.txt');
-  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
-    lastCommand = command;
-    var parts = command.trim().split(':');
-    var run = steps[parts[1]];
-    if (run) run(parts[0], parts[2], parts[3]);
-  }
-  setTimeout(poll, 50);
+function runCommand(command) {
+  var parts = command.trim().split(':');
+  var run = steps[parts[1]];
+  if (run) run(parts[0], parts[2], parts[3]);
 }
 
 window.startup = function () {
@@ -94,5 +87,5 @@ window.startup = function () {
   var rect = document.getElementById('button').getBoundingClientRect();
   report(0, 'ready;button=' + Math.round(rect.left + rect.width / 2) + ',' +
     Math.round(rect.top + rect.height / 2) + ';ratio=' + window.devicePixelRatio);
-  poll();
+  onEachCommand(runCommand);
 };

@@ -3,8 +3,6 @@
 // the page runs each new step once and reports "e2e:dlg:<step>:done". Every
 // answer the program gives is appended to a list shown in the title as
 // "e2e:dlg:answers:<JSON list>".
-var dir = App_GetExePath();
-var lastCommand = '';
 var answers = [];
 
 function report(step, text) {
@@ -44,24 +42,10 @@ var steps = {
   }
 };
 
-function poll() {
-  var command = App_LoadText(dir + 'command.txt');
-  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
-    lastCommand = command;
-    var first = command.indexOf(':');
-    var second = command.indexOf(':', first + 1);
-    var step = command.substring(0, first);
-    var name = second < 0 ? command.substring(first + 1) : command.substring(first + 1, second);
-    var run = steps[name.trim()];
-    if (run) run(step, second < 0 ? [] : JSON.parse(command.substring(second + 1)));
-  }
-  setTimeout(poll, 50);
-}
-
 window.startup = function () {
   App_SetWindowAlpha(255);
   App_SetWindowVisible(true);
   document.body.innerHTML = '<p id="text" style="height: 400px">dialogs</p>';
   report(0, 'ready');
-  poll();
+  runSteps(steps);
 };

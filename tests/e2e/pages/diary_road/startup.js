@@ -15,19 +15,12 @@ function finish() {
   document.title = 'e2e:diary:' + steps.join(';');
 }
 
-// Polls until `ready` holds, then goes on; gives up after 20 seconds.
+// Goes on once `ready` holds; gives up after 20 seconds.
 function waitFor(ready, then) {
-  var deadline = Date.now() + 20000;
-  (function poll() {
-    if (ready()) {
-      then();
-    } else if (Date.now() > deadline) {
-      steps.push('timeout');
-      finish();
-    } else {
-      setTimeout(poll, 20);
-    }
-  })();
+  waitUntil(ready, then, function () {
+    steps.push('timeout');
+    finish();
+  });
 }
 
 function walk() {

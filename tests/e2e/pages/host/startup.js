@@ -1,8 +1,6 @@
 // Window commands from the page, step by step. The test writes "command.txt"
 // beside the program ("<step>:<name>:<JSON arguments>"); the page runs each
 // new step once and reports "e2e:host:<step>:<result>" in its title.
-var dir = App_GetExePath();
-var lastCommand = '';
 var ticks = 0;
 var positionStep = null;
 var afterPosition = null;
@@ -96,24 +94,10 @@ var steps = {
   }
 };
 
-function poll() {
-  var command = App_LoadText(dir + 'command.txt');
-  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
-    lastCommand = command;
-    var first = command.indexOf(':');
-    var second = command.indexOf(':', first + 1);
-    var step = command.substring(0, first);
-    var name = second < 0 ? command.substring(first + 1) : command.substring(first + 1, second);
-    var run = steps[name.trim()];
-    if (run) run(step, second < 0 ? [] : JSON.parse(command.substring(second + 1)));
-  }
-  setTimeout(poll, 50);
-}
-
 window.startup = function () {
   App_SetWindowAlpha(255);
   App_SetWindowVisible(true);
   document.body.innerHTML = '<p id="text">window commands</p>';
   report(0, 'ready');
-  poll();
+  runSteps(steps);
 };

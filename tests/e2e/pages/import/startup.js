@@ -12,20 +12,16 @@ function finish() {
   document.title = 'e2e:import:' + steps.join(';');
 }
 
+function timedOut() {
+  steps.push('timeout');
+  finish();
+}
+
 // Polls for a popped result, then goes on; gives up after 20 seconds.
 function whenPopped(then) {
-  var deadline = Date.now() + 20000;
-  (function poll() {
-    var result = App_PopTask();
-    if (result) {
-      then(result);
-    } else if (Date.now() > deadline) {
-      steps.push('timeout');
-      finish();
-    } else {
-      setTimeout(poll, 20);
-    }
-  })();
+  var result = null;
+  waitUntil(function () { return !!(result = App_PopTask()); }, function () { then(result); },
+            timedOut);
 }
 
 function walk() {

@@ -1,8 +1,6 @@
 // Utility jobs from the page, step by step. The test writes "command.txt"
 // beside the program ("<step>:<name>:<arguments>"); the page runs each new
 // step once and reports "e2e:jobs:<step>:<result>" in its title.
-var dir = App_GetExePath();
-var lastCommand = '';
 var clicks = 0;
 
 function report(step, text) {
@@ -59,15 +57,10 @@ var steps = {
   }
 };
 
-function poll() {
-  var command = App_LoadText(dir + 'command.txt');
-  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
-    lastCommand = command;
-    var parts = command.trim().split(':');
-    var run = steps[parts[1]];
-    if (run) run(parts[0], parts[2], parts[3], parts[4], parts[5]);
-  }
-  setTimeout(poll, 50);
+function runCommand(command) {
+  var parts = command.trim().split(':');
+  var run = steps[parts[1]];
+  if (run) run(parts[0], parts[2], parts[3], parts[4], parts[5]);
 }
 
 window.startup = function () {
@@ -80,5 +73,5 @@ window.startup = function () {
   document.getElementById('button').addEventListener('click', function () { clicks++; });
   report(0, 'ready;button=' + centre('button').join(',') + ';field=' + centre('field').join(',') +
     ';ratio=' + window.devicePixelRatio);
-  poll();
+  onEachCommand(runCommand);
 };

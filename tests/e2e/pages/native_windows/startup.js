@@ -6,8 +6,6 @@
 // relayed key, ["p", what, number, text] for what the popup's own page
 // reports, [name, arguments...] for the rest. One title holds both, so a
 // callback never hides a step's report.
-var dir = App_GetExePath();
-var lastCommand = '';
 var log = [];
 var reported = '';
 
@@ -72,25 +70,11 @@ var steps = {
   }
 };
 
-function poll() {
-  var command = App_LoadText(dir + 'command.txt');
-  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
-    lastCommand = command;
-    var first = command.indexOf(':');
-    var second = command.indexOf(':', first + 1);
-    var step = command.substring(0, first);
-    var name = second < 0 ? command.substring(first + 1) : command.substring(first + 1, second);
-    var run = steps[name.trim()];
-    if (run) run(step, second < 0 ? [] : JSON.parse(command.substring(second + 1)));
-  }
-  setTimeout(poll, 50);
-}
-
 window.startup = function () {
   App_SetWindowAlpha(255);
   App_SetWindowVisible(true);
   document.body.innerHTML = '<p style="font-size: 24px">The main page of the native window test</p>' +
                             '<p id="text" style="height: 400px">main</p>';
   report(0, 'ready');
-  poll();
+  runSteps(steps);
 };

@@ -1,8 +1,6 @@
 // Popup commands from the main page, step by step. The test writes
 // "command.txt" beside the program ("<step>:<name>"); the page runs each new
 // step once and reports "e2e:popup:<step>:<result>" in its title.
-var dir = App_GetExePath();
-var lastCommand = '';
 var waiting = {};  // callback name -> function(arguments array)
 
 function report(step, text) {
@@ -74,22 +72,10 @@ var steps = {
   }
 };
 
-function poll() {
-  var command = App_LoadText(dir + 'command.txt');
-  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
-    lastCommand = command;
-    var first = command.indexOf(':');
-    var step = command.substring(0, first);
-    var run = steps[command.substring(first + 1).trim()];
-    if (run) run(step);
-  }
-  setTimeout(poll, 50);
-}
-
 window.startup = function () {
   App_SetWindowAlpha(255);
   App_SetWindowVisible(true);
   document.body.innerHTML = '<p>popups</p>';
   report(0, 'ready');
-  poll();
+  runSteps(steps);
 };

@@ -2,8 +2,6 @@
 // ("e2e:sysinfo:0:..."), then runs each step the test writes into
 // "command.txt" ("<step>:<name>") and reports "e2e:sysinfo:<step>:<result>".
 var startupMs = App_GetStartupTime();
-var dir = App_GetExePath();
-var lastCommand = '';
 
 function report(step, text) {
   document.title = 'e2e:sysinfo:' + step + ':' + text;
@@ -15,14 +13,9 @@ var steps = {
   }
 };
 
-function poll() {
-  var command = App_LoadText(dir + 'command.txt');
-  if (typeof command === 'string' && command !== lastCommand && command.length > 0) {
-    lastCommand = command;
-    var parts = command.trim().split(':');
-    if (steps[parts[1]]) steps[parts[1]](parts[0]);
-  }
-  setTimeout(poll, 50);
+function runCommand(command) {
+  var parts = command.trim().split(':');
+  if (steps[parts[1]]) steps[parts[1]](parts[0]);
 }
 
 var icon = App_GetIconBase64('/no/such/folder/note.txt');
@@ -30,4 +23,4 @@ report(0, 'start=' + startupMs +
   ';screen=' + JSON.stringify(App_GetNearestMonitorRect(5000, 5000, 5100, 5100, true)) +
   ';icon=' + (typeof icon === 'string' ? icon.substr(0, 43) : icon) +
   ';saver=' + App_IsScreenSaverRunning() + ';fullscreen=' + App_IsFullscreenGameRunning());
-poll();
+onEachCommand(runCommand);

@@ -1,0 +1,45 @@
+// What the end-to-end pages share; the test puts this before a page's own
+// script when it packs the page.
+
+// Hands each new text the test writes to "command.txt" beside the program to
+// `run`, once; the file is read every 50 ms.
+function onEachCommand(run) {
+  var file = App_GetExePath() + 'command.txt';
+  var last = '';
+  (function poll() {
+    var command = App_LoadText(file);
+    if (typeof command === 'string' && command !== last && command.length > 0) {
+      last = command;
+      run(command);
+    }
+    setTimeout(poll, 50);
+  })();
+}
+
+// Runs each command "<step>:<name>" or "<step>:<name>:<JSON list>" as
+// steps[name](step, list).
+function runSteps(steps) {
+  onEachCommand(function (command) {
+    var first = command.indexOf(':');
+    var second = command.indexOf(':', first + 1);
+    var step = command.substring(0, first);
+    var name = second < 0 ? command.substring(first + 1) : command.substring(first + 1, second);
+    var run = steps[name.trim()];
+    if (run) run(step, second < 0 ? [] : JSON.parse(command.substring(second + 1)));
+  });
+}
+
+// Calls then() once ready() holds, asking every 20 ms, or timedOut() when it
+// has not held within 20 seconds.
+function waitUntil(ready, then, timedOut) {
+  var deadline = Date.now() + 20000;
+  (function poll() {
+    if (ready()) {
+      then();
+    } else if (Date.now() > deadline) {
+      timedOut();
+    } else {
+      setTimeout(poll, 20);
+    }
+  })();
+}
