@@ -5,23 +5,19 @@
 #include <algorithm>
 #include <string>
 
+#include "core/sql_statement.h"
+
 namespace quorvane {
 namespace {
 
 std::optional<std::int64_t> PragmaInt(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  std::optional<std::int64_t> value;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    value = sqlite3_column_int64(statement, 0);
-  }
-  sqlite3_finalize(statement);
-  return value;
+  SqlStatement statement(db, sql);
+  if (statement.Step() != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(statement.get(), 0);
 }
 
 void SetCacheSize(sqlite3* db, std::int64_t size) {
-  const std::string sql = "PRAGMA main.cache_size = " + std::to_string(size) + ";";
-  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  ExecSql(db, "PRAGMA main.cache_size = " + std::to_string(size) + ";");
 }
 
 // A setting in KiB: negative values are KiB already, positive ones pages.

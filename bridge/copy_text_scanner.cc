@@ -4,6 +4,9 @@
 #include <limits>
 #include <system_error>
 
+#include "common/json_string_literal.h"
+#include "common/text_conversion.h"
+
 namespace quorvane {
 
 std::string_view CopyTextScanner::StringLiteral(bool* plain) {
@@ -42,6 +45,13 @@ const std::vector<double>* CopyTextScanner::List() {
       std::from_chars(text_.data() + start, text_.data() + position_, index);
   if (parsed.ec != std::errc() || index >= number_lists_.size()) return nullptr;
   return &number_lists_[index];
+}
+
+std::optional<std::string> CarriedKey(std::string_view literal) {
+  if (literal.empty()) return std::nullopt;
+  const std::u16string key = DecodeJsonStringLiteral(literal);
+  if (key.find(u'\0') != std::u16string::npos || HasLoneSurrogate(key)) return std::nullopt;
+  return WideToUtf8(key);
 }
 
 bool ParseCopyNumber(std::string_view digits, double* number) {

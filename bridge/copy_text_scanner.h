@@ -6,6 +6,8 @@
 #define VELMORA_BRIDGE_COPY_TEXT_SCANNER_H_
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +49,11 @@ class CopyTextScanner {
   const ScriptValue::NumberLists& number_lists_;
   std::size_t position_ = 0;
 };
+
+// The key that a literal which is not plain spells, as UTF-8; nothing when
+// it is empty (unread) or holds NUL or a lone surrogate, which no key of a
+// page value can carry.
+std::optional<std::string> CarriedKey(std::string_view literal);
 
 // The number a copy writes as `digits` (the engine's own form: "NaN",
 // "Infinity", "-0", "1e+21"); false when it is not one.

@@ -1,7 +1,9 @@
 #include "bridge/copy_value_list.h"
 
-#include "common/json_string_literal.h"
-#include "common/text_conversion.h"
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "common/value_tree.h"
 
 namespace quorvane {
@@ -122,10 +124,9 @@ bool CopyValueList::AddKey(std::string_view literal, bool plain) {
     keys_.push_back({literal.data() + 1, literal.size() - 2, 1});
     return true;
   }
-  if (literal.empty()) return false;
-  const std::u16string key = DecodeJsonStringLiteral(literal);
-  if (key.find(u'\0') != std::u16string::npos || HasLoneSurrogate(key)) return false;
-  const std::string& utf8 = decoded_keys_.emplace_back(WideToUtf8(key));
+  std::optional<std::string> key = CarriedKey(literal);
+  if (!key) return false;
+  const std::string& utf8 = decoded_keys_.emplace_back(std::move(*key));
   keys_.push_back({utf8.data(), utf8.size(), 0});
   return true;
 }

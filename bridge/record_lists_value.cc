@@ -21,15 +21,14 @@ class MemberReader {
     const std::uint32_t end = member_ < lists_.ends.size() ? lists_.ends[member_++] : units_;
     const std::size_t from = byte_;
     const std::string_view text = lists_.text;
+    // Up to the next byte that would begin a unit past the member's end (so
+    // the continuation bytes of its last character are its own).
     while (byte_ < text.size()) {
-      const auto lead = static_cast<unsigned char>(text[byte_]);
-      const std::uint32_t width = (lead & 0xC0) == 0x80 ? 0 : lead >= 0xF0 ? 2 : 1;
+      const std::uint32_t width = Utf16UnitsBegunBy(static_cast<unsigned char>(text[byte_]));
       if (units_ + width > end) break;
       units_ += width;
       ++byte_;
     }
-    // The continuation bytes of the last character belong to this member.
-    while (byte_ < text.size() && (static_cast<unsigned char>(text[byte_]) & 0xC0) == 0x80) ++byte_;
     return Utf8ToWide(text.substr(from, byte_ - from));
   }
 

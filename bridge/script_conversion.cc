@@ -117,10 +117,9 @@ class CopyTextReader {
           members.emplace_back(std::string(literal.substr(1, literal.size() - 2)), PageValue());
           continue;
         }
-        // A key that holds NUL or a lone surrogate cannot be carried.
-        std::u16string key = DecodeJsonStringLiteral(literal);
-        if (key.find(u'\0') != std::u16string::npos || HasLoneSurrogate(key)) carried = false;
-        members.emplace_back(WideToUtf8(key), PageValue());
+        std::optional<std::string> key = CarriedKey(literal);
+        if (!key) carried = false;
+        members.emplace_back(key.value_or(std::string()), PageValue());
       } while (scan_.Take(','));
       if (!scan_.Take(']')) return Malformed();
     }

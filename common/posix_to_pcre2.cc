@@ -283,7 +283,7 @@ class Translator {
       first = false;
     }
     ++position_;  // ']'
-    std::optional<ByteSet> set = negated ? Complement(items) : Union(items);
+    const std::optional<ByteSet> set = negated ? Complement(items) : Union(items);
     if (!set) return Fail();
     // CASELESS would add the other case of each member: a set not closed
     // under case is matched as it is.
@@ -331,7 +331,7 @@ class Translator {
   static int ToUpper(int c) { return IsAsciiLower(static_cast<unsigned char>(c)) ? c - 32 : c; }
   static int Other(int c) { return IsAsciiLower(static_cast<unsigned char>(c)) ? c - 32 : c + 32; }
 
-  static std::optional<ByteSet> Union(const std::vector<Range>& items) {
+  static ByteSet Union(const std::vector<Range>& items) {
     ByteSet set;
     for (const Range& r : items) {
       for (int b = r.first; b <= r.last; ++b) set.set(b);
@@ -353,9 +353,7 @@ class Translator {
       if (r.first < covered_to && r.last >= covered_to) return std::nullopt;
       covered_to = std::max(covered_to, r.last + 1);
     }
-    std::optional<ByteSet> set = Union(items);
-    set->flip();
-    return set;
+    return Union(items).flip();
   }
 
   static bool ClosedUnderCase(const ByteSet& set) {

@@ -8,10 +8,7 @@ RegexpCondition::RegexpCondition(const std::string& pattern, bool ignore_case)
   prefilter_ = RegexPrefilter(pattern, ignore_case);
 }
 
-void RegexpCondition::GiveUpJit() const {
-  jit_gave_up_.store(true, std::memory_order_relaxed);
-  jit_ready_.store(false, std::memory_order_relaxed);
-}
+void RegexpCondition::GiveUpJit() const { jit_ready_.store(false, std::memory_order_relaxed); }
 
 bool RegexpCondition::Matches(std::string_view text) const {
   if (!engine_.compiled() || text.data() == nullptr) return false;
@@ -29,7 +26,7 @@ bool RegexpCondition::Matches(std::string_view text) const {
     std::call_once(jit_compiled_, [this] {
       if (jit_.Compile(pattern_, ignore_case_)) jit_ready_.store(true, std::memory_order_release);
     });
-    if (jit_.compiled() && !jit_gave_up_.load(std::memory_order_relaxed)) {
+    if (jit_ready_.load(std::memory_order_acquire)) {
       const JitRegex::Answer answer = jit_.Matches(text);
       if (answer != JitRegex::Answer::kUnknown) return answer == JitRegex::Answer::kYes;
       GiveUpJit();

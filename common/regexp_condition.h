@@ -43,10 +43,8 @@ class RegexpCondition {
   mutable std::atomic<int> engine_runs_{0};
   mutable std::once_flag jit_compiled_;
   mutable JitRegex jit_;
-  // Set once the JIT matcher gave up on a text: a pattern that costs it that
-  // much goes to the C library's matcher from then on.
-  mutable std::atomic<bool> jit_gave_up_{false};
-  // Compiled and not given up.
+  // Compiled, and never given up on a text: a pattern that once cost the
+  // JIT matcher that much goes to the C library's matcher from then on.
   mutable std::atomic<bool> jit_ready_{false};
   mutable std::once_flag plain_compiled_;
   mutable PosixRegex plain_;

@@ -13,6 +13,14 @@
 
 namespace quorvane {
 
+// The UTF-16 units that a byte of UTF-8 begins: one for a lead byte, two for
+// the lead of a four-byte sequence (a surrogate pair), none for a
+// continuation byte.
+inline std::uint32_t Utf16UnitsBegunBy(unsigned char byte) {
+  if ((byte & 0xC0) == 0x80) return 0;
+  return byte >= 0xF0 ? 2 : 1;
+}
+
 struct RecordLists {
   std::vector<std::string> keys;  // each record's members, in this order
   std::string text;               // every member's text, UTF-8
@@ -26,11 +34,7 @@ struct RecordLists {
   // in its list once it has all its members. `utf8` must be whole UTF-8.
   void AddMember(std::string_view utf8) {
     text += utf8;
-    for (const char c : utf8) {
-      const auto byte = static_cast<unsigned char>(c);
-      // A lead byte starts a unit; a four-byte sequence is a surrogate pair.
-      if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
-    }
+    for (const char c : utf8) units += Utf16UnitsBegunBy(static_cast<unsigned char>(c));
     ends.push_back(units);
     if (ends.size() % keys.size() == 0) ++list_sizes.back();
   }

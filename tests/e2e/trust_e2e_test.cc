@@ -219,9 +219,9 @@ TEST_F(TrustE2eTest, LargeArgumentsNeverFreezeAndKeysReadFaithfully) {
       {"forgedKeys", "0"},           {"nulKey", "11"},      {"surrogateKey", "11"},
       {"subFrame", "sent"}};
   for (const auto& [name, answer] : answers) {
-    ASSERT_EQ(steps[name].size(), 3u) << name << " in " << title;
+    ASSERT_EQ(steps[name].size(), 2u) << name << " in " << title;
     EXPECT_EQ(steps[name][0], answer) << name;
-    EXPECT_EQ(steps[name][2], "pong") << name << ": the window did not answer";
+    EXPECT_EQ(steps[name][1], "pong") << name << ": the window did not answer";
   }
   EXPECT_EQ(steps["fromChild"].at(0), "1") << "the frame's call did not reach the main frame";
 

@@ -1,6 +1,6 @@
-// Large and odd arguments, one step after the other. Each step reports how
-// long the call took and whether the window still runs a callback the UI
-// process sends back through App_ExecuteJavaScript.
+// Large and odd arguments, one step after the other. Each step reports its
+// answer and whether the window still runs a callback the UI process sends
+// back through App_ExecuteJavaScript (a frozen window would not).
 var folder = App_GetExePath();
 var results = [];
 var pongs = 0;
@@ -14,18 +14,16 @@ function step(name, call, next, ready, readyWaited) {
     setTimeout(function () { step(name, call, next, ready, readyWaited + 20); }, 20);
     return;
   }
-  var started = Date.now();
   var answer = call();
-  var took = Date.now() - started;
   var asked = ++window.pingCount || (window.pingCount = 1);
   App_ExecuteJavaScript('pong(' + asked + ');');
   var waited = 0;
   (function wait() {
     if (pongs >= asked) {
-      results.push(name + '=' + answer + ':' + took + ':pong');
+      results.push(name + '=' + answer + ':pong');
       next();
     } else if (waited >= 5000) {
-      results.push(name + '=' + answer + ':' + took + ':nopong');
+      results.push(name + '=' + answer + ':nopong');
       next();
     } else {
       waited += 20;
