@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,9 +192,10 @@ class NativeWindowsE2eTest : public ::testing::Test {
     }
     std::optional<Picture> picture;
     Look look;
+    Window window = 0;
     const bool drawn = WaitFor(
         [&] {
-          const Window window = find();
+          window = find();
           picture = window != 0 ? ReadPicture(display_, window) : std::nullopt;
           if (!picture) return false;
           look = LookAt(*picture);
@@ -207,7 +209,31 @@ class NativeWindowsE2eTest : public ::testing::Test {
       return ::testing::AssertionFailure()
              << name << ": shows no text (" << (picture ? Describe(look) : "not viewable") << ")";
     }
+    // A window of another visual than the screen's own is one an X server
+    // may keep off the screen (redirected) however it draws: the boxes and
+    // menus of GTK's GL visual were seen black so. Pixels pass where the
+    // server does show them; the visual is checked as well.
+    if (const VisualID visual = VisualOf(window); visual != ScreenVisual()) {
+      return ::testing::AssertionFailure() << name << ": drawn with visual " << Hex(visual)
+                                           << ", not the screen's " << Hex(ScreenVisual());
+    }
     return ::testing::AssertionSuccess() << name << ": " << Describe(look);
+  }
+
+  VisualID VisualOf(Window window) {
+    XWindowAttributes attributes;
+    if (window == 0 || !XGetWindowAttributes(display_, window, &attributes)) return 0;
+    return XVisualIDFromVisual(attributes.visual);
+  }
+
+  static std::string Hex(VisualID visual) {
+    std::ostringstream text;
+    text << "0x" << std::hex << visual;
+    return text.str();
+  }
+
+  VisualID ScreenVisual() {
+    return XVisualIDFromVisual(DefaultVisual(display_, DefaultScreen(display_)));
   }
 
   XvfbServer xvfb_;
@@ -221,6 +247,7 @@ class NativeWindowsE2eTest : public ::testing::Test {
 
 TEST_F(NativeWindowsE2eTest, EveryWindowTheProgramOpensShowsItsText) {
   Start();
+  EXPECT_EQ(Hex(VisualOf(main_window_)), Hex(ScreenVisual())) << "the main window's visual";
   ASSERT_EQ(Run("call", R"(["App_SetShortcutMenu",
       [{"label": "More choices", "sub": [{"label": "Inner one", "command": "in1"},
                                          {"label": "Inner two", "command": "in2"}]},
