@@ -11,41 +11,41 @@ namespace {
 
 ValueTree EncodeArgument(char kind, const PageValue& value) {
   switch (kind) {
-    case 's': return value.GetStringUtf8();
-    case 'i': return value.GetInt();
-    case 'u': return static_cast<std::int32_t>(value.GetUInt());
-    case 'd': return value.GetDouble();
+    case 's':
+      return value.GetStringUtf8();
+    case 'i':
+      return value.GetInt();
+    case 'u':
+      return static_cast<std::int32_t>(value.GetUInt());
+    case 'd':
+      return value.GetDouble();
     case 'b':
-    case 'B': return value.GetBool();
-    default: return PageValueToValueTree(value);
+    case 'B':
+      return value.GetBool();
+    default:
+      return PageValueToValueTree(value);
   }
 }
 
 class MessageMeasure {
  public:
   bool Fits(const ValueTree& value, int depth) {
-    if (depth > kMessageMaxDepth || ++values_ > kMessageMaxValues) return false;
-    if (value.is_string()) return AddText(value.get_ref<const std::string&>().size());
+    if (!budget_.TakeValue(depth)) return false;
+    if (value.is_string()) return budget_.TakeText(value.get_ref<const std::string&>().size());
     if (value.is_array()) {
       for (const ValueTree& element : value) {
         if (!Fits(element, depth + 1)) return false;
       }
     } else if (value.is_object()) {
       for (const auto& [key, member] : value.items()) {
-        if (!AddText(key.size()) || !Fits(member, depth + 1)) return false;
+        if (!budget_.TakeText(key.size()) || !Fits(member, depth + 1)) return false;
       }
     }
     return true;
   }
 
  private:
-  bool AddText(std::size_t size) {
-    text_bytes_ += size;
-    return text_bytes_ <= kMessageMaxTextBytes;
-  }
-
-  std::size_t values_ = 0;
-  std::size_t text_bytes_ = 0;
+  MessageBudget budget_;
 };
 
 }  // namespace
@@ -57,8 +57,10 @@ std::optional<std::pair<std::u16string, std::u16string>> MessageBoxText(const Ap
   if (call.size() == 1) {
     const PageValue& value = call.Value(0);
     if (value.IsString()) return std::make_pair(value.GetString(), std::u16string());
-    if (value.IsBool()) return std::make_pair(std::u16string(value.GetBool() ? u"1" : u"0"), std::u16string());
-    if (value.IsInt()) return std::make_pair(Utf8ToWide(std::to_string(value.GetInt())), std::u16string());
+    if (value.IsBool())
+      return std::make_pair(std::u16string(value.GetBool() ? u"1" : u"0"), std::u16string());
+    if (value.IsInt())
+      return std::make_pair(Utf8ToWide(std::to_string(value.GetInt())), std::u16string());
     if (value.IsDouble()) return std::make_pair(FormatDoubleW(value.GetDouble()), std::u16string());
     return std::nullopt;
   }

@@ -20,6 +20,29 @@ inline constexpr std::size_t kMessageMaxValues = std::size_t{1} << 20;
 inline constexpr std::size_t kMessageMaxTextBytes = std::size_t{16} << 20;
 inline constexpr int kMessageMaxDepth = 40;
 
+// What one message has used of those limits, counted as the message is
+// measured before sending or read after receiving: each call takes its part
+// and says whether the message still fits.
+class MessageBudget {
+ public:
+  // One value at `depth` levels below the argument list.
+  bool TakeValue(int depth) { return depth <= kMessageMaxDepth && ++values_ <= kMessageMaxValues; }
+  // A block of `count` plain numbers, each a value.
+  bool TakeValues(std::size_t count) {
+    values_ += count;
+    return values_ <= kMessageMaxValues;
+  }
+  // A string or a dictionary key of `size` bytes.
+  bool TakeText(std::size_t size) {
+    text_bytes_ += size;
+    return text_bytes_ <= kMessageMaxTextBytes;
+  }
+
+ private:
+  std::size_t values_ = 0;
+  std::size_t text_bytes_ = 0;
+};
+
 class MessageSink {
  public:
   virtual ~MessageSink() = default;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -23,7 +23,8 @@ GVariant* NumberBlock(const ValueTree& list, const GVariantType* type) {
 // made and read in one step.
 GVariant* EncodeNumberBlock(const ValueTree& list) {
   if (list.empty()) return nullptr;
-  bool doubles = std::all_of(list.begin(), list.end(), [](const ValueTree& item) { return item.is_number_float(); });
+  bool doubles = std::all_of(list.begin(), list.end(),
+                             [](const ValueTree& item) { return item.is_number_float(); });
   if (doubles) return NumberBlock<double>(list, G_VARIANT_TYPE_DOUBLE);
   bool integers = std::all_of(list.begin(), list.end(), [](const ValueTree& item) {
     return item.is_number_integer() && !item.is_number_unsigned();
@@ -77,7 +78,7 @@ GVariant* EncodeInner(const ValueTree& value, int depth) {
 class Decoder {
  public:
   bool Decode(GVariant* variant, ValueTree* out, int depth) {
-    if (depth > kMessageMaxDepth || ++values_ > kMessageMaxValues) return false;
+    if (!budget_.TakeValue(depth)) return false;
     const GVariantType* type = g_variant_get_type(variant);
     if (g_variant_type_equal(type, G_VARIANT_TYPE_BOOLEAN)) {
       *out = static_cast<bool>(g_variant_get_boolean(variant));
@@ -90,7 +91,7 @@ class Decoder {
     } else if (g_variant_type_equal(type, G_VARIANT_TYPE_BYTESTRING)) {
       gsize size = 0;
       const void* data = g_variant_get_fixed_array(variant, &size, 1);
-      if (!AddText(size)) return false;
+      if (!budget_.TakeText(size)) return false;
       *out = std::string(static_cast<const char*>(data), size);
     } else if (g_variant_type_equal(type, G_VARIANT_TYPE("mv"))) {
       if (g_variant_n_children(variant) != 0) return false;
@@ -120,7 +121,7 @@ class Decoder {
       GVariant* inner = nullptr;
       while (g_variant_iter_next(&iter, "{&sv}", &key, &inner)) {
         ValueTree item;
-        bool ok = AddText(std::strlen(key)) && Decode(inner, &item, depth + 1);
+        bool ok = budget_.TakeText(std::strlen(key)) && Decode(inner, &item, depth + 1);
         g_variant_unref(inner);
         if (!ok) return false;
         object[key] = std::move(item);
@@ -136,9 +137,9 @@ class Decoder {
   template <typename Number>
   bool DecodeBlock(GVariant* variant, ValueTree* out) {
     gsize count = 0;
-    const auto* numbers = static_cast<const Number*>(g_variant_get_fixed_array(variant, &count, sizeof(Number)));
-    values_ += count;
-    if (values_ > kMessageMaxValues) return false;
+    const auto* numbers =
+        static_cast<const Number*>(g_variant_get_fixed_array(variant, &count, sizeof(Number)));
+    if (!budget_.TakeValues(count)) return false;
     ValueTree list = ValueTree::array();
     list.get_ref<ValueTree::array_t&>().reserve(count);
     for (gsize i = 0; i < count; ++i) list.push_back(numbers[i]);
@@ -146,13 +147,7 @@ class Decoder {
     return true;
   }
 
-  bool AddText(std::size_t size) {
-    text_bytes_ += size;
-    return text_bytes_ <= kMessageMaxTextBytes;
-  }
-
-  std::size_t values_ = 0;
-  std::size_t text_bytes_ = 0;
+  MessageBudget budget_;
 };
 
 }  // namespace
@@ -169,7 +164,8 @@ bool DecodeMessageValue(GVariant* variant, ValueTree* out) {
   // checked once in linear time, can be read as trusted.
   if (!g_variant_is_normal_form(variant)) return false;
   GBytes* bytes = g_variant_get_data_as_bytes(variant);
-  GVariant* checked = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_VARIANT, bytes, TRUE));
+  GVariant* checked =
+      g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_VARIANT, bytes, TRUE));
   g_bytes_unref(bytes);
   GVariant* inner = g_variant_get_variant(checked);
   ValueTree value;
