@@ -8,6 +8,7 @@
 
 #include "core/cipher/cipher_file.h"
 #include "core/cipher/cipher_log_names.h"
+#include "core/cipher/cipher_logs.h"
 #include "core/cipher/cipher_vfs.h"
 #include "core/cipher/crypto_bytes.h"
 #include "core/cipher/sqlite_api.h"
@@ -15,19 +16,6 @@
 namespace quorvane {
 namespace cipher_internal {
 namespace {
-
-constexpr uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-
-bool PreadAll(int fd, uint8_t* out, size_t size, off_t off) {
-  while (size > 0) {
-    const ssize_t n = pread(fd, out, size, off);
-    if (n <= 0) return false;
-    out += n;
-    size -= static_cast<size_t>(n);
-    off += n;
-  }
-  return true;
-}
 
 // The image of page 1 in a rollback journal that the engine would play back
 // (a journal left by a crash), if it holds one.
@@ -40,7 +28,7 @@ bool JournalPage1(const std::string& path, size_t max_bytes, std::vector<uint8_t
   // the next sector boundary.
   for (off_t segment = 0; !found && segment + 28 <= end;) {
     uint8_t header[28];
-    if (!PreadAll(fd, header, sizeof(header), segment) ||
+    if (!ReadAt(fd, header, sizeof(header), segment) ||
         std::memcmp(header, kJournalMagic, 8) != 0) {
       break;
     }
@@ -58,10 +46,10 @@ bool JournalPage1(const std::string& path, size_t max_bytes, std::vector<uint8_t
     for (uint32_t r = 0; r < records; ++r) {
       const off_t at = first + static_cast<off_t>(r) * (size + 8);
       uint8_t number[4];
-      if (!PreadAll(fd, number, 4, at)) break;
+      if (!ReadAt(fd, number, 4, at)) break;
       if (LoadBe32(number) != 1) continue;
       out->assign(std::min<size_t>(size, max_bytes), 0);
-      found = PreadAll(fd, out->data(), out->size(), at + 4);
+      found = ReadAt(fd, out->data(), out->size(), at + 4);
       break;
     }
     const off_t used = first + static_cast<off_t>(records) * (size + 8);

@@ -8,20 +8,19 @@
 #include "core/cipher/crypto_bytes.h"
 
 namespace quorvane::cipher_internal {
-namespace {
 
-constexpr uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-
-bool ReadAt(int fd, uint8_t* out, size_t size, off_t off) {
+bool ReadAt(int fd, uint8_t* out, size_t size, off_t offset) {
   while (size > 0) {
-    const ssize_t n = pread(fd, out, size, off);
+    const ssize_t n = pread(fd, out, size, offset);
     if (n <= 0) return false;
     out += n;
     size -= static_cast<size_t>(n);
-    off += n;
+    offset += n;
   }
   return true;
 }
+
+namespace {
 
 // Decodes a copy of a stored page as the VFS hands it to the engine (zeros
 // in place of nonce and tag): false when its tag fails under `cipher`.

@@ -5,11 +5,21 @@
 #ifndef VELMORA_CORE_CIPHER_CIPHER_LOGS_H_
 #define VELMORA_CORE_CIPHER_CIPHER_LOGS_H_
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 
 #include "core/cipher/page_cipher.h"
 
 namespace quorvane::cipher_internal {
+
+// How a rollback journal that the engine would play back begins.
+inline constexpr uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+// Reads `size` bytes at `offset`, as many preads as it takes; false at the
+// file's end or on an error.
+bool ReadAt(int fd, uint8_t* out, size_t size, off_t offset);
 
 // The engine's WAL checksum (two running 32-bit sums over pairs of words).
 void WalChecksum(bool big_endian, const uint8_t* data, int size, uint32_t sums[2]);
