@@ -9,7 +9,6 @@
 #include "common/text_conversion.h"
 #include "content/civil_date.h"
 #include "content/keyword_color.h"
-#include "content/text_date.h"
 #include "core/diary_schema.h"
 #include "import/article_from_json.h"
 #include "import/article_json_reader.h"
@@ -41,23 +40,31 @@ std::u16string FileNameW(const std::string& path) {
 
 }  // namespace
 
+void TakeTextDay(const TextDate& date, const ImportChoices& choices, EntryDateParts* parts) {
+  parts->year = date.year;
+  parts->month = date.month;
+  parts->day = date.day;
+  // Only a day that can be a month is exchanged: 25 April stays 25 April.
+  if (choices.swap_month_day && IsCalendarValid(date.year, date.day, date.month)) {
+    std::swap(parts->month, parts->day);
+  }
+}
+
+void TakePathDay(const PathDate& from_path, EntryDateParts* parts) {
+  if (from_path.year != 0) parts->year = from_path.year;
+  if (from_path.month != 0) parts->month = from_path.month;
+  if (from_path.day != 0) parts->day = from_path.day;
+}
+
 EntryDateParts ResolveEntryDate(const std::string& date_text, const std::string& file_path,
                                 const PathDateReader& path_dates, const ImportChoices& choices) {
   EntryDateParts parts{choices.fallback_year, choices.fallback_month, choices.fallback_day};
   const std::u16string text = Utf8ToWide(date_text);
   const PathDate from_path = path_dates.Read(file_path);
   if (const TextDate date = ParseDateFromText(text); date.found) {
-    parts.year = date.year;
-    parts.month = date.month;
-    parts.day = date.day;
-    // Only a day that can be a month is exchanged: 25 April stays 25 April.
-    if (choices.swap_month_day && IsCalendarValid(date.year, date.day, date.month)) {
-      std::swap(parts.month, parts.day);
-    }
+    TakeTextDay(date, choices, &parts);
   } else if (choices.dominant.ok && from_path.valid) {
-    if (from_path.year != 0) parts.year = from_path.year;
-    if (from_path.month != 0) parts.month = from_path.month;
-    if (from_path.day != 0) parts.day = from_path.day;
+    TakePathDay(from_path, &parts);
   }
   if (const TextTime time = ParseTimeFromText(text); time.found) {
     parts.hour = time.hour;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/value_tree.h"
+#include "content/text_date.h"
 #include "import/file_date_patterns.h"
 #include "import/import_contents.h"
 #include "import/import_log_writer.h"
@@ -49,6 +50,11 @@ struct EntryDateParts {
 };
 EntryDateParts ResolveEntryDate(const std::string& date_text, const std::string& file_path,
                                 const PathDateReader& path_dates, const ImportChoices& choices);
+// Year, month and day of a date found in an entry's text, month and day
+// exchanged when the choices ask it and the day can be a month.
+void TakeTextDay(const TextDate& date, const ImportChoices& choices, EntryDateParts* parts);
+// The year, month and day a file's path gives; a part it lacks stays.
+void TakePathDay(const PathDate& from_path, EntryDateParts* parts);
 // "YYYY-MM-DD HH:MM:SS" (the year as it is, the other parts with two digits).
 std::string FormatEntryDate(const EntryDateParts& parts);
 

@@ -15,7 +15,6 @@
 #include "common/text_conversion.h"
 #include "common/text_encoding.h"
 #include "common/text_line_reader.h"
-#include "content/civil_date.h"
 #include "content/keyword_color.h"
 #include "content/text_date.h"
 #include "core/sql_statement.h"
@@ -121,18 +120,10 @@ EntryDateParts TextDiaryImport::DateOf(const TextEntry& entry, const std::string
   const PathDate from_path = path_dates_.Read(path);
   if (entry.dateText) {
     if (const TextDate date = ParseDateFromText(Utf8ToWide(*entry.dateText)); date.found) {
-      parts.year = date.year;
-      parts.month = date.month;
-      parts.day = date.day;
-      // Only a day that can be a month is exchanged: 25 April stays 25 April.
-      if (choices_.swap_month_day && IsCalendarValid(date.year, date.day, date.month)) {
-        std::swap(parts.month, parts.day);
-      }
+      TakeTextDay(date, choices_, &parts);
     }
   } else if (choices_.dominant.ok && from_path.valid) {
-    if (from_path.year != 0) parts.year = from_path.year;
-    if (from_path.month != 0) parts.month = from_path.month;
-    if (from_path.day != 0) parts.day = from_path.day;
+    TakePathDay(from_path, &parts);
   }
   if (entry.timeText) {
     if (const TextTime time = ParseTimeFromText(Utf8ToWide(*entry.timeText)); time.found) {
