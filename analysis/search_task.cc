@@ -23,15 +23,11 @@ void SearchTask::Run(TaskManagerAbstract* core) {
 
 void SearchTask::SearchOneSource(TaskManagerAbstract& core, const DataSource& source) {
   SqlTransaction transaction(core, source.file);
-  if (!transaction.is_open()) {
-    set_status(kErrorFileNotFound);
+  if (const WinError failure = transaction.BeginAs(kErrorOpenFailed); failure != kErrorSuccess) {
+    set_status(failure);
     return;
   }
   if (core.IsCancelRequested(this)) return;
-  if (!transaction.Begin()) {
-    set_status(kErrorOpenFailed);
-    return;
-  }
   bool stopped = false;
   bool failed = CollectEntryDays(core, transaction.db(), &stopped) != SQLITE_DONE && !stopped;
   if (!stopped) {

@@ -134,7 +134,8 @@ std::string BuildSearchWordStatement(const SearchWordRequest& request,
     sql += request.condition;
     sql += DecodeLiteral(kAnd);
     sql += KeyCondition(request.forward, user_order);
-    sql += request.forward ? DecodeLiteral(kKeysetForwardOrder) : DecodeLiteral(kKeysetBackwardOrder);
+    sql +=
+        request.forward ? DecodeLiteral(kKeysetForwardOrder) : DecodeLiteral(kKeysetBackwardOrder);
   } else if (!request.date.empty()) {
     sql += request.condition;
     sql += DecodeLiteral(kAnd);
@@ -171,15 +172,11 @@ void SearchWordTask::Run(TaskManagerAbstract* core) {
 
 void SearchWordTask::SearchOneSource(TaskManagerAbstract& core, const DataSource& source) {
   SqlTransaction transaction(core, source.file);
-  if (!transaction.is_open()) {
-    set_status(kErrorFileNotFound);
+  if (const WinError failure = transaction.BeginAs(kErrorOpenFailed); failure != kErrorSuccess) {
+    set_status(failure);
     return;
   }
   if (core.IsCancelRequested(this)) return;
-  if (!transaction.Begin()) {
-    set_status(kErrorOpenFailed);
-    return;
-  }
   int code;
   {
     SqlStatement statement(transaction.db(), BuildSearchWordStatement(request_, source.userName));

@@ -37,9 +37,7 @@ int ReadReferenceColumns(sqlite3* db, const std::string& guid, std::string* imag
       const char* name = sqlite3_column_name(select.get(), i);
       const auto text = ColumnText(select.get(), i);
       if (name == nullptr || !text) continue;
-      std::string* target = image_column == name    ? image
-                            : attach_column == name ? attach
-                                                    : nullptr;
+      std::string* target = image_column == name ? image : attach_column == name ? attach : nullptr;
       if (target != nullptr) target->assign(*text);
     }
   }
@@ -67,8 +65,7 @@ int DeleteArticleTask::DeleteOneArticle(TaskManagerAbstract* core, sqlite3* db,
   std::string image;
   std::string attach;
   if (!core->IsCancelRequested(this)) {
-    if (const int code = ReadReferenceColumns(db, entry.guid, &image, &attach);
-        code != SQLITE_OK) {
+    if (const int code = ReadReferenceColumns(db, entry.guid, &image, &attach); code != SQLITE_OK) {
       return code;
     }
   }
@@ -92,12 +89,8 @@ int DeleteArticleTask::DeleteOneArticle(TaskManagerAbstract* core, sqlite3* db,
 void DeleteArticleTask::Run(TaskManagerAbstract* core) {
   if (core->IsCancelRequested(this)) return;
   SqlTransaction transaction(*core, path_);
-  if (!transaction.is_open()) {
-    set_status(kErrorFileNotFound);
-    return;
-  }
-  if (!transaction.Begin()) {
-    set_status(kErrorWriteFault);
+  if (const WinError failure = transaction.BeginAs(kErrorWriteFault); failure != kErrorSuccess) {
+    set_status(failure);
     return;
   }
   bool cancelled = false;

@@ -34,6 +34,11 @@ bool SqlTransaction::Begin() {
   return began_;
 }
 
+WinError SqlTransaction::BeginAs(WinError begin_failure) {
+  if (db_ == nullptr) return kErrorFileNotFound;
+  return Begin() ? kErrorSuccess : begin_failure;
+}
+
 bool SqlTransaction::Commit() {
   if (!began_) return false;
   const bool committed = ExecSql(db_, DecodeLiteral(kCommit));

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/win_error.h"
 #include "core/task_manager_abstract.h"
 
 struct sqlite3;
@@ -30,6 +31,10 @@ class SqlTransaction {
 
   // "BEGIN TRANSACTION"; false (and nothing begun) on failure.
   bool Begin();
+  // Begin() as a task reports it: kErrorSuccess once begun,
+  // kErrorFileNotFound when the path is not open, `begin_failure` when
+  // BEGIN fails.
+  WinError BeginAs(WinError begin_failure);
   // "COMMIT TRANSACTION". A commit that fails rolls back, so that a failure
   // never reads as success and the connection never stays inside the
   // transaction; false then.

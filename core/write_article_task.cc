@@ -305,10 +305,10 @@ void WriteArticleTask::Writer::UpdateEntry(ValueTree& entry, const std::string& 
 
 int WriteArticleTask::Writer::WriteAll(ValueTree& entry) {
   std::string attach_list;
-  const bool stepped =
-      HashAttachments() && ReadEmbeds() && FindStoredCopies() && FillKnownFiles() &&
-      UnifyEqualFiles(task_.attachments_) && UnifyEmbedsWithAttachments() &&
-      UnifyEqualFiles(task_.embedded_files_) && BuildAttachList(&attach_list);
+  const bool stepped = HashAttachments() && ReadEmbeds() && FindStoredCopies() &&
+                       FillKnownFiles() && UnifyEqualFiles(task_.attachments_) &&
+                       UnifyEmbedsWithAttachments() && UnifyEqualFiles(task_.embedded_files_) &&
+                       BuildAttachList(&attach_list);
   if (!stepped) return rc_;
   for (auto* list : {&task_.further_files_, &task_.attachments_, &task_.embedded_files_}) {
     for (ArticleFileEntry& item : *list) {
@@ -340,12 +340,8 @@ WriteArticleTask::~WriteArticleTask() = default;
 void WriteArticleTask::Run(TaskManagerAbstract* core) {
   if (core->IsCancelRequested(this)) return;
   SqlTransaction transaction(*core, path_);
-  if (!transaction.is_open()) {
-    set_status(kErrorFileNotFound);
-    return;
-  }
-  if (!transaction.Begin()) {
-    set_status(kErrorWriteFault);
+  if (const WinError failure = transaction.BeginAs(kErrorWriteFault); failure != kErrorSuccess) {
+    set_status(failure);
     return;
   }
   int rc;
