@@ -57,10 +57,9 @@ void ExportJsonOneFile(ExportRun& run) {
   if (database.db() == nullptr) return;
   const ExportSettings& settings = run.settings();
   run.Line("---------- ${StartAsJson}\n");
-  if (!MakeOutputFolder(run, settings.output_folder)) return;
-  const ExportNames names{settings.output_folder, StampText(LocalDateTimeNow())};
-  const std::string path = names.OneFile("json");
-  if (!OneFileNameFree(run, path)) return;
+  const std::optional<ExportNames> names = PrepareOneFile(run, "json");
+  if (!names) return;
+  const std::string path = names->OneFile("json");
   OneExportFile out(run, "  - [${Fail}] ${WriteError}\n");
   if (!out.file().Open(path) || !out.file().Write("[")) {
     run.Line("- [${Fail}] ${WriteError}\n\n");
@@ -88,7 +87,7 @@ void ExportJsonOneFile(ExportRun& run) {
       }
     }
   }
-  if (out.Finish("\n]")) ExportAttachments(run, database.db(), names.BaseFolder(), guids);
+  if (out.Finish("\n]")) ExportAttachments(run, database.db(), names->BaseFolder(), guids);
 }
 
 namespace {

@@ -37,10 +37,9 @@ void ExportTextOneFile(ExportRun& run) {
   if (database.db() == nullptr) return;
   const ExportSettings& settings = run.settings();
   run.Line("---------- ${StartAsText}\n");
-  if (!MakeOutputFolder(run, settings.output_folder)) return;
-  const ExportNames names{settings.output_folder, StampText(LocalDateTimeNow())};
-  const std::string path = names.OneFile("txt");
-  if (!OneFileNameFree(run, path)) return;
+  const std::optional<ExportNames> names = PrepareOneFile(run, "txt");
+  if (!names) return;
+  const std::string path = names->OneFile("txt");
 
   // Opened with the first entry to write, so that no entry means no file.
   OneExportFile out(run, "- [${Fail}] ${WriteError}\n");

@@ -1,6 +1,7 @@
 #include "export/export_writing.h"
 
 #include "common/file_system.h"
+#include "export/export_dates.h"
 #include "export/export_names.h"
 #include "export/export_reading.h"
 
@@ -13,20 +14,23 @@ bool MakeOutputFolder(ExportRun& run, const std::string& folder) {
   return false;
 }
 
-bool OneFileNameFree(ExportRun& run, const std::string& path) {
-  switch (ProbeName(path)) {
+std::optional<ExportNames> PrepareOneFile(ExportRun& run, std::string_view extension) {
+  const std::string& folder = run.settings().output_folder;
+  if (!MakeOutputFolder(run, folder)) return std::nullopt;
+  ExportNames names{folder, StampText(LocalDateTimeNow())};
+  switch (ProbeName(names.OneFile(extension))) {
     case NameState::kMissing:
-      return true;
+      return names;
     case NameState::kTaken:
       run.Line("- [${Fail}] ${AlreadyExists}\n\n");
       run.status = kExportExists;
-      return false;
+      return std::nullopt;
     case NameState::kUnknown:
       break;
   }
   run.Line("- [${Fail}] ${WriteError}\n\n");
   run.status = kExportWriteError;
-  return false;
+  return std::nullopt;
 }
 
 bool OneExportFile::WriteEntry(std::string_view bytes, const std::string& shown) {
@@ -94,9 +98,8 @@ bool DayExportFile::WriteEntry(std::string_view bytes, const std::string& shown)
 }
 
 void DayExportFile::Finish(std::string_view trailer) {
-  const ExportFile::Outcome outcome = trailer.empty() || file_.Write(trailer)
-                                          ? file_.Finish()
-                                          : ExportFile::Outcome::kFailed;
+  const ExportFile::Outcome outcome =
+      trailer.empty() || file_.Write(trailer) ? file_.Finish() : ExportFile::Outcome::kFailed;
   if (outcome == ExportFile::Outcome::kPlaced) return;
   CountAsFailed(run_, written_);
   run_.Line(outcome == ExportFile::Outcome::kNameTaken ? "- [${Fail}] " + name_ + "\n"

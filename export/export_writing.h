@@ -7,11 +7,13 @@
 #define VELMORA_EXPORT_EXPORT_WRITING_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "export/export_file.h"
+#include "export/export_names.h"
 #include "export/export_run.h"
 
 namespace quorvane {
@@ -20,9 +22,10 @@ namespace quorvane {
 // with a write error.
 bool MakeOutputFolder(ExportRun& run, const std::string& folder);
 
-// Whether the one file's name is free; when it is not, or cannot be told,
-// says so and sets the status.
-bool OneFileNameFree(ExportRun& run, const std::string& path);
+// The names of a one-file export stamped now, once its output folder is
+// made and the file's name, with `extension`, is free; when either fails,
+// says so, sets the status and gives nullopt.
+std::optional<ExportNames> PrepareOneFile(ExportRun& run, std::string_view extension);
 
 // The one file of a whole export.
 class OneExportFile {
