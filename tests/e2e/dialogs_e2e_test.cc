@@ -2,10 +2,7 @@
 // tray icon and shell opening of the real program under Xvfb, answered with
 // XTest keys and clicks.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +21,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-extern char** environ;
-
 namespace velmora_e2e {
 namespace {
 
@@ -42,36 +37,6 @@ std::string ReadAll(const std::string& path) {
   return bytes;
 }
 
-// A helper program (openbox, trayer) on the test's display.
-class Helper {
- public:
-  Helper(const std::string& display_name, std::vector<std::string> arguments) {
-    std::vector<std::string> environment = {"DISPLAY=" + display_name};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.push_back(*entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-  }
-  Helper(const Helper&) = delete;
-  Helper& operator=(const Helper&) = delete;
-  ~Helper() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
 class DialogsE2eTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -84,17 +49,8 @@ class DialogsE2eTest : public ::testing::Test {
     display_ = XOpenDisplay(xvfb_.display_name().c_str());
     ASSERT_NE(display_, nullptr);
     if (with_window_manager) {
-      window_manager_ = std::make_unique<Helper>(
-          xvfb_.display_name(), std::vector<std::string>{"openbox", "--sm-disable"});
-      ASSERT_TRUE(window_manager_->started());
-      ASSERT_TRUE(WaitFor(
-          [&] {
-            return !Property(DefaultRootWindow(display_), Intern("_NET_SUPPORTING_WM_CHECK"),
-                             XA_WINDOW)
-                        .empty();
-          },
-          20s))
-          << "openbox did not start";
+      window_manager_ = StartWindowManager(display_, xvfb_.display_name());
+      ASSERT_TRUE(window_manager_) << "openbox did not start";
     }
     folder_.PackArchive({{"startup.js", PageScript("dialogs")}});
     folder_.WriteFile("velmora-tray.png", ReadAll(std::string(std::getenv("VELMORA_BINARY_DIR")) +
@@ -251,7 +207,7 @@ class DialogsE2eTest : public ::testing::Test {
 
   XvfbServer xvfb_;
   Display* display_ = nullptr;
-  std::unique_ptr<Helper> window_manager_;
+  std::unique_ptr<DisplayHelper> window_manager_;
   ProgramFolder folder_;
   std::unique_ptr<RunningProgram> program_;
   Window main_window_ = 0;
@@ -488,9 +444,9 @@ TEST_F(DialogsE2eTest, WithoutATrayHidingTheWindowKeepsItReachable) {
 
 TEST_F(DialogsE2eTest, WithTrayerTheIconEmbedsAndADoubleClickReachesThePage) {
   Start(/*with_window_manager=*/true);
-  Helper trayer(xvfb_.display_name(),
-                {"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel", "--width",
-                 "64", "--heighttype", "pixel", "--height", "32"});
+  DisplayHelper trayer(xvfb_.display_name(),
+                       {"trayer", "--edge", "top", "--align", "left", "--widthtype", "pixel",
+                        "--width", "64", "--heighttype", "pixel", "--height", "32"});
   ASSERT_TRUE(trayer.started());
   ASSERT_TRUE(WaitFor(
       [&] { return XGetSelectionOwner(display_, Intern("_NET_SYSTEM_TRAY_S0")) != 0; }, 20s))

@@ -127,6 +127,32 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+DisplayHelper::DisplayHelper(const std::string& display_name,
+                             const std::vector<std::string>& arguments)
+    : pid_(Spawn(arguments, {"DISPLAY=" + display_name}, "", false)) {}
+
+DisplayHelper::~DisplayHelper() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::unique_ptr<DisplayHelper> StartWindowManager(Display* display,
+                                                  const std::string& display_name) {
+  auto manager = std::make_unique<DisplayHelper>(
+      display_name, std::vector<std::string>{"openbox", "--sm-disable"});
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const bool managing =
+      manager->started() &&
+      WaitFor(
+          [&] {
+            return !ReadLongProperty(display, DefaultRootWindow(display), check, XA_WINDOW).empty();
+          },
+          std::chrono::seconds(20));
+  if (!managing) manager.reset();
+  return manager;
+}
+
 // Display numbers come from a range of their own, tried from a random point
 // in it; a number whose lock file or socket shows it taken is skipped, so
 // servers started side by side rarely try the same one. The one that loses a

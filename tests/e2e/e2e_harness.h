@@ -110,6 +110,26 @@ class RunningProgram {
   std::optional<RunResult> result_;
 };
 
+// Another program on the test's display beside the one under test (openbox,
+// a tray), stopped on destruction.
+class DisplayHelper {
+ public:
+  DisplayHelper(const std::string& display_name, const std::vector<std::string>& arguments);
+  DisplayHelper(const DisplayHelper&) = delete;
+  DisplayHelper& operator=(const DisplayHelper&) = delete;
+  ~DisplayHelper();
+
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// openbox on the test's display, once it has taken the screen; null when it
+// did not start or took no screen within 20 seconds.
+std::unique_ptr<DisplayHelper> StartWindowManager(Display* display,
+                                                  const std::string& display_name);
+
 // Answers GET requests on 127.0.0.1 and records each request's head.
 class HttpRecorder {
  public:

@@ -5,9 +5,6 @@
 #define VELMORA_TESTS_E2E_HOST_E2E_FIXTURE_H_
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <memory>
 #include <optional>
@@ -22,40 +19,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 namespace velmora_e2e {
 
 using namespace std::chrono_literals;
-
-// openbox on the test's display, stopped on destruction.
-class WindowManager {
- public:
-  explicit WindowManager(const std::string& display_name) {
-    std::vector<std::string> environment = {"DISPLAY=" + display_name};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.push_back(*entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = "openbox", option = "--sm-disable";
-    char* argv[] = {program.data(), option.data(), nullptr};
-    if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-  ~WindowManager() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class HostE2eTest : public ::testing::Test {
  protected:
@@ -69,12 +35,8 @@ class HostE2eTest : public ::testing::Test {
     display_ = XOpenDisplay(xvfb_.display_name().c_str());
     ASSERT_NE(display_, nullptr);
     if (with_window_manager) {
-      window_manager_ = std::make_unique<WindowManager>(xvfb_.display_name());
-      ASSERT_TRUE(window_manager_->started());
-      Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
-      ASSERT_TRUE(WaitFor(
-          [&] { return !Property(DefaultRootWindow(display_), check, XA_WINDOW).empty(); }, 20s))
-          << "openbox did not start";
+      window_manager_ = StartWindowManager(display_, xvfb_.display_name());
+      ASSERT_TRUE(window_manager_) << "openbox did not start";
     }
     folder_.PackArchive({{"startup.js", PageScript("host")}});
     program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
@@ -168,7 +130,7 @@ class HostE2eTest : public ::testing::Test {
 
   XvfbServer xvfb_;
   Display* display_ = nullptr;
-  std::unique_ptr<WindowManager> window_manager_;
+  std::unique_ptr<DisplayHelper> window_manager_;
   ProgramFolder folder_;
   std::unique_ptr<RunningProgram> program_;
   Window main_window_ = 0;

@@ -44,16 +44,8 @@ class NativeWindowsE2eTest : public ::testing::Test {
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
     display_ = XOpenDisplay(xvfb_.display_name().c_str());
     ASSERT_NE(display_, nullptr);
-    window_manager_ = std::make_unique<WindowManager>(xvfb_.display_name());
-    ASSERT_TRUE(window_manager_->started());
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          return !ReadLongProperty(display_, DefaultRootWindow(display_),
-                                   Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW)
-                      .empty();
-        },
-        20s))
-        << "openbox did not start";
+    window_manager_ = StartWindowManager(display_, xvfb_.display_name());
+    ASSERT_TRUE(window_manager_) << "openbox did not start";
     folder_.PackArchive({{"startup.js", PageScript("native_windows")}});
     folder_.WriteFile("popup.html", ReadSourceFile("tests/e2e/pages/native_windows/popup.html"));
     program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
@@ -238,7 +230,7 @@ class NativeWindowsE2eTest : public ::testing::Test {
 
   XvfbServer xvfb_;
   Display* display_ = nullptr;
-  std::unique_ptr<WindowManager> window_manager_;
+  std::unique_ptr<DisplayHelper> window_manager_;
   ProgramFolder folder_;
   std::unique_ptr<RunningProgram> program_;
   Window main_window_ = 0;

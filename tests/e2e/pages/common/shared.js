@@ -43,3 +43,30 @@ function waitUntil(ready, then, timedOut) {
     }
   })();
 }
+
+// For pages that walk their steps on their own and report them all at once:
+// note() keeps a step's answer as "name=<JSON>", finish() shows the answers
+// in the title after the page's `walkTag`, timedOut() ends the walk where a
+// wait gave up, and whenPopped(then) waits for the next result of
+// App_PopTask.
+var walkTag = '';
+var walked = [];
+
+function note(name, value) {
+  walked.push(name + '=' + JSON.stringify(value));
+}
+
+function finish() {
+  document.title = walkTag + walked.join(';');
+}
+
+function timedOut() {
+  walked.push('timeout');
+  finish();
+}
+
+function whenPopped(then) {
+  var result = null;
+  waitUntil(function () { return !!(result = App_PopTask()); }, function () { then(result); },
+            timedOut);
+}

@@ -5,22 +5,11 @@
 // the window title; "q" ends the program.
 // The test puts photo.png (3000 bytes) and report.bin (12345 bytes) beside
 // the program.
-var steps = [];
-
-function note(name, value) {
-  steps.push(name + '=' + JSON.stringify(value));
-}
-
-function finish() {
-  document.title = 'e2e:diary:' + steps.join(';');
-}
+walkTag = 'e2e:diary:';
 
 // Goes on once `ready` holds; gives up after 20 seconds.
 function waitFor(ready, then) {
-  waitUntil(ready, then, function () {
-    steps.push('timeout');
-    finish();
-  });
+  waitUntil(ready, then, timedOut);
 }
 
 function walk() {

@@ -2,27 +2,7 @@
 // the report's pattern is handed back to the import, and the imported
 // entries are read from the diary. Every step's answer goes into the window
 // title; "q" ends the program.
-var steps = [];
-
-function note(name, value) {
-  steps.push(name + '=' + JSON.stringify(value));
-}
-
-function finish() {
-  document.title = 'e2e:import:' + steps.join(';');
-}
-
-function timedOut() {
-  steps.push('timeout');
-  finish();
-}
-
-// Polls for a popped result, then goes on; gives up after 20 seconds.
-function whenPopped(then) {
-  var result = null;
-  waitUntil(function () { return !!(result = App_PopTask()); }, function () { then(result); },
-            timedOut);
-}
+walkTag = 'e2e:import:';
 
 function walk() {
   var folder = App_GetExePath();

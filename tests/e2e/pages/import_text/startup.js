@@ -3,27 +3,7 @@
 // form the analysis found, read back, and the import removed again with
 // App_BeginDeleteImport. Every step's answer goes into the window title;
 // "q" ends the program.
-var steps = [];
-
-function note(name, value) {
-  steps.push(name + '=' + JSON.stringify(value));
-}
-
-function finish() {
-  document.title = 'e2e:import-text:' + steps.join(';');
-}
-
-function timedOut() {
-  steps.push('timeout');
-  finish();
-}
-
-// Polls for a popped result, then goes on; gives up after 20 seconds.
-function whenPopped(then) {
-  var result = null;
-  waitUntil(function () { return !!(result = App_PopTask()); }, function () { then(result); },
-            timedOut);
-}
+walkTag = 'e2e:import-text:';
 
 function counts(diary) {
   return App_SQLGetData(diary, [

@@ -1,27 +1,7 @@
 // A search from the page: an encrypted diary is created, entries are written,
 // a search with REGEXP finds them and the hits are popped. Every step's answer
 // goes into the window title; "q" ends the program.
-var steps = [];
-
-function note(name, value) {
-  steps.push(name + '=' + JSON.stringify(value));
-}
-
-function finish() {
-  document.title = 'e2e:search:' + steps.join(';');
-}
-
-function timedOut() {
-  steps.push('timeout');
-  finish();
-}
-
-// Polls for a popped result, then goes on; gives up after 20 seconds.
-function whenPopped(then) {
-  var result = null;
-  waitUntil(function () { return !!(result = App_PopTask()); }, function () { then(result); },
-            timedOut);
-}
+walkTag = 'e2e:search:';
 
 function walk() {
   var diary = App_GetExePath() + 'diary.db';
