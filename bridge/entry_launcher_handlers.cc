@@ -31,7 +31,7 @@ PageValue AppBeginLoadLog(AppCall& call) {
       .month = call.Int(1),
       .day = call.Int(2),
       .path = call.String(3),
-      .text2 = call.String(4),
+      .second_text = call.String(4),
       .load_as = call.String(5),
       .tag = call.String(6),
       .priority = call.Bool(7),
@@ -54,7 +54,7 @@ PageValue AppBeginSaveAttach(AppCall& call) {
       .path = call.String(0),
       .guid = call.String(1),
       .destination = call.String(2),
-      .fourth_text = call.String(3),
+      .unused_text = call.String(3),
       .priority = call.Bool(4),
   }));
 }
@@ -68,10 +68,10 @@ PageValue AppBeginLoadTextFile(AppCall& call) {
     request.tag = call.String(2);
     request.priority = call.Bool(3);
   } else {
-    request.text2 = call.String(1);
-    request.text3 = call.String(2);
+    request.password = call.String(1);
+    request.member = call.String(2);
     request.as_json = call.Bool(3);
-    request.text4 = call.String(4);
+    request.target = call.String(4);
     request.mode = call.String(5);
     request.tag = call.String(6);
     request.priority = call.Bool(7);

@@ -106,7 +106,7 @@ TEST_F(EntryLauncherTest, LoadLogLoadImageAndSaveAttachPassTheirArgumentsInOrder
   EXPECT_EQ((**log).month, 2);
   EXPECT_EQ((**log).day, 29);
   EXPECT_EQ(Utf8((**log).path), "d.db");
-  EXPECT_EQ(Utf8((**log).text2), "second");
+  EXPECT_EQ(Utf8((**log).second_text), "second");
   EXPECT_EQ(Utf8((**log).load_as), "as");
   EXPECT_EQ(Utf8((**log).tag), "tag");
   EXPECT_TRUE((**log).priority);
@@ -125,7 +125,7 @@ TEST_F(EntryLauncherTest, LoadLogLoadImageAndSaveAttachPassTheirArgumentsInOrder
   EXPECT_EQ(Utf8((**save).path), "d.db");
   EXPECT_EQ(Utf8((**save).guid), "g-2");
   EXPECT_EQ(Utf8((**save).destination), "/out/file.bin");
-  EXPECT_EQ(Utf8((**save).fourth_text), "anything");
+  EXPECT_EQ(Utf8((**save).unused_text), "anything");
   EXPECT_TRUE((**save).priority);
 }
 
@@ -138,10 +138,10 @@ TEST_F(EntryLauncherTest, LoadTextFileHasAShortAndALongForm) {
   EXPECT_EQ(Run("App_BeginLoadTextFile('/data/a.json', true, 'tag', false)"), "true");
   ASSERT_TRUE(captured->has_value());
   EXPECT_EQ(Utf8((**captured).path), "/data/a.json");
-  EXPECT_EQ((**captured).text2, u"");
-  EXPECT_EQ((**captured).text3, u"");
+  EXPECT_EQ((**captured).password, u"");
+  EXPECT_EQ((**captured).member, u"");
   EXPECT_TRUE((**captured).as_json);
-  EXPECT_EQ((**captured).text4, u"");
+  EXPECT_EQ((**captured).target, u"");
   EXPECT_EQ(Utf8((**captured).mode), "load");
   EXPECT_EQ(Utf8((**captured).tag), "tag");
   EXPECT_FALSE((**captured).priority);
@@ -152,10 +152,10 @@ TEST_F(EntryLauncherTest, LoadTextFileHasAShortAndALongForm) {
             "true");
   ASSERT_TRUE(captured->has_value());
   EXPECT_EQ(Utf8((**captured).path), "/data/b.zip");
-  EXPECT_EQ(Utf8((**captured).text2), "member.txt");
-  EXPECT_EQ(Utf8((**captured).text3), "cGFzcw==");
+  EXPECT_EQ(Utf8((**captured).password), "member.txt");
+  EXPECT_EQ(Utf8((**captured).member), "cGFzcw==");
   EXPECT_FALSE((**captured).as_json);
-  EXPECT_EQ(Utf8((**captured).text4), "four");
+  EXPECT_EQ(Utf8((**captured).target), "four");
   EXPECT_EQ(Utf8((**captured).mode), "copy unite");
   EXPECT_EQ(Utf8((**captured).tag), "tag-2");
   EXPECT_TRUE((**captured).priority);

@@ -39,7 +39,7 @@ PageValue BeginLoadLog(AppCall& call) {
   request.month = call.Int(1);
   request.day = call.Int(2);
   request.path = call.String(3);
-  request.text2 = u"second";
+  request.second_text = u"second";
   request.load_as = u"as-list";
   request.tag = u"day-tag";
   return PageValue::Bool(call.core->BeginLoadLog(std::move(request)));

@@ -163,7 +163,7 @@ LoadLogTask::LoadLogTask(LoadLogRequest request)
       year_(request.year),
       month_(request.month),
       day_(request.day) {
-  second_text_ = std::move(request.text2);
+  second_text_ = std::move(request.second_text);
   request_first_ = std::move(request.load_as);
   request_second_ = std::move(request.tag);
 }

@@ -107,7 +107,7 @@ class LoadLogTaskTest : public testing::EntryDiaryTest {
     request.month = month;
     request.day = day;
     request.path = path_;
-    request.text2 = u"second";
+    request.second_text = u"second";
     request.load_as = u"as-list";
     request.tag = u"tag-5";
     return request;

@@ -57,17 +57,17 @@ struct SaveAttachRequest {
   std::u16string path;
   std::u16string guid;
   std::u16string destination;
-  std::u16string fourth_text;  // the launcher does not use it
+  std::u16string unused_text;  // the page passes it; the save does not use it
   bool priority = false;
 };
 
 struct LoadTextFileRequest {
   static constexpr TaskType kType = kTaskTypeLoadTextFile;
   std::u16string path;  // the key of an equal task
-  std::u16string text2;
-  std::u16string text3;
+  std::u16string password;
+  std::u16string member;
   bool as_json = false;
-  std::u16string text4;
+  std::u16string target;
   std::u16string mode;
   std::u16string tag;
   bool priority = false;
@@ -79,7 +79,7 @@ struct LoadLogRequest {
   std::int32_t month = 0;
   std::int32_t day = 0;
   std::u16string path;
-  std::u16string text2;
+  std::u16string second_text;  // kept with the task; the load does not use it
   std::u16string load_as;
   std::u16string tag;
   bool priority = false;
@@ -198,21 +198,21 @@ struct RecentTagsRequest {
 
 struct RescueUserEnumerationRequest {
   static constexpr TaskType kType = kTaskTypeRescueUserEnumeration;
-  std::u16string text1;
-  std::u16string text2;
-  std::u16string list;  // joined by ";"
+  std::u16string tag;
+  std::u16string main_file_name;
+  std::u16string suffixes;  // joined by ";"
 };
 
 struct ImportAnalysisRequest {
   static constexpr TaskType kType = kTaskTypeImportAnalysis;
-  std::u16string paths;  // joined by ";"
-  std::u16string list;   // joined by ";"
+  std::u16string paths;       // joined by ";"
+  std::u16string extensions;  // joined by ";"
   std::int32_t year = 0;
   std::int32_t month = 0;
   std::int32_t day = 0;
-  std::int32_t number1 = 0;
-  std::int32_t number2 = 0;
-  std::int32_t number3 = 0;
+  std::int32_t single_file_limit = 0;
+  std::int32_t multi_file_limit = 0;
+  std::int32_t report_line_limit = 0;
   bool priority = false;
 };
 

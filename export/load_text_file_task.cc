@@ -47,10 +47,10 @@ std::string ArchiveOf(const std::string& source) {
 
 LoadTextFileTask::LoadTextFileTask(LoadTextFileRequest request)
     : DatabaseTask(kTaskTypeLoadTextFile, std::move(request.path)),
-      password_(std::move(request.text2)),
-      member_(std::move(request.text3)),
+      password_(std::move(request.password)),
+      member_(std::move(request.member)),
       as_json_(request.as_json),
-      target_(std::move(request.text4)),
+      target_(std::move(request.target)),
       mode_(std::move(request.mode)) {
   request_second_ = std::move(request.tag);
 }

@@ -94,9 +94,9 @@ std::vector<RescueGroup> FindRescueGroups(const std::vector<RecycleBinItem>& ite
 RescueUserEnumerationTask::RescueUserEnumerationTask(RescueUserEnumerationRequest request,
                                                      TrashFolderSource trash_folders)
     : Task(kTaskTypeRescueUserEnumeration),
-      tag_(std::move(request.text1)),
-      mainFileName_(std::move(request.text2)),
-      suffixes_(SplitW(request.list, u";")),
+      tag_(std::move(request.tag)),
+      mainFileName_(std::move(request.main_file_name)),
+      suffixes_(SplitW(request.suffixes, u";")),
       trash_folders_(std::move(trash_folders)) {}
 
 void RescueUserEnumerationTask::Run(TaskManagerAbstract* core) {

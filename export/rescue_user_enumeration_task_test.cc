@@ -76,8 +76,9 @@ class RescueTest : public testing::TemporaryHomeTest {
   // The popped "jsonText" with every guid written as "G".
   std::string List(const std::string& main_name = "diary.db",
                    const std::string& suffixes = "cfg;idx") {
-    EXPECT_TRUE(core_.BeginRescueUserEnumeration(
-        {.text1 = u"tag", .text2 = Utf8ToWide(main_name), .list = Utf8ToWide(suffixes)}));
+    EXPECT_TRUE(core_.BeginRescueUserEnumeration({.tag = u"tag",
+                                                  .main_file_name = Utf8ToWide(main_name),
+                                                  .suffixes = Utf8ToWide(suffixes)}));
     for (int i = 0; i < 20000 && core_.IsProcessing(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     TaskResult result;

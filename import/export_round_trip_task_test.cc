@@ -238,13 +238,13 @@ TEST_P(ExportRoundTripTest, ATextExportImportsWithItsTextsAndDates) {
   ASSERT_EQ(Export(out, {.format = "text"}).status, 0);
 
   ASSERT_TRUE(core_.BeginImportAnalysis({.paths = Utf8ToWide(out),
-                                         .list = u"txt;json",
+                                         .extensions = u"txt;json",
                                          .year = 2001,
                                          .month = 2,
                                          .day = 3,
-                                         .number1 = 102400,
-                                         .number2 = 30720,
-                                         .number3 = 100}));
+                                         .single_file_limit = 102400,
+                                         .multi_file_limit = 30720,
+                                         .report_line_limit = 100}));
   WaitIdle();
   TaskResult analysis;
   ASSERT_TRUE(core_.PopTaskResult(analysis));

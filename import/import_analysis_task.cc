@@ -28,11 +28,11 @@ bool IsJsonFile(const std::string& path) {
 ImportAnalysisTask::ImportAnalysisTask(const ImportAnalysisRequest& request)
     : Task(kTaskTypeImportAnalysis),
       base_{request.year, request.month, request.day},
-      single_file_limit_(request.number1),
-      multi_file_limit_(request.number2),
-      report_line_limit_(request.number3),
+      single_file_limit_(request.single_file_limit),
+      multi_file_limit_(request.multi_file_limit),
+      report_line_limit_(request.report_line_limit),
       paths_text_(request.paths) {
-  for (const std::u16string& extension : SplitW(request.list, u";"))
+  for (const std::u16string& extension : SplitW(request.extensions, u";"))
     extensions_.push_back(WideToUtf8(extension));
 }
 

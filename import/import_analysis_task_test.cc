@@ -54,9 +54,10 @@ class ImportAnalysisTaskTest : public ::testing::Test {
     ImportAnalysisRequest request;
     for (const std::string& path : paths)
       request.paths += (request.paths.empty() ? u"" : u";") + Utf8ToWide(path);
-    request.list = std::move(extensions);
+    request.extensions = std::move(extensions);
     request.year = 2001, request.month = 2, request.day = 3;
-    request.number1 = 102400, request.number2 = 30720, request.number3 = 100;
+    request.single_file_limit = 102400, request.multi_file_limit = 30720,
+    request.report_line_limit = 100;
     return request;
   }
 
