@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "import/heading_candidates.h"
 #include "import/text_entry_splitter.h"
 
 namespace {
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Choices choices(data, size);
   const AppearPattern date = ChoosePattern(choices);
   const AppearPattern time = ChoosePattern(choices);
-  const std::vector<std::string> lines = fuzz::SplitAtLineFeeds(choices.rest());
+  const std::vector<std::string> lines = SplitLines(choices.rest());
   AppearRegexSet regexes;
   std::vector<std::string> seen;
   int next_line = 0;

@@ -61,18 +61,6 @@ class Choices {
   std::string_view bytes_;
 };
 
-inline std::vector<std::string> SplitAtLineFeeds(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos;
-       lf = text.find('\n', begin)) {
-    lines.emplace_back(text.substr(begin, lf - begin));
-    begin = lf + 1;
-  }
-  lines.emplace_back(text.substr(begin));
-  return lines;
-}
-
 }  // namespace fuzz
 }  // namespace quorvane
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "import/heading_candidates.h"
 #include "import/separator_analysis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::size_t> picks;
   for (std::size_t i = 0; i < span_count * 4; ++i) picks.push_back(choices.Pick(256));
   std::vector<FileData> files(1);
-  files[0].lines = fuzz::SplitAtLineFeeds(choices.rest());
+  files[0].lines = SplitLines(choices.rest());
   std::vector<ReferenceSpan> spans;
   std::vector<ImportReferenceRecord> records;
   for (std::size_t i = 0; i < span_count; ++i) {
