@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/copy_text_scanner.h"
+#include "bridge/json_text_pieces.h"
 #include "common/json_string_literal.h"
 #include "common/text_conversion.h"
 #include "common/value_tree.h"
@@ -180,22 +181,9 @@ bool HasJsonForm(const PageValue& value, std::unordered_set<const PageValue*>* m
 }
 
 void AppendKey(std::string_view key, std::string* json) {
-  *json += '"';
-  for (char c : key) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      *json += '\\';
-      *json += c;
-    } else if (byte < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      *json += "\\u00";
-      *json += kHex[byte >> 4];
-      *json += kHex[byte & 0xF];
-    } else {
-      *json += c;
-    }
-  }
-  *json += '"';
+  const std::size_t start = json->size();
+  json->resize(start + QuotedRoom(key.size()));
+  json->resize(static_cast<std::size_t>(PutQuoted(key, json->data() + start) - json->data()));
 }
 
 // The JSON of a value with a JSON form; nesting beyond the limit is left
