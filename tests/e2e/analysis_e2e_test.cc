@@ -8,15 +8,12 @@
 #include <string>
 
 #include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/walking_page.h"
 
 namespace velmora_e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(AnalysisE2eTest, PageGetsNounsAndCategoriesFromTheProgramFolder) {
-  XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
   folder.PackArchive({{"startup.js", PageScript("analysis")}});
@@ -35,22 +32,12 @@ TEST(AnalysisE2eTest, PageGetsNounsAndCategoriesFromTheProgramFolder) {
                             .c_str()),
             0);
 
-  RunningProgram program(folder.path(), xvfb.display_name());
-  ASSERT_TRUE(program.started());
-  DisplayClient client(xvfb.display_name());
-  ASSERT_TRUE(client.ok());
-  const WindowInfo window = WaitForTitledWindow(client, program, "e2e:analysis:", 60s);
-  ASSERT_NE(window.id, 0u) << "the start-up script did not report";
+  const std::string title = RunWalkingPage(folder, "e2e:analysis:");
 
   // 犬 \u72ac, 猫 \u732b, 東京 \u6771\u4eac, 動物 \u52d5\u7269, 都市 \u90fd\u5e02.
-  EXPECT_EQ(window.title,
+  EXPECT_EQ(title,
             R"(e2e:analysis:nouns=[{"word":"\u72ac","count":2},{"word":"\u732b","count":1}];)"
             R"(html=["\u6771\u4eac"];lines=2;categories=["\u52d5\u7269","\u90fd\u5e02"];none=[])");
-
-  client.PressKey(window.id, "q");
-  RunResult result = program.Wait(30s);
-  EXPECT_TRUE(result.exited) << "Close did not end the program";
-  EXPECT_EQ(result.exit_code, 0);
 }
 
 }  // namespace

@@ -9,11 +9,10 @@
 #include <string>
 
 #include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/walking_page.h"
 
 namespace velmora_e2e {
 namespace {
-
-using namespace std::chrono_literals;
 
 std::string Bytes(std::size_t size, unsigned step) {
   std::string bytes;
@@ -30,8 +29,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(DiaryE2eTest, StartupScriptWalksAnEncryptedDiary) {
-  XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
   folder.PackArchive({{"startup.js", PageScript("diary_road")}});
@@ -40,14 +37,9 @@ TEST(DiaryE2eTest, StartupScriptWalksAnEncryptedDiary) {
   folder.WriteFile("photo.png", image);
   folder.WriteFile("report.bin", attachment);
 
-  RunningProgram program(folder.path(), xvfb.display_name());
-  ASSERT_TRUE(program.started());
-  DisplayClient client(xvfb.display_name());
-  ASSERT_TRUE(client.ok());
-  const WindowInfo window = WaitForTitledWindow(client, program, "e2e:diary:", 60s);
-  ASSERT_NE(window.id, 0u) << "the start-up script did not report";
+  const std::string title = RunWalkingPage(folder, "e2e:diary:");
 
-  EXPECT_EQ(window.title,
+  EXPECT_EQ(title,
             "e2e:diary:create=true;close=true;locked=true;wrongKey=false;open=true;"
             "write1=true;write2=true;write3=true;"
             R"(writes=["2:0:write-2","2:0:write-3"];)"
@@ -63,11 +55,6 @@ TEST(DiaryE2eTest, StartupScriptWalksAnEncryptedDiary) {
   // The diary on disk is no plain SQLite file.
   EXPECT_NE(ReadFile(folder.path() + "diary.db").substr(0, 16),
             std::string("SQLite format 3\0", 16));
-
-  client.PressKey(window.id, "q");
-  RunResult result = program.Wait(30s);
-  EXPECT_TRUE(result.exited) << "Close did not end the program";
-  EXPECT_EQ(result.exit_code, 0);
 }
 
 }  // namespace

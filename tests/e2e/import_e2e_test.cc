@@ -6,15 +6,12 @@
 #include <string>
 
 #include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/walking_page.h"
 
 namespace velmora_e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(ImportE2eTest, PageAnalysesAndImportsAJsonArchive) {
-  XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
   folder.PackArchive({{"startup.js", PageScript("import")}});
@@ -26,44 +23,21 @@ TEST(ImportE2eTest, PageAnalysesAndImportsAJsonArchive) {
   folder.WriteFile("archive/2024-02-04.json", R"([{"guid":"c","text":"next day"}])");
   folder.WriteFile("archive/pic.png", std::string("\x89PNG\r\n\x1a\n picture", 17));
 
-  RunningProgram program(folder.path(), xvfb.display_name());
-  ASSERT_TRUE(program.started());
-  DisplayClient client(xvfb.display_name());
-  ASSERT_TRUE(client.ok());
-  WindowInfo window;
-  WaitFor(
-      [&] {
-        for (const WindowInfo& candidate : client.TopLevelWindows()) {
-          if (candidate.title.rfind("e2e:import:", 0) == 0) {
-            window = candidate;
-            return true;
-          }
-        }
-        return program.HasExited();
-      },
-      60s);
-  ASSERT_NE(window.id, 0u) << "the start-up script did not report";
+  const std::string title = RunWalkingPage(folder, "e2e:import:");
 
   // Entries without a date of their own take the day their file's name
   // gives; the picture is stored once and the markup names its new guid.
-  EXPECT_EQ(window.title,
+  EXPECT_EQ(title,
             "e2e:import:create=true;analysed=[20,\"json\",2];"
             R"(imported=[21,0,"${Succeed}:_3_/___${Fail}:_0"];)"
             R"(entries="2024-02-03 00:00:00|no date of its own|0|-;)"
             R"(2024-02-03 08:00:00|morning|1|1;2024-02-04 00:00:00|next day|0|-";)"
             R"(files="1|1";end=true)");
-
-  client.PressKey(window.id, "q");
-  RunResult result = program.Wait(30s);
-  EXPECT_TRUE(result.exited) << "Close did not end the program";
-  EXPECT_EQ(result.exit_code, 0);
 }
 
 // A text diary with a picture it mentions: analysed, imported with the
 // heading form the analysis found, and removed again by the page.
 TEST(ImportE2eTest, PageImportsATextDiaryAndRemovesTheImport) {
-  XvfbServer xvfb;
-  ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
   ProgramFolder folder;
   ASSERT_FALSE(folder.path().empty());
   folder.PackArchive({{"startup.js", PageScript("import_text")}});
@@ -73,38 +47,16 @@ TEST(ImportE2eTest, PageImportsATextDiaryAndRemovesTheImport) {
                    "[2024/02/05]\nagain [img:photo.jpg]\n");
   folder.WriteFile("textdiary/photo.jpg", std::string("\xff\xd8\xff\xe0 picture", 12));
 
-  RunningProgram program(folder.path(), xvfb.display_name());
-  ASSERT_TRUE(program.started());
-  DisplayClient client(xvfb.display_name());
-  ASSERT_TRUE(client.ok());
-  WindowInfo window;
-  WaitFor(
-      [&] {
-        for (const WindowInfo& candidate : client.TopLevelWindows()) {
-          if (candidate.title.rfind("e2e:import-text:", 0) == 0) {
-            window = candidate;
-            return true;
-          }
-        }
-        return program.HasExited();
-      },
-      60s);
-  ASSERT_NE(window.id, 0u) << "the start-up script did not report";
+  const std::string title = RunWalkingPage(folder, "e2e:import-text:");
 
   // The heading line that holds only the date is gone from its entry; the
   // mention with its marks became the picture; the script stays text.
-  EXPECT_EQ(window.title,
-            R"(e2e:import-text:create=true;analysed=[20,"text","[img:","]"];)"
-            R"(imported=[21,0,"${Succeed}:_3_/___${Fail}:_0"];)"
-            R"(entries="2024-02-03 00:00:00| morning\nwalk |1|1;)"
-            R"(2024-02-04 00:00:00|rain <script>x</script>|0|-;)"
-            R"(2024-02-05 00:00:00|again |1|1";)"
-            R"(files="1|2";line="${Complete}";removed=[22,0,""];left="1|0";end=true)");
-
-  client.PressKey(window.id, "q");
-  RunResult result = program.Wait(30s);
-  EXPECT_TRUE(result.exited) << "Close did not end the program";
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(title, R"(e2e:import-text:create=true;analysed=[20,"text","[img:","]"];)"
+                   R"(imported=[21,0,"${Succeed}:_3_/___${Fail}:_0"];)"
+                   R"(entries="2024-02-03 00:00:00| morning\nwalk |1|1;)"
+                   R"(2024-02-04 00:00:00|rain <script>x</script>|0|-;)"
+                   R"(2024-02-05 00:00:00|again |1|1";)"
+                   R"(files="1|2";line="${Complete}";removed=[22,0,""];left="1|0";end=true)");
 }
 
 }  // namespace

@@ -10,11 +10,7 @@ function ascii(value) {
 }
 
 window.startup = function () {
-  App_SetWindowAlpha(255);
-  App_SetWindowVisible(true);
-  document.addEventListener('keydown', function (event) {
-    if (event.key === 'q') App_Close();
-  });
+  showAndQuitOnQ();
   var dir = App_GetExePath();
   var steps = [
     'nouns=' + ascii(App_GetNounAndAppearCount('犬と猫と犬', dir)),

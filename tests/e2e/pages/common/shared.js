@@ -70,3 +70,12 @@ function whenPopped(then) {
   waitUntil(function () { return !!(result = App_PopTask()); }, function () { then(result); },
             timedOut);
 }
+
+// Shows the main window and lets the test end the program with "q".
+function showAndQuitOnQ() {
+  App_SetWindowAlpha(255);
+  App_SetWindowVisible(true);
+  document.addEventListener('keydown', function (event) {
+    if (event.key === 'q') App_Close();
+  });
+}

@@ -96,10 +96,6 @@ function walk() {
 }
 
 window.startup = function () {
-  App_SetWindowAlpha(255);
-  App_SetWindowVisible(true);
-  document.addEventListener('keydown', function (event) {
-    if (event.key === 'q') App_Close();
-  });
+  showAndQuitOnQ();
   walk();
 };
