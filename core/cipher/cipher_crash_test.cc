@@ -31,29 +31,14 @@ using namespace testing_diary;
 template <typename Child>
 std::vector<int32_t> RunAndKill(Child child, std::chrono::microseconds delay,
                                 bool after_first_report = false) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    child(fds[1]);
-    _exit(0);
-  }
-  close(fds[1]);
+  ReportingChild process(child);
   std::vector<int32_t> reports;
-  int32_t value = 0;
-  if (after_first_report &&
-      read(fds[0], &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value))) {
-    reports.push_back(value);
+  if (after_first_report) {
+    if (const std::optional<int32_t> first = process.Next()) reports.push_back(*first);
   }
   std::this_thread::sleep_for(delay);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  while (read(fds[0], &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value))) {
-    reports.push_back(value);
-  }
-  close(fds[0]);
+  process.Kill();
+  while (const std::optional<int32_t> value = process.Next()) reports.push_back(*value);
   return reports;
 }
 

@@ -25,16 +25,8 @@ const char* const kExtension = nullptr;
 
 // Runs the shell on `uri` with `sql`; stdout and stderr together.
 std::string Shell(const std::string& uri, const std::string& sql) {
-  const std::string command = std::string("sqlite3 -batch :memory: '.load ") + kExtension +
-                              "' '.open " + uri + "' \"" + sql + "\" 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "<no shell>";
-  char buffer[512];
-  while (fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-  pclose(pipe);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  return CommandOutput(std::string("sqlite3 -batch :memory: '.load ") + kExtension + "' '.open " +
+                       uri + "' \"" + sql + "\"");
 }
 
 class CipherShellTest : public ::testing::Test {

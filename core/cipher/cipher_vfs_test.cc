@@ -355,6 +355,16 @@ class HotLogTest : public CipherVfsTest {
     return copy;
   }
 
+  // The copy opens with the key, holds `rows` entries and is sound.
+  static void ExpectOpensWithRows(const std::string& copy, const char* rows) {
+    int rc = -1;
+    sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
+    ASSERT_EQ(SQLITE_OK, rc);
+    EXPECT_EQ(rows, Query(db, "SELECT count(*) FROM logs"));
+    EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
+    sqlite3_close_v2(db);
+  }
+
   sqlite3* holder_ = nullptr;
   std::vector<uint8_t> db_;
   std::vector<uint8_t> wal_;
@@ -362,12 +372,7 @@ class HotLogTest : public CipherVfsTest {
 
 TEST_F(HotLogTest, RecoveryWithTheKeyKeepsEveryCommittedRow) {
   const std::string copy = Copy(wal_);
-  int rc = -1;
-  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
-  ASSERT_EQ(SQLITE_OK, rc);
-  EXPECT_EQ("16", Query(db, "SELECT count(*) FROM logs"));
-  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
-  sqlite3_close_v2(db);
+  ExpectOpensWithRows(copy, "16");
 }
 
 TEST_F(HotLogTest, ConnectionsWithoutTheRightKeyNeverRecoverTheLog) {
@@ -479,12 +484,7 @@ TEST_F(HotLogTest, TransactionsThatDoNotChainEndTheLogWithoutAnError) {
   std::copy(fifth.begin(), fifth.end(),
             swapped.begin() + 32 + (fifth_start + sixth.size() / kFrame) * kFrame);
   const std::string copy = Copy(swapped);
-  int rc = -1;
-  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
-  ASSERT_EQ(SQLITE_OK, rc);
-  EXPECT_EQ("14", Query(db, "SELECT count(*) FROM logs"));
-  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
-  sqlite3_close_v2(db);
+  ExpectOpensWithRows(copy, "14");
 }
 
 // Page 1 as stored is ciphertext past the salt; where its bytes 16 and 17
@@ -515,12 +515,7 @@ TEST_F(HotLogTest, StoredHeaderThatLooksLikeAnotherPageSize) {
     std::filesystem::remove(copy + "-shm");
     WriteFile(copy, stored);
     WriteFile(copy + kCipherWal, wal_);
-    int rc = -1;
-    sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
-    ASSERT_EQ(SQLITE_OK, rc);
-    EXPECT_EQ("16", Query(db, "SELECT count(*) FROM logs"));
-    EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
-    sqlite3_close_v2(db);
+    ExpectOpensWithRows(copy, "16");
   }
 }
 
@@ -530,12 +525,7 @@ TEST_F(HotLogTest, TornLastFrameEndsTheLogThere) {
   auto torn = wal_;
   torn.erase(torn.end() - 100, torn.end());
   const std::string copy = Copy(torn);
-  int rc = -1;
-  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
-  ASSERT_EQ(SQLITE_OK, rc);
-  EXPECT_EQ("15", Query(db, "SELECT count(*) FROM logs"));
-  EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check"));
-  sqlite3_close_v2(db);
+  ExpectOpensWithRows(copy, "15");
 }
 
 // A backup from a plain database would lower the reserve to 0: pages

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,27 +145,62 @@ inline bool ToolMissing(const std::string& probe) {
     }                                                                               \
   } while (0)
 
-// Runs `child(fd)` in a child process and kills it with SIGKILL as soon as
-// it has written one int to `fd` (it should then wait, e.g. in pause()), or
-// when it ends. Returns the value, or -1 when the child ended first.
+// A child process running `child(fd)`, which reports int32 values through
+// `fd`; killed with SIGKILL by Kill() or at the latest on destruction.
+class ReportingChild {
+ public:
+  template <typename Child>
+  explicit ReportingChild(Child child) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      child(fds[1]);
+      _exit(0);
+    }
+    close(fds[1]);
+    fd_ = fds[0];
+  }
+  ReportingChild(const ReportingChild&) = delete;
+  ReportingChild& operator=(const ReportingChild&) = delete;
+  ~ReportingChild() {
+    Kill();
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // The next value reported; nothing once the child has ended and every
+  // value was read.
+  std::optional<int32_t> Next() {
+    int32_t value = 0;
+    if (fd_ < 0 || read(fd_, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) {
+      return std::nullopt;
+    }
+    return value;
+  }
+
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+};
+
+// Runs `child(fd)` in a child process and kills it as soon as it has
+// reported one value (it should then wait, e.g. in pause()), or when it
+// ends. Returns the value, or -1 when the child ended first.
 template <typename Child>
 int32_t KillAfterReport(Child child) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    child(fds[1]);
-    _exit(0);
-  }
-  close(fds[1]);
-  int32_t value = -1;
-  if (read(fds[0], &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) value = -1;
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(fds[0]);
-  return value;
+  ReportingChild process(child);
+  const std::optional<int32_t> value = process.Next();
+  process.Kill();
+  return value.value_or(-1);
 }
 
 // The random kill delays of a crash test come from a seed printed with the
