@@ -10,15 +10,12 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
-#include "tests/e2e/x_properties.h"
 
 // After gtest, whose names X11's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
@@ -68,13 +65,6 @@ class DragPeer {
   pid_t pid_ = -1;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The JSON.stringify form of a text.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -85,39 +75,9 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-class CaptureDragE2eTest : public ::testing::Test {
+class CaptureDragE2eTest : public PageStepsTest {
  protected:
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (program_) program_->Wait(0ms);
-  }
-
-  void Start() {
-    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-    display_ = XOpenDisplay(xvfb_.display_name().c_str());
-    ASSERT_NE(display_, nullptr);
-    folder_.PackArchive({{"startup.js", PageScript("capture_drag")}});
-    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
-    ASSERT_TRUE(program_->started());
-    ASSERT_EQ(Report(0, 60s), "ready");
-  }
-
-  std::string Title(Window window) { return ReadWindowTitle(display_, window); }
-
-  std::optional<Window> FindWindow(const std::string& prefix) {
-    if (Window window = FindWindowTitledAnyway(display_, prefix)) return window;
-    return std::nullopt;
-  }
-
-  std::string Report(int step, std::chrono::milliseconds timeout) {
-    return WaitForTitleReport(display_, *program_, "e2e:cap:", std::to_string(step), timeout,
-                              &main_window_);
-  }
-
-  std::string Run(const std::string& command, const std::string& arguments = "[]") {
-    SendStep(folder_, ++step_, command + ":" + arguments);
-    return Report(step_, 20s);
-  }
+  void Start() { ConnectAndStartPage("capture_drag", "e2e:cap:", /*with_window_manager=*/false); }
 
   // Waits until the page's log holds `entry`; the log at the deadline.
   bool LogHas(const std::string& entry) {
@@ -196,13 +156,6 @@ class CaptureDragE2eTest : public ::testing::Test {
                           &x, &y, &child);
     return {x, y};
   }
-
-  XvfbServer xvfb_;
-  ProgramFolder folder_;
-  std::unique_ptr<RunningProgram> program_;
-  Display* display_ = nullptr;
-  Window main_window_ = 0;
-  int step_ = 0;
 };
 
 TEST_F(CaptureDragE2eTest, RectangleWindowRightClickAndKey) {

@@ -116,7 +116,7 @@ class DesktopE2eTest : public PageStepsTest {
 
 TEST_F(DesktopE2eTest, KeysAndClicksReachThePageAndThePointerIsXs) {
   // Keys go to the focused window.
-  XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+  XSetInputFocus(display_, main_window_, RevertToParent, CurrentTime);
   XSync(display_, False);
   EXPECT_EQ(Run(1, "type"), "typed=hi!;pressed=true,false;shift=false");
 
@@ -129,8 +129,8 @@ TEST_F(DesktopE2eTest, KeysAndClicksReachThePageAndThePointerIsXs) {
   int origin_x = 0;
   int origin_y = 0;
   Window child = 0;
-  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &origin_x, &origin_y,
-                        &child);
+  XTranslateCoordinates(display_, main_window_, DefaultRootWindow(display_), 0, 0, &origin_x,
+                        &origin_y, &child);
   const int x = origin_x + button_x;
   const int y = origin_y + button_y;
   EXPECT_EQ(Run(2, "click:" + std::to_string(x) + ":" + std::to_string(y)), "clicks=1");

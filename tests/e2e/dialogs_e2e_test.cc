@@ -5,16 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
-#include "tests/e2e/x_properties.h"
 
 // After gtest, whose names X11's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
@@ -26,53 +23,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string ReadAll(const std::string& path) {
-  std::string bytes;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, count);
-    std::fclose(file);
-  }
-  return bytes;
-}
-
-class DialogsE2eTest : public ::testing::Test {
+class DialogsE2eTest : public PageStepsTest {
  protected:
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (program_) program_->Wait(0ms);
-  }
-
   void Start(bool with_window_manager = false) {
-    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-    display_ = XOpenDisplay(xvfb_.display_name().c_str());
-    ASSERT_NE(display_, nullptr);
-    if (with_window_manager) {
-      window_manager_ = StartWindowManager(display_, xvfb_.display_name());
-      ASSERT_TRUE(window_manager_) << "openbox did not start";
-    }
-    folder_.PackArchive({{"startup.js", PageScript("dialogs")}});
-    folder_.WriteFile("velmora-tray.png", ReadAll(std::string(std::getenv("VELMORA_BINARY_DIR")) +
-                                                  "/program/velmora-tray.png"));
-    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
-    ASSERT_TRUE(program_->started());
-    ASSERT_EQ(Report(0, 60s), "ready");
-  }
-
-  Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
-
-  std::vector<long> Property(Window window, Atom name, Atom type) {
-    return ReadLongProperty(display_, window, name, type);
-  }
-
-  std::string Title(Window window) { return ReadWindowTitle(display_, window); }
-
-  // The client window whose title starts with `prefix`, also inside a window
-  // manager's frame.
-  std::optional<Window> FindWindow(const std::string& prefix) {
-    if (Window window = FindWindowTitledAnyway(display_, prefix)) return window;
-    return std::nullopt;
+    ConnectAndStartPage(
+        "dialogs", "e2e:dlg:", with_window_manager,
+        {{"velmora-tray.png",
+          ReadFile(std::string(std::getenv("VELMORA_BINARY_DIR")) + "/program/velmora-tray.png")}});
   }
 
   // A window embedded in another program's window (it carries _XEMBED_INFO
@@ -180,17 +137,6 @@ class DialogsE2eTest : public ::testing::Test {
     }
   }
 
-  // The page's report for `step`, or what the title was at the deadline.
-  std::string Report(int step, std::chrono::milliseconds timeout) {
-    return WaitForTitleReport(display_, *program_, "e2e:dlg:", std::to_string(step), timeout,
-                              &main_window_);
-  }
-
-  std::string Run(const std::string& command, const std::string& arguments = "[]") {
-    SendStep(folder_, ++step_, command + ":" + arguments);
-    return Report(step_, 20s);
-  }
-
   // The answers so far, once they equal `expected` (a JSON list), or the
   // title at the deadline.
   std::string Answers(const std::string& expected) {
@@ -204,14 +150,6 @@ class DialogsE2eTest : public ::testing::Test {
     const std::string prefix = "e2e:dlg:answers:";
     return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size()) : "<title " + last + ">";
   }
-
-  XvfbServer xvfb_;
-  Display* display_ = nullptr;
-  std::unique_ptr<DisplayHelper> window_manager_;
-  ProgramFolder folder_;
-  std::unique_ptr<RunningProgram> program_;
-  Window main_window_ = 0;
-  int step_ = 0;
 };
 
 TEST_F(DialogsE2eTest, MessageBoxYesNoAnswersSixAndSevenAndCannotBeEscaped) {
@@ -525,12 +463,12 @@ TEST_F(DialogsE2eTest, OpenUrlAndBrowseFileReachTheHandlerRefusedOnesLaunchNothi
   std::string opened;
   WaitFor(
       [&] {
-        opened = ReadAll(log);
+        opened = ReadFile(log);
         return std::count(opened.begin(), opened.end(), '\n') >= 2;
       },
       20s);
   std::this_thread::sleep_for(1s);
-  opened = ReadAll(log);
+  opened = ReadFile(log);
   EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 2) << opened;
   EXPECT_NE(opened.find("https://example.org/a?b=c\n"), std::string::npos) << opened;
   EXPECT_NE(opened.find("notes.txt\n"), std::string::npos) << opened;

@@ -108,11 +108,15 @@ WindowInfo WaitForTitledWindow(DisplayClient& client, RunningProgram& program,
   return window;
 }
 
-std::string ReadSourceFile(const std::string& relative_path) {
-  std::ifstream in(Environment("VELMORA_SOURCE_DIR") + "/" + relative_path, std::ios::binary);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream contents;
   contents << in.rdbuf();
   return contents.str();
+}
+
+std::string ReadSourceFile(const std::string& relative_path) {
+  return ReadFile(Environment("VELMORA_SOURCE_DIR") + "/" + relative_path);
 }
 
 std::string PageScript(const std::string& page) {
@@ -422,11 +426,35 @@ void HttpRecorder::Loop() {
 void PageStepsTest::StartPage(const std::string& page, const std::string& tag) {
   tag_ = tag;
   ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-  folder_.PackArchive({{"startup.js", PageScript(page)}});
-  program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
-  ASSERT_TRUE(program_->started());
+  ASSERT_NO_FATAL_FAILURE(Launch(page, {}));
+  ASSERT_NO_FATAL_FAILURE(Connect());
+}
+
+void PageStepsTest::ConnectAndStartPage(const std::string& page, const std::string& tag,
+                                        bool with_window_manager,
+                                        const std::map<std::string, std::string>& files) {
+  tag_ = tag;
+  ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  if (with_window_manager) {
+    window_manager_ = StartWindowManager(display_, xvfb_.display_name());
+    ASSERT_TRUE(window_manager_) << "openbox did not start";
+  }
+  ASSERT_NO_FATAL_FAILURE(Launch(page, files));
+  ASSERT_EQ(Report(0, std::chrono::seconds(60)), "ready");
+}
+
+void PageStepsTest::Connect() {
   display_ = XOpenDisplay(xvfb_.display_name().c_str());
   ASSERT_NE(display_, nullptr);
+}
+
+void PageStepsTest::Launch(const std::string& page,
+                           const std::map<std::string, std::string>& files) {
+  folder_.PackArchive({{"startup.js", PageScript(page)}});
+  for (const auto& [name, contents] : files) folder_.WriteFile(name, contents);
+  program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
+  ASSERT_TRUE(program_->started());
 }
 
 void PageStepsTest::TearDown() {
@@ -435,12 +463,40 @@ void PageStepsTest::TearDown() {
 }
 
 std::string PageStepsTest::Report(int step, std::chrono::milliseconds timeout) {
-  return WaitForTitleReport(display_, *program_, tag_, std::to_string(step), timeout, &window_);
+  return Report(std::to_string(step), timeout);
+}
+
+std::string PageStepsTest::Report(const std::string& step, std::chrono::milliseconds timeout) {
+  return WaitForTitleReport(display_, *program_, tag_, step, timeout, &main_window_);
 }
 
 std::string PageStepsTest::Run(int step, const std::string& command) {
   SendStep(folder_, step, command);
   return Report(step, command_timeout_);
+}
+
+std::string PageStepsTest::RunNext(const std::string& command) { return Run(++step_, command); }
+
+std::string PageStepsTest::Run(const std::string& name, const std::string& arguments) {
+  return RunNext(name + ":" + arguments);
+}
+
+void PageStepsTest::Send(const std::string& name, const std::string& arguments) {
+  SendStep(folder_, ++step_, name + ":" + arguments);
+}
+
+unsigned long PageStepsTest::Intern(const char* name) { return XInternAtom(display_, name, False); }
+
+std::vector<long> PageStepsTest::Property(unsigned long window, unsigned long name,
+                                          unsigned long type) {
+  return ReadLongProperty(display_, window, name, type);
+}
+
+std::string PageStepsTest::Title(unsigned long window) { return ReadWindowTitle(display_, window); }
+
+std::optional<unsigned long> PageStepsTest::FindWindow(const std::string& prefix) {
+  if (Window window = FindWindowTitledAnyway(display_, prefix)) return window;
+  return std::nullopt;
 }
 
 std::string WaitForTitleReport(Display* display, RunningProgram& program, const std::string& tag,

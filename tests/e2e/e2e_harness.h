@@ -186,31 +186,63 @@ void SendStep(ProgramFolder& folder, int step, const std::string& command);
 // A case that drives the program on a page packed from one start-up script.
 // The page reports step N in its window title as "<tag>N:<report>" and reads
 // the command for step N from command.txt in the program folder as
-// "N:<command>".
+// "N:<command>". Windows and atoms are X11's ids (Window, Atom).
 class PageStepsTest : public ::testing::Test {
  protected:
   // Starts the program on the page in tests/e2e/pages/<page>/ and connects
   // to the display. Call under ASSERT_NO_FATAL_FAILURE.
   void StartPage(const std::string& page, const std::string& tag);
+  // Connects to the display first, so that openbox (when asked for) manages
+  // the program's windows from the start; writes `files` (name to contents)
+  // into the program folder; then starts the program on the page and waits
+  // for its "ready" report.
+  void ConnectAndStartPage(const std::string& page, const std::string& tag,
+                           bool with_window_manager,
+                           const std::map<std::string, std::string>& files = {});
   void TearDown() override;
 
   // The page's report for `step`, or what the title was at the deadline.
-  std::string Report(int step, std::chrono::milliseconds timeout);
+  virtual std::string Report(int step, std::chrono::milliseconds timeout);
+  // The same for a report the page gives under a name of its own ("3k").
+  std::string Report(const std::string& step, std::chrono::milliseconds timeout);
   // Sends the command for `step` and waits `command_timeout_` for its report.
   std::string Run(int step, const std::string& command);
+  // The same for the step after `step_`.
+  std::string RunNext(const std::string& command);
+  // The step after `step_` for pages that read "<name>:<JSON arguments>";
+  // Send does not wait for the report.
+  std::string Run(const std::string& name, const std::string& arguments = "[]");
+  void Send(const std::string& name, const std::string& arguments = "[]");
+
+  unsigned long Intern(const char* name);
+  // The 32-bit items of a property (longs, as Xlib hands them).
+  std::vector<long> Property(unsigned long window, unsigned long name, unsigned long type);
+  std::string Title(unsigned long window);
+  // The client window whose title starts with `prefix`, also inside a
+  // window manager's frame.
+  std::optional<unsigned long> FindWindow(const std::string& prefix);
 
   XvfbServer xvfb_;
+  std::unique_ptr<DisplayHelper> window_manager_;
   ProgramFolder folder_;
   std::unique_ptr<RunningProgram> program_;
   Display* display_ = nullptr;
-  // The window that carried the last title with the page's tag.
-  unsigned long window_ = 0;
+  // The page's main window: the one that carried the last title with its tag.
+  unsigned long main_window_ = 0;
+  // The last step RunNext, Send or Run with a name sent.
+  int step_ = 0;
   std::chrono::milliseconds command_timeout_{20000};
 
  private:
+  void Connect();
+  // Packs the page, writes `files` beside it and starts the program.
+  void Launch(const std::string& page, const std::map<std::string, std::string>& files);
+
   std::string tag_;
 };
 
+// A file's bytes; "" when it cannot be read.
+std::string ReadFile(const std::string& path);
 std::string ReadSourceFile(const std::string& relative_path);
 // The start-up script of the page in tests/e2e/pages/<page>/, after what
 // every page shares (tests/e2e/pages/common/shared.js).

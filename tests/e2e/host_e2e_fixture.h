@@ -6,13 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
-#include "tests/e2e/x_properties.h"
 
 // After gtest, whose names X11's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
@@ -23,52 +20,10 @@ namespace velmora_e2e {
 
 using namespace std::chrono_literals;
 
-class HostE2eTest : public ::testing::Test {
+class HostE2eTest : public PageStepsTest {
  protected:
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (program_) program_->Wait(0ms);
-  }
-
   void Start(bool with_window_manager) {
-    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-    display_ = XOpenDisplay(xvfb_.display_name().c_str());
-    ASSERT_NE(display_, nullptr);
-    if (with_window_manager) {
-      window_manager_ = StartWindowManager(display_, xvfb_.display_name());
-      ASSERT_TRUE(window_manager_) << "openbox did not start";
-    }
-    folder_.PackArchive({{"startup.js", PageScript("host")}});
-    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
-    ASSERT_TRUE(program_->started());
-    ASSERT_EQ(Report(0, 60s), "ready");
-  }
-
-  Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
-
-  // The 32-bit items of a property (longs, as Xlib hands them).
-  std::vector<long> Property(Window window, Atom name, Atom type) {
-    return ReadLongProperty(display_, window, name, type);
-  }
-
-  std::string Title(Window window) { return ReadWindowTitle(display_, window); }
-
-  // The client window whose title starts with `prefix`, also inside a
-  // window manager's frame.
-  std::optional<Window> FindWindow(const std::string& prefix) {
-    if (Window window = FindWindowTitledAnyway(display_, prefix)) return window;
-    return std::nullopt;
-  }
-
-  // The page's report for `step`, or what the title was at the deadline.
-  std::string Report(int step, std::chrono::milliseconds timeout) {
-    return WaitForTitleReport(display_, *program_, "e2e:host:", std::to_string(step), timeout,
-                              &main_window_);
-  }
-
-  std::string Run(const std::string& command, const std::string& arguments = "[]") {
-    SendStep(folder_, ++step_, command + ":" + arguments);
-    return Report(step_, 20s);
+    ConnectAndStartPage("host", "e2e:host:", with_window_manager);
   }
 
   // The main window's client area on the screen.
@@ -127,14 +82,6 @@ class HostE2eTest : public ::testing::Test {
     std::vector<long> state = Property(main_window_, Intern("WM_STATE"), Intern("WM_STATE"));
     return state.empty() ? -1 : state[0];
   }
-
-  XvfbServer xvfb_;
-  Display* display_ = nullptr;
-  std::unique_ptr<DisplayHelper> window_manager_;
-  ProgramFolder folder_;
-  std::unique_ptr<RunningProgram> program_;
-  Window main_window_ = 0;
-  int step_ = 0;
 };
 
 }  // namespace velmora_e2e

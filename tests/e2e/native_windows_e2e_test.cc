@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
-#include "tests/e2e/host_e2e_fixture.h"
 #include "tests/e2e/x_pixels.h"
 #include "tests/e2e/x_properties.h"
 
@@ -33,47 +31,20 @@ using namespace std::chrono_literals;
 // Where the page's title goes on from a step's report to its callback log.
 constexpr std::string_view kLogMark = " log:";
 
-class NativeWindowsE2eTest : public ::testing::Test {
+class NativeWindowsE2eTest : public PageStepsTest {
  protected:
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (program_) program_->Wait(0ms);
-  }
-
   void Start() {
-    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-    display_ = XOpenDisplay(xvfb_.display_name().c_str());
-    ASSERT_NE(display_, nullptr);
-    window_manager_ = StartWindowManager(display_, xvfb_.display_name());
-    ASSERT_TRUE(window_manager_) << "openbox did not start";
-    folder_.PackArchive({{"startup.js", PageScript("native_windows")}});
-    folder_.WriteFile("popup.html", ReadSourceFile("tests/e2e/pages/native_windows/popup.html"));
-    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
-    ASSERT_TRUE(program_->started());
-    ASSERT_EQ(Report(0, 60s), "ready");
+    ConnectAndStartPage(
+        "native_windows", "e2e:nw:", /*with_window_manager=*/true,
+        {{"popup.html", ReadSourceFile("tests/e2e/pages/native_windows/popup.html")}});
   }
-
-  Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
-
-  std::string Title(Window window) { return ReadWindowTitle(display_, window); }
 
   // The page's report for `step` (its log left out), or what the title was
   // at the deadline.
-  std::string Report(int step, std::chrono::milliseconds timeout) {
-    const std::string report = WaitForTitleReport(
-        display_, *program_, "e2e:nw:", std::to_string(step), timeout, &main_window_);
+  std::string Report(int step, std::chrono::milliseconds timeout) override {
+    const std::string report = PageStepsTest::Report(step, timeout);
     if (report.rfind("<no report", 0) == 0) return report;
     return report.substr(0, report.find(kLogMark));
-  }
-
-  // Hands the page a step without waiting for its report.
-  void Send(const std::string& command, const std::string& arguments = "[]") {
-    SendStep(folder_, ++step_, command + ":" + arguments);
-  }
-
-  std::string Run(const std::string& command, const std::string& arguments = "[]") {
-    Send(command, arguments);
-    return Report(step_, 20s);
   }
 
   // The page's log of callbacks (startup.js), empty while it has none.
@@ -159,8 +130,7 @@ class NativeWindowsE2eTest : public ::testing::Test {
           !attributes.override_redirect || attributes.map_state != IsViewable) {
         continue;
       }
-      for (long type :
-           ReadLongProperty(display_, children[i], Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM)) {
+      for (long type : Property(children[i], Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM)) {
         if (static_cast<Atom>(type) == menu_type) menus.push_back(children[i]);
       }
     }
@@ -227,14 +197,6 @@ class NativeWindowsE2eTest : public ::testing::Test {
   VisualID ScreenVisual() {
     return XVisualIDFromVisual(DefaultVisual(display_, DefaultScreen(display_)));
   }
-
-  XvfbServer xvfb_;
-  Display* display_ = nullptr;
-  std::unique_ptr<DisplayHelper> window_manager_;
-  ProgramFolder folder_;
-  std::unique_ptr<RunningProgram> program_;
-  Window main_window_ = 0;
-  int step_ = 0;
 };
 
 TEST_F(NativeWindowsE2eTest, EveryWindowTheProgramOpensShowsItsText) {

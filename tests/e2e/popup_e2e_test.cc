@@ -4,13 +4,11 @@
 // page, reports its keys once subclassed, and closes.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
-#include "tests/e2e/x_properties.h"
 
 // After gtest, whose names X11's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
@@ -23,48 +21,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class PopupE2eTest : public ::testing::Test {
+class PopupE2eTest : public PageStepsTest {
  protected:
-  void TearDown() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (program_) program_->Wait(0ms);
-  }
-
   void Start() {
-    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
-    display_ = XOpenDisplay(xvfb_.display_name().c_str());
-    ASSERT_NE(display_, nullptr);
-    folder_.PackArchive({{"startup.js", PageScript("popup")}});
-    folder_.WriteFile("popup.html", ReadSourceFile("tests/e2e/pages/popup/popup.html"));
-    program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
-    ASSERT_TRUE(program_->started());
-    ASSERT_EQ(Report(0, 60s), "ready");
+    ConnectAndStartPage("popup", "e2e:popup:", /*with_window_manager=*/false,
+                        {{"popup.html", ReadSourceFile("tests/e2e/pages/popup/popup.html")}});
   }
 
-  Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
-
-  std::vector<long> Property(Window window, Atom name, Atom type) {
-    return ReadLongProperty(display_, window, name, type);
-  }
-
-  std::string Title(Window window) { return ReadWindowTitle(display_, window); }
-
-  std::optional<Window> FindWindow(const std::string& prefix) {
-    if (Window window = FindWindowTitledAnyway(display_, prefix)) return window;
-    return std::nullopt;
-  }
-
-  std::string Report(int step, std::chrono::milliseconds timeout) {
-    return Report(std::to_string(step), timeout);
-  }
-  std::string Report(const std::string& tag, std::chrono::milliseconds timeout) {
-    return WaitForTitleReport(display_, *program_, "e2e:popup:", tag, timeout);
-  }
-
-  std::string Run(const std::string& command) {
-    SendStep(folder_, ++step_, command);
-    return Report(step_, 20s);
-  }
+  // The page reads bare command names.
+  std::string Run(const std::string& command) { return RunNext(command); }
 
   struct Geometry {
     int x = 0, y = 0;
@@ -87,12 +52,6 @@ class PopupE2eTest : public ::testing::Test {
     XGetInputFocus(display_, &focus, &revert);
     return focus;
   }
-
-  XvfbServer xvfb_;
-  Display* display_ = nullptr;
-  ProgramFolder folder_;
-  std::unique_ptr<RunningProgram> program_;
-  int step_ = 0;
 };
 
 TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {

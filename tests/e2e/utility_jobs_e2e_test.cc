@@ -48,12 +48,12 @@ TEST_F(UtilityJobsE2eTest, ReplayedClickAndKeysReachThePage) {
                         &button_y, &field_x, &field_y),
             4)
       << ready_;
-  XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+  XSetInputFocus(display_, main_window_, RevertToParent, CurrentTime);
   XSync(display_, False);
   int origin_x = 0, origin_y = 0;
   Window child = 0;
-  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &origin_x, &origin_y,
-                        &child);
+  XTranslateCoordinates(display_, main_window_, DefaultRootWindow(display_), 0, 0, &origin_x,
+                        &origin_y, &child);
   const std::string command =
       "replay:" + std::to_string(origin_x + button_x) + ":" + std::to_string(origin_y + button_y) +
       ":" + std::to_string(origin_x + field_x) + ":" + std::to_string(origin_y + field_y);

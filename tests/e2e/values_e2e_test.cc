@@ -5,7 +5,6 @@
 // process lives on and each call gives its answer.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,13 +16,6 @@ namespace velmora_e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // "kind/row=answer" lines, after the byte-order mark App_SaveText writes.
 std::map<std::string, std::string> ReadAnswers(std::string text) {
