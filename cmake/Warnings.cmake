@@ -5,6 +5,12 @@ set(VELMORA_WARNING_FLAGS
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
   -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
   -Wformat=2 -Wmissing-declarations)
+# GCC 12 at -O3 (Release) reports overlapping copies inside libstdc++'s own
+# string concatenation, where none can happen: a known false positive of
+# that compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VELMORA_WARNING_FLAGS -Wno-restrict)
+endif()
 if(VELMORA_WERROR)
   list(APPEND VELMORA_WARNING_FLAGS -Werror)
 endif()
