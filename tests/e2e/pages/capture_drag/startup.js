@@ -41,15 +41,9 @@ var steps = {
   // [size]: an encrypted diary holding report.bin as the stored file "att-1".
   diary: function (step, list) {
     var diary = dir + 'diary.db';
-    var schema = [
-      {statement: 'CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, ' +
-                  'color TEXT, html TEXT, text TEXT, svg TEXT, image TEXT, image_count INTEGER, ' +
-                  'attach TEXT, attach_count INTEGER, property JSON);'},
-      {statement: 'CREATE TABLE files(guid TEXT, type TEXT, size INTEGER, hash TEXT, ' +
-                  'referred INTEGER, blob BLOB);'},
-      {statement: 'CREATE TABLE settings(version TEXT, settings_json TEXT);'},
+    var schema = diaryTables().concat([
       {statement: 'INSERT INTO settings(version, settings_json) VALUES(?, ?);', data: ['1', '{}']}
-    ];
+    ]);
     var attachment = {guid: 'att-1', hash: App_GetMD5(dir + 'report.bin'), filepath: dir + 'report.bin',
                       filename: 'report.bin', type: 'application/octet-stream',
                       lowSize: list[0], highSize: 0};

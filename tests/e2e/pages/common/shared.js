@@ -79,3 +79,15 @@ function showAndQuitOnQ() {
     if (event.key === 'q') App_Close();
   });
 }
+
+// The statements that make a diary's tables, for App_SQLCreate.
+function diaryTables() {
+  return [
+    {statement: 'CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, ' +
+                'color TEXT, html TEXT, text TEXT, svg TEXT, image TEXT, image_count INTEGER, ' +
+                'attach TEXT, attach_count INTEGER, property JSON);'},
+    {statement: 'CREATE TABLE files(guid TEXT, type TEXT, size INTEGER, hash TEXT, ' +
+                'referred INTEGER, blob BLOB);'},
+    {statement: 'CREATE TABLE settings(version TEXT, settings_json TEXT);'}
+  ];
+}

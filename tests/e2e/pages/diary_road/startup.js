@@ -17,15 +17,9 @@ function walk() {
   var diary = dir + 'diary.db';
   var firstKey = btoa('first pass');
   var secondKey = btoa('second pass');
-  var schema = [
-    {statement: 'CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, ' +
-                'color TEXT, html TEXT, text TEXT, svg TEXT, image TEXT, image_count INTEGER, ' +
-                'attach TEXT, attach_count INTEGER, property JSON);'},
-    {statement: 'CREATE TABLE files(guid TEXT, type TEXT, size INTEGER, hash TEXT, ' +
-                'referred INTEGER, blob BLOB);'},
-    {statement: 'CREATE TABLE settings(version TEXT, settings_json TEXT);'},
+  var schema = diaryTables().concat([
     {statement: 'INSERT INTO settings(version, settings_json) VALUES(?, ?);', data: ['1', '{}']}
-  ];
+  ]);
   var count = function () { return App_SQLGetCount(diary, 'SELECT COUNT(*) FROM logs'); };
 
   note('create', App_SQLCreate(diary, firstKey, schema, true, 1000));

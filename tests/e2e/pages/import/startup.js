@@ -8,14 +8,7 @@ function walk() {
   var folder = App_GetExePath();
   var diary = folder + 'diary.db';
   var key = btoa('import pass');
-  var schema = [
-    {statement: 'CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, ' +
-                'color TEXT, html TEXT, text TEXT, svg TEXT, image TEXT, image_count INTEGER, ' +
-                'attach TEXT, attach_count INTEGER, property JSON);'},
-    {statement: 'CREATE TABLE files(guid TEXT, type TEXT, size INTEGER, hash TEXT, ' +
-                'referred INTEGER, blob BLOB);'},
-    {statement: 'CREATE TABLE settings(version TEXT, settings_json TEXT);'}
-  ];
+  var schema = diaryTables();
   note('create', App_SQLCreate(diary, key, schema, true, 1000));
   var picked = folder + 'archive/';
   App_BeginImportAnalysis(picked, 'json', 2024, 1, 1, 102400, 30720, 100, false);

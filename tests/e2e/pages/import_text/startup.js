@@ -15,14 +15,7 @@ function walk() {
   var diary = folder + 'diary.db';
   var key = btoa('import pass');
   var importValue = '{"from":"e2e-text"}';
-  var schema = [
-    {statement: 'CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, ' +
-                'color TEXT, html TEXT, text TEXT, svg TEXT, image TEXT, image_count INTEGER, ' +
-                'attach TEXT, attach_count INTEGER, property JSON);'},
-    {statement: 'CREATE TABLE files(guid TEXT, type TEXT, size INTEGER, hash TEXT, ' +
-                'referred INTEGER, blob BLOB);'},
-    {statement: 'CREATE TABLE settings(version TEXT, settings_json TEXT);'}
-  ];
+  var schema = diaryTables();
   note('create', App_SQLCreate(diary, key, schema, true, 1000));
   // An entry of the user's own stays through the removal.
   App_SQLExeStatement(diary, [{statement:

@@ -6,14 +6,7 @@ walkTag = 'e2e:search:';
 function walk() {
   var diary = App_GetExePath() + 'diary.db';
   var key = btoa('search pass');
-  var schema = [
-    {statement: 'CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, ' +
-                'color TEXT, html TEXT, text TEXT, svg TEXT, image TEXT, image_count INTEGER, ' +
-                'attach TEXT, attach_count INTEGER, property JSON);'},
-    {statement: 'CREATE TABLE files(guid TEXT, type TEXT, size INTEGER, hash TEXT, ' +
-                'referred INTEGER, blob BLOB);'},
-    {statement: 'CREATE TABLE settings(version TEXT, settings_json TEXT);'}
-  ];
+  var schema = diaryTables();
   note('create', App_SQLCreate(diary, key, schema, true, 1000));
   var entries = [
     ['2024-06-03 07:30:00', 'e3', '朝の散歩 in the park'],
