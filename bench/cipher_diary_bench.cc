@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/temp_folder.h"
 #include "core/cipher/cipher_vfs.h"
 
 namespace {
@@ -37,9 +38,8 @@ sqlite3* Open(bool encrypted, bool for_inserts = false) {
   static Diary diaries[4];
   Diary& d = diaries[(encrypted ? 1 : 0) + (for_inserts ? 2 : 0)];
   if (d.db != nullptr) return d.db;
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-  d.folder = mkdtemp(pattern.data());
-  const std::string path = d.folder + "/diary.db";
+  d.folder = quorvane::bench::TempFolder();
+  const std::string path = d.folder + "diary.db";
   quorvane::RegisterCipherVfs();
   sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                   encrypted ? quorvane::kCipherVfsName : nullptr);

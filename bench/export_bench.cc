@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "bench/sample_text.h"
+#include "bench/temp_folder.h"
 #include "common/cipher_text.h"
 #include "common/text_conversion.h"
 #include "core/app_core.h"
@@ -33,12 +34,6 @@ using quorvane::AppCore;
 
 constexpr int kEntriesPerFile = 10;  // every tenth entry has an attachment
 constexpr int kAttachmentBytes = 48 << 10;
-
-std::string TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) abort();
-  return pattern + "/";
-}
 
 // One encrypted diary of `entries` entries, made once per size.
 struct Diary {
@@ -59,7 +54,7 @@ Diary& DiaryOf(int entries) {
   slot = std::make_unique<Diary>();
   Diary& d = *slot;
   quorvane::RegisterExportTaskKinds(d.core.task_factories());
-  d.folder = TempFolder();
+  d.folder = quorvane::bench::TempFolder();
   d.path = quorvane::Utf8ToWide(d.folder + "diary.db");
   const std::vector<quorvane::SqlStatementObject> schema = {
       {"CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, "
@@ -143,7 +138,7 @@ void ExportJson(benchmark::State& state) {
   Diary& d = DiaryOf(static_cast<int>(state.range(0)));
   long extra_kib = 0;
   for (auto _ : state) {
-    const std::string out = TempFolder();
+    const std::string out = quorvane::bench::TempFolder();
     ResetPeak();
     const long before = ResidentKib();
     d.core.BeginExport({.path = d.path,
@@ -181,7 +176,7 @@ void ReadAndWrite(benchmark::State& state) {
   Diary& d = DiaryOf(static_cast<int>(state.range(0)));
   sqlite3* db = d.core.GetDatabase(d.path);
   for (auto _ : state) {
-    const std::string out = TempFolder();
+    const std::string out = quorvane::bench::TempFolder();
     d.core.LockDatabase();
     const int fd = ::open((out + "all.json").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     sqlite3_stmt* rows = nullptr;

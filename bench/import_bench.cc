@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/import_runs.h"
 #include "bench/sample_text.h"
 #include "common/cipher_text.h"
 #include "common/text_conversion.h"
@@ -32,16 +33,10 @@ constexpr int kEntries = 7300;
 constexpr int kEntriesPerPicture = 10;
 constexpr int kPictureBytes = 8 << 10;
 
-std::string TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) abort();
-  return pattern + "/";
-}
-
 // The archive folder: export.json and the pictures, made once per process.
 class Archive {
  public:
-  Archive() : folder_(TempFolder()) {
+  Archive() : folder_(quorvane::bench::TempFolder()) {
     quorvane::bench::SampleText sample(11);
     const std::string picture = sample.Text(kPictureBytes).substr(0, kPictureBytes);
     std::ofstream out(folder_ + "export.json", std::ios::binary);
@@ -82,43 +77,11 @@ const Archive& TheArchive() {
 
 void ImportArchive(benchmark::State& state) {
   const Archive& archive = TheArchive();
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string folder = TempFolder();
-    auto core = std::make_unique<quorvane::AppCore>();
-    quorvane::RegisterImportTaskKinds(core->task_factories());
-    const std::u16string diary = quorvane::Utf8ToWide(folder + "diary.db");
-    const std::vector<quorvane::SqlStatementObject> schema = {
-        {"CREATE TABLE logs(date TEXT, modified TEXT, guid TEXT, user TEXT, import JSON, "
-         "color TEXT, html TEXT, text TEXT, svg TEXT, image TEXT, image_count INTEGER, "
-         "attach TEXT, attach_count INTEGER, property JSON);",
-         {}},
-        {"CREATE TABLE files(guid TEXT, type TEXT, size INTEGER, hash TEXT, referred INTEGER, "
-         "blob BLOB);",
-         {}},
-    };
-    if (!quorvane::SQLCreate(*core, diary, quorvane::WideBytesToBase64(u"bench password"), schema,
-                             true, 1000)) {
-      abort();
-    }
-    quorvane::ImportExecuteRequest request;
-    request.user_name = u"me";
-    request.path = diary;
+  quorvane::bench::TimeImports(state, [&](quorvane::ImportExecuteRequest& request) {
     request.source_paths = quorvane::Utf8ToWide(archive.folder());
     request.diary_extensions = u"json";
     request.kind = u"json";
-    request.dominant_result = std::make_shared<const quorvane::DominantResult>();
-    state.ResumeTiming();
-    core->BeginImportExecute(request);
-    while (core->IsProcessing()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    quorvane::TaskResult result;
-    if (!core->PopTaskResult(result) || result.error != 0) state.SkipWithError("import failed");
-    state.PauseTiming();
-    quorvane::SQLClose(*core, diary);
-    core.reset();
-    std::filesystem::remove_all(folder);
-    state.ResumeTiming();
-  }
+  });
   state.counters["entries"] = kEntries;
 }
 

@@ -17,6 +17,7 @@
 #include "analysis/search_file_task.h"
 #include "analysis/search_task.h"
 #include "bench/sample_diary.h"
+#include "bench/temp_folder.h"
 #include "common/cipher_text.h"
 #include "common/md5.h"
 #include "common/text_conversion.h"
@@ -53,13 +54,11 @@ class SearchBed {
 
  private:
   SearchBed() {
-    char folder_template[] = "/tmp/velmora-search-bench-XXXXXX";
-    if (mkdtemp(folder_template) == nullptr) return;
-    folder_ = folder_template;
+    folder_ = TempFolder();
     const std::vector<SampleEntry> entries = SampleDiaryEntries();
-    plain_ = Utf8ToWide(folder_ + "/plain.db");
-    encrypted_ = Utf8ToWide(folder_ + "/encrypted.db");
-    lines_file_ = folder_ + "/entries.txt";
+    plain_ = Utf8ToWide(folder_ + "plain.db");
+    encrypted_ = Utf8ToWide(folder_ + "encrypted.db");
+    lines_file_ = folder_ + "entries.txt";
     std::ofstream lines(lines_file_, std::ios::binary);
     for (const SampleEntry& entry : entries) {
       std::string line = entry.text;
@@ -77,7 +76,7 @@ class SearchBed {
   // Stores a small file and refers to it from every 100th entry's
   // attachment list, for the search by file.
   bool AttachChosenFile(const std::u16string& diary) {
-    chosen_file_ = folder_ + "/chosen.bin";
+    chosen_file_ = folder_ + "chosen.bin";
     const std::string bytes = "a chosen file\n";
     std::ofstream(chosen_file_, std::ios::binary) << bytes;
     Md5 md5;
@@ -116,8 +115,8 @@ std::string Statement(const Pattern& pattern) {
 }
 
 std::size_t SearchHits(SearchBed& bed, const Pattern& pattern, bool encrypted) {
-  SearchTask task({.sources = {{bed.diary(encrypted), u"", u"me"}},
-                   .statement = Statement(pattern)});
+  SearchTask task(
+      {.sources = {{bed.diary(encrypted), u"", u"me"}}, .statement = Statement(pattern)});
   task.Run(&bed.core());
   return task.status() == 0 ? task.hits().size() : static_cast<std::size_t>(-1);
 }
@@ -196,12 +195,28 @@ void RegexpiGrep(benchmark::State& state) { Grep(state, true); }
 // Arguments index kPatterns: 0 and 1 are REGEXP patterns, 2 and 3 REGEXPi.
 BENCHMARK(RegexpPlain)->Name("regexp_plain/velmora")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegexpGrep)->Name("regexp_plain/grep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(RegexpEncrypted)->Name("regexp_encrypted/velmora")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RegexpEncrypted)
+    ->Name("regexp_encrypted/velmora")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(RegexpGrep)->Name("regexp_encrypted/grep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(RegexpiPlain)->Name("regexpi_plain/velmora")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RegexpiPlain)
+    ->Name("regexpi_plain/velmora")
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(RegexpiGrep)->Name("regexpi_plain/grep")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(RegexpiEncrypted)->Name("regexpi_encrypted/velmora")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(RegexpiGrep)->Name("regexpi_encrypted/grep")->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RegexpiEncrypted)
+    ->Name("regexpi_encrypted/velmora")
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RegexpiGrep)
+    ->Name("regexpi_encrypted/grep")
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FileSearch)->Name("file_search/velmora")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/import_runs.h"
 #include "bench/sample_diary.h"
 #include "common/cipher_text.h"
 #include "common/text_conversion.h"
@@ -29,16 +30,10 @@ namespace {
 constexpr int kMentionsPerHundredDays = 41;  // 3,000 of 7,300
 constexpr int kPictureBytes = 1 << 10;
 
-std::string TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) abort();
-  return pattern + "/";
-}
-
 // diary.txt and its pictures, made once per process.
 class TextDiary {
  public:
-  TextDiary() : folder_(TempFolder()) {
+  TextDiary() : folder_(quorvane::bench::TempFolder()) {
     const std::vector<quorvane::bench::SampleEntry> entries =
         quorvane::bench::SampleDiaryEntries(20, 5);
     std::ofstream out(folder_ + "diary.txt", std::ios::binary);
@@ -83,37 +78,14 @@ quorvane::TextAppears BracketedDates() {
 
 void ImportTextDiary(benchmark::State& state, const std::u16string& image_extensions) {
   const TextDiary& text_diary = TheDiary();
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string folder = TempFolder();
-    auto core = std::make_unique<quorvane::AppCore>();
-    quorvane::RegisterImportTaskKinds(core->task_factories());
-    const std::u16string diary = quorvane::Utf8ToWide(folder + "diary.db");
-    if (!quorvane::SQLCreate(*core, diary, quorvane::WideBytesToBase64(u"bench password"),
-                             quorvane::bench::SampleDiarySchema(), true, 1000)) {
-      abort();
-    }
-    quorvane::ImportExecuteRequest request;
-    request.user_name = u"me";
-    request.path = diary;
+  quorvane::bench::TimeImports(state, [&](quorvane::ImportExecuteRequest& request) {
     request.source_paths = quorvane::Utf8ToWide(text_diary.folder());
     request.diary_extensions = u"txt";
     request.kind = u"text";
     request.year = 2005, request.month = 1, request.day = 1;
-    request.dominant_result = std::make_shared<const quorvane::DominantResult>();
     request.text_appears = std::make_shared<const quorvane::TextAppears>(BracketedDates());
     request.image_extensions = image_extensions;
-    state.ResumeTiming();
-    core->BeginImportExecute(request);
-    while (core->IsProcessing()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    quorvane::TaskResult result;
-    if (!core->PopTaskResult(result) || result.error != 0) state.SkipWithError("import failed");
-    state.PauseTiming();
-    quorvane::SQLClose(*core, diary);
-    core.reset();
-    std::filesystem::remove_all(folder);
-    state.ResumeTiming();
-  }
+  });
   state.counters["mentions"] = text_diary.mentions();
 }
 
