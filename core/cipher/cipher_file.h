@@ -39,6 +39,8 @@ struct MainState {
   const void* wal_page_buffer = nullptr;
   std::vector<uint8_t> wal_page_stored;
   std::vector<uint8_t> wal_page_clear;
+  // Whether this connection has looked past the file's end yet.
+  bool end_checked = false;
 
   bool encrypted() const { return reader != nullptr || writer != nullptr; }
   int PageSize() const;
@@ -62,10 +64,14 @@ struct CipherFile {
   int64_t last_number_offset;
   uint32_t last_number;
   // kWal: while the engine recovers the log, the offset of the frame it
-  // should read next and the checksums the frames before it add up to
-  // (-1: not following a recovery).
+  // reads next (-1: not following a recovery).
   int64_t recovery_next;
-  uint32_t recovery_sums[2];
+  // kJournal, during playback: the offset of the segment header read last
+  // and its checksum seed, and the offset of the checksum of a record whose
+  // image did not authenticate (-1: none).
+  int64_t segment_at;
+  uint32_t segment_checksum_init;
+  int64_t failed_checksum_at;
   // kTemp: private key of a temporary file.
   uint8_t temp_key[32];
   // kMain: the lock this connection holds on the file.
@@ -107,6 +113,13 @@ int JournalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off);
 int TempRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off);
 int TempWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off);
 
+// Cuts what lies past the end of a diary in rollback mode that no journal
+// or log is in force for, and syncs the cut, when this connection can take
+// an EXCLUSIVE lock at once (cipher_main_file.cc). Such pages are left when
+// a crash comes between a transaction's end and the truncation the engine
+// makes after it; after a key change they are under the old key.
+void CutPastTheEnd(CipherFile* f);
+
 // Keys a main file from the "key"/"hexkey" parameters of its URI name as it
 // opens (cipher_keying.cc).
 int KeyFromUri(CipherFile* f);
@@ -117,19 +130,29 @@ int KeyPragma(CipherFile* f, char** args);
 // The main file of a schema of `db` when it was opened through the cipher VFS.
 CipherFile* MainFileOf(sqlite3* db, const char* schema);
 
-// Installs `cipher` on a main file after checking it against page 1 (the
-// page 1 that a hot journal would restore, if any): 0, 23 (cipher dropped,
-// file left plain) or 26 (cipher kept). An empty file takes its page size
-// from the first page the engine writes.
-int InstallCipher(CipherFile* file, std::unique_ptr<PageCipher> cipher);
+// The page 1 the engine reads first when it opens the file with the
+// password of `cipher` (cipher_page_one.cc): the newest one of the commits
+// that recovering a WAL keeps, else the one a hot journal restores, else
+// the file's own. kEmpty: the engine will find the file empty (it is, or a
+// journal empties it). kFound: the image as stored, which the password
+// opens; `cipher` then holds the key for that image's salt and its page
+// size. kRefused: the password does not open what the engine will read. A
+// cipher whose key is derived already is judged as it is.
+struct PageOne {
+  enum State { kEmpty, kFound, kRefused } state = kRefused;
+  std::vector<uint8_t> stored;
+};
+PageOne PageOneFor(CipherFile* file, PageCipher& cipher);
 
-// True when page 1 (as above) does not start with the engine's header.
+// Installs `cipher` on a main file after checking it against the page 1 the
+// engine will read: 0, 23 (cipher dropped, file left plain) or 26 (cipher
+// kept). `*empty` tells whether the engine will find the file empty; such a
+// file takes its page size from the first page the engine writes.
+int InstallCipher(CipherFile* file, std::unique_ptr<PageCipher> cipher, bool* empty = nullptr);
+
+// True when page 1 as stored (a hot journal's, else the file's) does not
+// start with the engine's header.
 bool LooksEncrypted(CipherFile* file);
-
-// Reads the bytes of page 1 that count when the file is next opened: those a
-// hot rollback journal would restore, else the file's own. Empty when the file is.
-std::vector<uint8_t> EffectivePage1(CipherFile* file);
-std::vector<uint8_t> EffectivePage1(CipherFile* file, size_t max_bytes);
 
 // The schema with exactly this name, else "main".
 const char* SchemaName(sqlite3* db, const char* schema);

@@ -1,116 +1,36 @@
 // Keying a database file: the checks against page 1 and the entry points.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/cipher/cipher_file.h"
-#include "core/cipher/cipher_log_names.h"
-#include "core/cipher/cipher_logs.h"
 #include "core/cipher/cipher_vfs.h"
 #include "core/cipher/crypto_bytes.h"
 #include "core/cipher/sqlite_api.h"
 
 namespace quorvane {
 namespace cipher_internal {
-namespace {
 
-// The image of page 1 in a rollback journal that the engine would play back
-// (a journal left by a crash), if it holds one.
-bool JournalPage1(const std::string& path, size_t max_bytes, std::vector<uint8_t>* out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool found = false;
-  const off_t end = lseek(fd, 0, SEEK_END);
-  // Each sync of the journal starts a new segment with its own header on
-  // the next sector boundary.
-  for (off_t segment = 0; !found && segment + 28 <= end;) {
-    uint8_t header[28];
-    if (!ReadAt(fd, header, sizeof(header), segment) ||
-        std::memcmp(header, kJournalMagic, 8) != 0) {
-      break;
-    }
-    uint32_t records = LoadBe32(header + 8);
-    const uint32_t sector = LoadBe32(header + 20);
-    const uint32_t size = LoadBe32(header + 24);
-    const bool sane = sector >= 32 && sector <= 65536 && (sector & (sector - 1)) == 0 &&
-                      size >= kMinPageSize && size <= kMaxPageSize && (size & (size - 1)) == 0;
-    if (!sane) break;
-    const off_t first = segment + sector;
-    if (records == 0xffffffffu && end > first) {
-      records = static_cast<uint32_t>((end - first) / (size + 8));
-    }
-    if (records == 0) break;
-    for (uint32_t r = 0; r < records; ++r) {
-      const off_t at = first + static_cast<off_t>(r) * (size + 8);
-      uint8_t number[4];
-      if (!ReadAt(fd, number, 4, at)) break;
-      if (LoadBe32(number) != 1) continue;
-      out->assign(std::min<size_t>(size, max_bytes), 0);
-      found = ReadAt(fd, out->data(), out->size(), at + 4);
-      break;
-    }
-    const off_t used = first + static_cast<off_t>(records) * (size + 8);
-    segment = (used + sector - 1) / sector * sector;
-  }
-  close(fd);
-  return found;
-}
-
-}  // namespace
-
-std::vector<uint8_t> EffectivePage1(CipherFile* f, size_t max_bytes) {
-  std::vector<uint8_t> page;
-  int reserved = 0;
-  f->real->pMethods->xCheckReservedLock(f->real, &reserved);
-  sqlite3_int64 size = 0;
-  f->real->pMethods->xFileSize(f->real, &size);
-  if (size == 0) return page;
-  // A journal is only hot while no other connection is writing; this
-  // connection holds the write lock itself while it plays one back.
-  const std::string journal = ExistingLogName(std::string(f->name) + "-journal", LogKind::kJournal);
-  if ((reserved == 0 || f->lock_level >= SQLITE_LOCK_RESERVED) &&
-      JournalPage1(journal, max_bytes, &page)) {
-    return page;
-  }
-  page.resize(
-      static_cast<size_t>(std::min<sqlite3_int64>(size, static_cast<sqlite3_int64>(max_bytes))));
-  if (f->real->pMethods->xRead(f->real, page.data(), static_cast<int>(page.size()), 0) !=
-      SQLITE_OK) {
-    page.clear();
-  }
-  return page;
-}
-
-std::vector<uint8_t> EffectivePage1(CipherFile* f) { return EffectivePage1(f, kMaxPageSize); }
-
-bool LooksEncrypted(CipherFile* f) {
-  const std::vector<uint8_t> head = EffectivePage1(f, sizeof(kSqliteFileMagic));
-  return !head.empty() && (head.size() < sizeof(kSqliteFileMagic) ||
-                           std::memcmp(head.data(), kSqliteFileMagic, head.size()) != 0);
-}
-
-int InstallCipher(CipherFile* f, std::unique_ptr<PageCipher> cipher) {
+int InstallCipher(CipherFile* f, std::unique_ptr<PageCipher> cipher, bool* empty) {
   MainState* m = f->main;
-  std::vector<uint8_t> page = EffectivePage1(f);
-  if (page.empty()) {
-    if (!cipher->key_derived()) pageCipherDeriveKey(cipher.get());
-    // The first page the engine writes fixes the size.
-    if ((cipher->flags & kCipherPageSizeGiven) == 0) cipher->page_size = 0;
-    m->SetKeyed(std::move(cipher));
-    return kCipherOk;
+  PageOne page = PageOneFor(f, *cipher);
+  if (empty != nullptr) *empty = page.state == PageOne::kEmpty;
+  switch (page.state) {
+    case PageOne::kEmpty:
+      if (!cipher->key_derived()) pageCipherDeriveKey(cipher.get());
+      // The first page the engine writes fixes the size.
+      if ((cipher->flags & kCipherPageSizeGiven) == 0) cipher->page_size = 0;
+      m->SetKeyed(std::move(cipher));
+      return kCipherOk;
+    case PageOne::kRefused:
+      m->SetPlain();
+      return kCipherAuth;
+    case PageOne::kFound:
+      break;
   }
-  const int size = pageCipherFindPageSize(*cipher, page.data(), page.size());
-  if (size == 0) {
-    WipeBytes(page.data(), page.size());
-    m->SetPlain();
-    return kCipherAuth;
-  }
-  pageCipherDecodePage(*cipher, page.data(), 1);
-  const int rc = pageCipherCheckPage1(page.data(), size);
-  WipeBytes(page.data(), page.size());
+  pageCipherDecodePage(*cipher, page.stored.data(), 1);
+  const int rc = pageCipherCheckPage1(page.stored.data(), cipher->page_size);
+  WipeBytes(page.stored.data(), page.stored.size());
   m->SetKeyed(std::move(cipher));
   return rc;
 }
@@ -267,13 +187,15 @@ int KeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
                               [name](const char* p) { return sqlite3_uri_parameter(name, p); });
   if (rc != SQLITE_OK) return rc;
   if (cipher->flags & kCipherSaltGiven) pageCipherDeriveKey(cipher.get());
-  sqlite3_int64 size = 0;
-  f->real->pMethods->xFileSize(f->real, &size);
-  rc = cipher_internal::InstallCipher(f, std::move(cipher));
+  bool empty = false;
+  rc = cipher_internal::InstallCipher(f, std::move(cipher), &empty);
   if (rc != kCipherOk) return rc;
-  if (size == 0) {
+  if (empty) {
+    // A new file, or one a journal will empty: its first page leaves room
+    // for nonce and tag.
     int reserve = kPageReserve;
-    return sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    rc = sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    if (rc != SQLITE_OK || cipher_internal::RealSize(f) == 0) return rc;
   }
   rc = EngineReadsPage1(db, schema);
   if (rc != SQLITE_OK) {

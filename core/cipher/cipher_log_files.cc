@@ -35,68 +35,6 @@ uint32_t WrittenNumber(CipherFile* f, sqlite3_int64 number_offset) {
   return StoredNumber(f, number_offset);
 }
 
-// A frame the engine's recovery ends at (its tag fails, or its header's
-// salt or checksum does not match) is normally the end of the log: the torn
-// end of an unfinished transaction, or frames an unfinished transaction
-// left beyond it (same salt, checksums that no longer chain). It is damage
-// to committed data only when it must predate a later commit: a whole later
-// transaction, every frame of it valid under the key and chained to the
-// stored checksums of the frame before it, after the commit frame that
-// closes the damaged frame's own transaction (unsynced frames of one
-// transaction land on disk in any order; the engine syncs the log at each
-// commit unless told otherwise). Then an I/O error instead of silently
-// ending the log.
-int DamagedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* wal_header,
-                               sqlite3_int64 damaged_at, int size) {
-  const sqlite3_int64 file_size = RealSize(f);
-  const int frame_size = size + kWalFrameHeaderSize;
-  const bool big_endian = (LoadBe32(wal_header) & 1) != 0;
-  std::vector<uint8_t> frame(static_cast<size_t>(frame_size));
-  std::vector<uint8_t> clear(static_cast<size_t>(size));
-  uint32_t previous_sums[2] = {0, 0};
-  if (RealRead(f, frame.data(), kWalFrameHeaderSize, damaged_at) != SQLITE_OK) return SQLITE_OK;
-  previous_sums[0] = LoadBe32(frame.data() + 16);
-  previous_sums[1] = LoadBe32(frame.data() + 20);
-  bool own_closed =
-      std::memcmp(wal_header + 16, frame.data() + 8, 8) == 0 && LoadBe32(frame.data() + 4) != 0;
-  bool span_whole = true;
-  int rc = SQLITE_OK;
-  for (sqlite3_int64 at = damaged_at + frame_size; at + frame_size <= file_size; at += frame_size) {
-    if (RealRead(f, frame.data(), frame_size, at) != SQLITE_OK) break;
-    const uint32_t pgno = LoadBe32(frame.data());
-    const bool commit = LoadBe32(frame.data() + 4) != 0;
-    bool whole = pgno != 0 && std::memcmp(wal_header + 16, frame.data() + 8, 8) == 0;
-    if (whole) {
-      std::memcpy(clear.data(), frame.data() + kWalFrameHeaderSize, static_cast<size_t>(size));
-      whole = false;
-      for (PageCipher* c : {m->reader, m->writer}) {
-        if (c == nullptr || whole) continue;
-        const int error = c->error;  // a judgement, not a failed read
-        whole = DecodeWith(*c, clear.data(), pgno);
-        c->error = error;
-      }
-    }
-    if (whole && at != damaged_at + frame_size) {
-      uint32_t sums[2] = {previous_sums[0], previous_sums[1]};
-      WalChecksum(big_endian, frame.data(), 8, sums);
-      WalChecksum(big_endian, clear.data(), size, sums);
-      whole = sums[0] == LoadBe32(frame.data() + 16) && sums[1] == LoadBe32(frame.data() + 20);
-    }
-    previous_sums[0] = LoadBe32(frame.data() + 16);
-    previous_sums[1] = LoadBe32(frame.data() + 20);
-    span_whole = span_whole && whole;
-    if (!commit) continue;
-    if (own_closed && span_whole) {
-      rc = SQLITE_IOERR_DATA;
-      break;
-    }
-    own_closed = true;
-    span_whole = true;
-  }
-  WipeBytes(clear.data(), clear.size());
-  return rc;
-}
-
 // A whole frame read. The engine reads whole frames in two places: while it
 // recovers the log (the header first, then frame after frame, checking salt
 // and running checksum), and at a commit that rewrote a page it had already
@@ -104,33 +42,28 @@ int DamagedFrameDuringRecovery(CipherFile* f, MainState* m, const uint8_t* wal_h
 // first rewritten one to compute their checksums again (after reading the
 // checksums of the frame before them). Frames written after such a rewrite
 // carry no salt until then. Either way the engine checksums the page it
-// reads, so the page is decoded whatever its header holds. While following
-// a recovery the frame is also checked as the engine will check it, so that
-// the frame where recovery ends is known here.
+// reads, so the page is decoded whatever its header holds.
+//
+// Recovery ends the log at the first frame that does not check out, as the
+// engine does for a plain database: frames that did not land whole before a
+// cut (at synchronous NORMAL they land in any order) are the end of the log,
+// not damage. A frame whose page does not authenticate is handed over with
+// its salt turned, so that the engine ends the log right there.
 int FrameRead(CipherFile* f, MainState* m, uint8_t* frame, sqlite3_int64 off, int size) {
   const bool following = f->recovery_next == off;
   f->recovery_next = -1;
   const uint32_t pgno = LoadBe32(frame);
-  const bool decoded =
-      pgno != 0 && DecodeStoredPage(m, frame + kWalFrameHeaderSize, pgno) == SQLITE_OK;
-  if (!following) return decoded ? SQLITE_OK : SQLITE_IOERR_DATA;
-  uint8_t header[kWalHeaderSize];
-  if (RealRead(f, header, kWalHeaderSize, 0) != SQLITE_OK) return SQLITE_OK;
-  const bool big_endian = (LoadBe32(header) & 1) != 0;
-  bool whole = decoded && std::memcmp(header + 16, frame + 8, 8) == 0;
-  if (whole) {
-    uint32_t sums[2] = {f->recovery_sums[0], f->recovery_sums[1]};
-    WalChecksum(big_endian, frame, 8, sums);
-    WalChecksum(big_endian, frame + kWalFrameHeaderSize, size, sums);
-    whole = sums[0] == LoadBe32(frame + 16) && sums[1] == LoadBe32(frame + 20);
-    f->recovery_sums[0] = sums[0];
-    f->recovery_sums[1] = sums[1];
-  }
-  if (whole) {
-    f->recovery_next = off + size + kWalFrameHeaderSize;
+  if (pgno != 0 && DecodeStoredPage(m, frame + kWalFrameHeaderSize, pgno) == SQLITE_OK) {
+    if (following) f->recovery_next = off + size + kWalFrameHeaderSize;
     return SQLITE_OK;
   }
-  return DamagedFrameDuringRecovery(f, m, header, off, size);
+  if (!following) return SQLITE_IOERR_DATA;  // a frame this transaction wrote
+  for (int i = 8; i < 16; ++i) frame[i] = static_cast<uint8_t>(~frame[i]);
+  std::memset(frame + kWalFrameHeaderSize, 0, static_cast<size_t>(size));
+  for (PageCipher* c : {m->reader, m->writer}) {
+    if (c != nullptr) c->error = 0;  // the end of the log, not a failed read
+  }
+  return SQLITE_OK;
 }
 
 }  // namespace
@@ -142,11 +75,7 @@ int WalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   // Only a read of the header followed by frame after frame is a recovery.
   const sqlite3_int64 following = f->recovery_next;
   f->recovery_next = -1;
-  if (rc == SQLITE_OK && off == 0 && amt >= kWalHeaderSize) {
-    f->recovery_next = kWalHeaderSize;
-    f->recovery_sums[0] = LoadBe32(p + 24);
-    f->recovery_sums[1] = LoadBe32(p + 28);
-  }
+  if (rc == SQLITE_OK && off == 0 && amt >= kWalHeaderSize) f->recovery_next = kWalHeaderSize;
   if (rc != SQLITE_OK || m == nullptr || off < kWalHeaderSize) return rc;
   const int size = m->PageSize();
   if (size == 0) return rc;
@@ -241,15 +170,33 @@ bool IsJournalPage(sqlite3_int64 off, int amt, int size) {
 
 }  // namespace
 
+// Playback reads a segment's header (its magic, then its 4-byte fields),
+// then each record: page number, image, checksum. It ends at the first
+// record whose checksum, over the clear image, fails: that is how the
+// engine finds a record a crash tore. A record whose image does not
+// authenticate is torn the same way; it is handed over as zeros, and its
+// checksum as one that cannot match them, so that playback ends there.
 int JournalRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
   int rc = RealRead(f, buf, amt, off);
   MainState* m = OwnerState(f);
-  if (rc != SQLITE_OK || m == nullptr || !IsJournalPage(off, amt, m->PageSize())) return rc;
+  auto* p = static_cast<uint8_t*>(buf);
+  if (rc != SQLITE_OK || m == nullptr) return rc;
+  if (amt == 8 && std::memcmp(p, kJournalMagic, 8) == 0) f->segment_at = off;
+  if (amt == 4 && off == f->segment_at + 12) f->segment_checksum_init = LoadBe32(p);
+  if (amt == 4 && off == f->failed_checksum_at) {
+    StoreBe32(p, f->segment_checksum_init ^ 1);  // the checksum of zeros is the seed
+    f->failed_checksum_at = -1;
+    return rc;
+  }
+  if (!IsJournalPage(off, amt, m->PageSize())) return rc;
   m->restoring = true;  // playback writes this image back under the key it was saved with
   if (m->reader == nullptr) return rc;
   const uint32_t pgno = StoredNumber(f, off - 4);
-  if (pgno == 0) return rc;
-  return DecodeWith(*m->reader, static_cast<uint8_t*>(buf), pgno) ? SQLITE_OK : SQLITE_IOERR_DATA;
+  if (pgno == 0 || DecodeWith(*m->reader, p, pgno)) return rc;
+  m->reader->error = 0;  // the end of playback, not a failed read
+  std::memset(p, 0, static_cast<size_t>(amt));
+  f->failed_checksum_at = off + amt;
+  return rc;
 }
 
 int JournalWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {

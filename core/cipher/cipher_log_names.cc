@@ -57,16 +57,19 @@ LogFormat Judge(const std::string& path, LogKind kind, PageCipher& cipher) {
 }
 
 // Under the EXCLUSIVE lock: nobody else reads or writes the diary or its logs.
-int RenameIfOurs(MainState* m, const char* stock_name, const std::string& cipher_name,
-                 LogKind kind) {
+// A log with nothing to lose is removed (it may hold clear images of the
+// days before the diary had a key); one of ours is renamed.
+int TakeOverIfOurs(MainState* m, const char* stock_name, const std::string& cipher_name,
+                   LogKind kind) {
   const LogFiles files = FindLogFiles(stock_name, kind);
-  if (files.cipher_exists) return files.stock_exists ? RefuseBothLogs(stock_name) : SQLITE_OK;
-  if (!files.stock_exists) return SQLITE_OK;
+  if (files.ambiguous) return RefuseBothLogs(stock_name);
+  if (files.cipher_exists || !files.stock_exists) return SQLITE_OK;
   PageCipher* cipher = m->reader != nullptr ? m->reader : m->writer;
   if (cipher == nullptr || cipher->page_size == 0)
     return SQLITE_OK;  // nothing encrypted to judge by
   switch (Judge(stock_name, kind, *cipher)) {
     case LogFormat::kNothingToLose:
+      return BaseVfs()->xDelete(BaseVfs(), stock_name, 1);
     case LogFormat::kOurs:
       if (std::rename(stock_name, cipher_name.c_str()) != 0 || !SyncFolderOf(cipher_name)) {
         return SQLITE_IOERR_WRITE;
@@ -91,6 +94,14 @@ int RenameIfOurs(MainState* m, const char* stock_name, const std::string& cipher
 
 }  // namespace
 
+bool InForce(const std::string& path, LogKind kind) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool in_force = kind == LogKind::kWal ? WalInForce(fd) : JournalInForce(fd);
+  close(fd);
+  return in_force;
+}
+
 LogKind StockLogKind(const char* name) {
   if (name == nullptr) return LogKind::kNone;
   const size_t length = std::strlen(name);
@@ -110,18 +121,27 @@ LogFiles FindLogFiles(const char* stock_name, LogKind kind) {
   files.cipher_name = CipherLogName(stock_name, kind);
   files.stock_exists = FileExists(stock_name);
   files.cipher_exists = FileExists(files.cipher_name);
+  if (files.stock_exists && files.cipher_exists) {
+    const bool stock_in_force = InForce(stock_name, kind);
+    const bool cipher_in_force = InForce(files.cipher_name, kind);
+    files.ambiguous = stock_in_force && cipher_in_force;
+    if (!files.ambiguous) {
+      files.stock_exists = stock_in_force;
+      files.cipher_exists = !stock_in_force;
+    }
+  }
   return files;
 }
 
 std::string ExistingLogName(const std::string& stock_name, LogKind kind) {
-  std::string cipher_name = CipherLogName(stock_name.c_str(), kind);
-  return FileExists(cipher_name) ? cipher_name : stock_name;
+  const LogFiles files = FindLogFiles(stock_name.c_str(), kind);
+  return files.cipher_exists && !files.ambiguous ? files.cipher_name : stock_name;
 }
 
 int RefuseBothLogs(const char* stock_name) {
   sqlite3_log(SQLITE_CANTOPEN,
-              "%s: both this log and the encrypted one beside it exist; move the one that "
-              "does not belong away",
+              "%s: this log and the encrypted one beside it would both be played back; move "
+              "the one that does not belong away",
               stock_name);
   return SQLITE_CANTOPEN;
 }
@@ -148,7 +168,7 @@ int TakeOverStockLog(CipherFile* owner, const char* stock_name, const std::strin
     rc = db->pMethods->xLock(db, SQLITE_LOCK_EXCLUSIVE);
   }
   if (rc == SQLITE_OK) {
-    rc = RenameIfOurs(owner->main, stock_name, cipher_name, kind);
+    rc = TakeOverIfOurs(owner->main, stock_name, cipher_name, kind);
   } else {
     sqlite3_log(SQLITE_BUSY,
                 "%s: a log under the engine's name is taken over only while no other "

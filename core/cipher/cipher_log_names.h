@@ -24,18 +24,27 @@ LogKind StockLogKind(const char* name);
 // cutting the name at its last "-".
 std::string CipherLogName(const char* stock_name, LogKind kind);
 
-// The file a stock log name stands for.
+// Whether the engine would play the log at `path` back (a journal whose
+// first byte is not zero) or recover it (a WAL whose header checks out).
+bool InForce(const std::string& path, LogKind kind);
+
+// The file a stock log name stands for: the one of the two names that
+// exists. Where both do (a removal that did not reach the disk beside a log
+// made after it), the one in force, that the engine would play back or
+// recover, counts alone; of two logs in force nothing tells which belongs
+// to the diary (`ambiguous`); of two stale ones the cipher's counts.
 struct LogFiles {
   std::string cipher_name;
   bool stock_exists = false;
   bool cipher_exists = false;
+  bool ambiguous = false;
 };
 LogFiles FindLogFiles(const char* stock_name, LogKind kind);
 
-// The name that exists among the two (the cipher's first), else the stock one.
+// The name of the log in force among the two (as above), else the stock one.
 std::string ExistingLogName(const std::string& stock_name, LogKind kind);
 
-// Both names exist: nothing tells which one the engine means. Logs why.
+// Two logs in force lie under both names. Logs why.
 int RefuseBothLogs(const char* stock_name);
 
 // A copy of `name` laid out as the engine lays out its file names (zero
@@ -45,10 +54,11 @@ char* NewEngineName(const std::string& name);
 void FreeEngineName(char* name);
 
 // The log `log` of `owner` is about to be opened under its stock name while
-// the diary is read with a key. A log this program's earlier builds wrote
-// under that name is renamed to the cipher's name (folder synced), only
-// under an EXCLUSIVE lock on the diary; any other log is refused with a
-// message, never dropped. SQLITE_OK once renamed.
+// the diary is read with a key. Only under an EXCLUSIVE lock on the diary:
+// a log this program's earlier builds wrote under that name is renamed to
+// the cipher's name (folder synced), one that no engine would play back is
+// removed; any other log is refused with a message, never dropped.
+// SQLITE_OK once done.
 int TakeOverStockLog(CipherFile* owner, const char* stock_name, const std::string& cipher_name,
                      LogKind log);
 

@@ -20,18 +20,34 @@ bool ReadAt(int fd, uint8_t* out, size_t size, off_t offset) {
   return true;
 }
 
-namespace {
-
-// Decodes a copy of a stored page as the VFS hands it to the engine (zeros
-// in place of nonce and tag): false when its tag fails under `cipher`.
 bool DecodeCopy(PageCipher& cipher, const uint8_t* stored, uint32_t pgno,
                 std::vector<uint8_t>* clear) {
   clear->assign(stored, stored + cipher.page_size);
   const int error = cipher.error;
   const bool ok = pageCipherDecodePage(cipher, clear->data(), pgno);
-  cipher.error = error;  // a judgement, not a failed read
+  cipher.error = error;
   if (ok) std::memset(clear->data() + cipher.page_size - kPageReserve, 0, kPageReserve);
   return ok;
+}
+
+namespace {
+
+constexpr int kWalHeaderSize = 32;
+constexpr int kWalFrameHeaderSize = 24;
+
+bool IsPowerOfTwoIn(uint32_t v, uint32_t low, uint32_t high) {
+  return v >= low && v <= high && (v & (v - 1)) == 0;
+}
+
+// The WAL's header when it is one the engine accepts.
+bool ReadWalHeader(int fd, uint8_t header[kWalHeaderSize]) {
+  if (!ReadAt(fd, header, kWalHeaderSize, 0)) return false;
+  const uint32_t magic = LoadBe32(header);
+  if ((magic & 0xfffffffe) != 0x377f0682 || LoadBe32(header + 4) != 3007000) return false;
+  if (!IsPowerOfTwoIn(LoadBe32(header + 8), kMinPageSize, kMaxPageSize)) return false;
+  uint32_t sums[2] = {0, 0};
+  WalChecksum((magic & 1) != 0, header, 24, sums);
+  return sums[0] == LoadBe32(header + 24) && sums[1] == LoadBe32(header + 28);
 }
 
 }  // namespace
@@ -112,6 +128,100 @@ LogFormat JudgeJournal(int fd, PageCipher& cipher) {
   if (ours) return LogFormat::kOurs;
   if (JournalChecksum(init, record.data() + 4, size) == stored) return LogFormat::kCodecHooks;
   return LogFormat::kUnknown;
+}
+
+bool JournalInForce(int fd) {
+  uint8_t first = 0;
+  return ReadAt(fd, &first, 1, 0) && first != 0;
+}
+
+bool WalInForce(int fd) {
+  uint8_t header[kWalHeaderSize];
+  return ReadWalHeader(fd, header);
+}
+
+JournalPlayback ReadJournal(int fd) {
+  JournalPlayback journal;
+  const off_t end = lseek(fd, 0, SEEK_END);
+  uint8_t header[28];
+  if (!ReadAt(fd, header, sizeof(header), 0) || std::memcmp(header, kJournalMagic, 8) != 0) {
+    return journal;
+  }
+  const uint32_t sector = LoadBe32(header + 20);
+  const uint32_t size = LoadBe32(header + 24);
+  if (!IsPowerOfTwoIn(sector, 32, 65536) || !IsPowerOfTwoIn(size, kMinPageSize, kMaxPageSize)) {
+    return journal;  // the engine calls such a journal corrupt and plays nothing
+  }
+  journal.in_force = true;
+  journal.original_pages = LoadBe32(header + 16);
+  journal.page_size = static_cast<int>(size);
+  const off_t record_size = static_cast<off_t>(size) + 8;
+  // The page holding the byte at 1 GiB is never stored.
+  const uint32_t lock_page = 0x40000000u / size + 1;
+  for (off_t segment = 0; segment + static_cast<off_t>(sector) <= end;) {
+    if (!ReadAt(fd, header, 16, segment) || std::memcmp(header, kJournalMagic, 8) != 0) break;
+    uint32_t records = LoadBe32(header + 8);
+    const uint32_t init = LoadBe32(header + 12);
+    const off_t first = segment + sector;
+    if (records == 0xffffffffu && segment == 0) {
+      records = static_cast<uint32_t>((end - first) / record_size);
+    }
+    off_t at = first;
+    for (uint32_t r = 0; r < records; ++r, at += record_size) {
+      uint8_t number[4], checksum[4];
+      if (!ReadAt(fd, number, 4, at) || !ReadAt(fd, checksum, 4, at + 4 + size)) return journal;
+      const uint32_t pgno = LoadBe32(number);
+      if (pgno == 0 || pgno == lock_page) return journal;
+      journal.records.push_back({pgno, at + 4, LoadBe32(checksum), init});
+    }
+    segment = (at + sector - 1) / sector * sector;  // the next header's sector
+  }
+  return journal;
+}
+
+int WalPageSize(int fd) {
+  uint8_t header[kWalHeaderSize];
+  return ReadWalHeader(fd, header) ? static_cast<int>(LoadBe32(header + 8)) : 0;
+}
+
+off_t FirstWalPage1(int fd) {
+  uint8_t header[kWalHeaderSize];
+  if (!ReadWalHeader(fd, header)) return -1;
+  const off_t frame_size = static_cast<off_t>(LoadBe32(header + 8)) + kWalFrameHeaderSize;
+  uint8_t frame[kWalFrameHeaderSize];
+  for (off_t at = kWalHeaderSize; ReadAt(fd, frame, sizeof(frame), at); at += frame_size) {
+    if (std::memcmp(header + 16, frame + 8, 8) != 0) break;
+    if (LoadBe32(frame) == 1) return at + kWalFrameHeaderSize;
+  }
+  return -1;
+}
+
+off_t WalPage1AfterRecovery(int fd, PageCipher& cipher) {
+  uint8_t header[kWalHeaderSize];
+  if (!ReadWalHeader(fd, header) || static_cast<int>(LoadBe32(header + 8)) != cipher.page_size) {
+    return -1;
+  }
+  const int size = cipher.page_size;
+  const bool big_endian = (LoadBe32(header) & 1) != 0;
+  uint32_t sums[2] = {LoadBe32(header + 24), LoadBe32(header + 28)};
+  std::vector<uint8_t> frame(static_cast<size_t>(size) + kWalFrameHeaderSize);
+  std::vector<uint8_t> clear;
+  off_t newest_page1 = -1, committed_page1 = -1;
+  for (off_t at = kWalHeaderSize; ReadAt(fd, frame.data(), frame.size(), at);
+       at += static_cast<off_t>(frame.size())) {
+    const uint32_t pgno = LoadBe32(frame.data());
+    if (pgno == 0 || std::memcmp(header + 16, frame.data() + 8, 8) != 0 ||
+        !DecodeCopy(cipher, frame.data() + kWalFrameHeaderSize, pgno, &clear)) {
+      break;
+    }
+    WalChecksum(big_endian, frame.data(), 8, sums);
+    WalChecksum(big_endian, clear.data(), size, sums);
+    if (sums[0] != LoadBe32(frame.data() + 16) || sums[1] != LoadBe32(frame.data() + 20)) break;
+    if (pgno == 1) newest_page1 = at + kWalFrameHeaderSize;
+    if (LoadBe32(frame.data() + 4) != 0) committed_page1 = newest_page1;
+  }
+  WipeBytes(clear.data(), clear.size());
+  return committed_page1;
 }
 
 }  // namespace quorvane::cipher_internal

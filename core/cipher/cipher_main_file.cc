@@ -1,9 +1,12 @@
 // The main database file: pages encoded on write, decoded on read.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/cipher/cipher_file.h"
+#include "core/cipher/cipher_log_names.h"
+#include "core/cipher/cipher_step_hook.h"
 #include "core/cipher/crypto_bytes.h"
 
 namespace quorvane::cipher_internal {
@@ -12,21 +15,22 @@ namespace {
 bool IsPageSize(int v) { return v >= kMinPageSize && v <= kMaxPageSize && (v & (v - 1)) == 0; }
 
 // The engine reads the header as it opens a file, before it looks for a hot
-// journal. When a writer died after rewriting page 1 under a key the file is
-// not read with (a re-key), the journal it left restores page 1 on the first
-// read: the header is answered from that image, which the key check judged.
-bool DecodeJournalledPage1(CipherFile* f, uint8_t* page, int size) {
+// journal or a WAL. When the file's page 1 does not decode, because a
+// writer died after rewriting it under a key the file is not read with (a
+// re-key) or a cut tore it while the WAL holds it whole, the header is
+// answered from the page 1 the engine will read, which the key check judged.
+bool DecodePageOneInForce(CipherFile* f, uint8_t* page, int size) {
   MainState* m = f->main;
-  std::vector<uint8_t> image = EffectivePage1(f, static_cast<size_t>(size));
-  PageCipher* reader = m->reader;
-  const int error = reader != nullptr ? reader->error : 0;
-  const bool decoded = image.size() == static_cast<size_t>(size) &&
-                       DecodeStoredPage(m, image.data(), 1) == SQLITE_OK;
-  if (decoded) {
-    std::memcpy(page, image.data(), static_cast<size_t>(size));
-    if (reader != nullptr) reader->error = error;
-  }
-  WipeBytes(image.data(), image.size());
+  PageCipher* key = m->reader != nullptr ? m->reader : m->writer;
+  if (key == nullptr) return false;
+  const int error = key->error;
+  PageOne first = PageOneFor(f, *key);
+  const bool decoded = first.state == PageOne::kFound &&
+                       first.stored.size() == static_cast<size_t>(size) &&
+                       DecodeStoredPage(m, first.stored.data(), 1) == SQLITE_OK;
+  if (decoded) std::memcpy(page, first.stored.data(), static_cast<size_t>(size));
+  key->error = error;
+  WipeBytes(first.stored.data(), first.stored.size());
   return decoded;
 }
 
@@ -133,7 +137,7 @@ int MainRead(CipherFile* f, void* buf, int amt, sqlite3_int64 off) {
     }
     if (rc != SQLITE_OK) return rc;
     rc = DecodeStoredPage(m, m->scratch.data(), static_cast<uint32_t>(page_start / size + 1));
-    if (rc != SQLITE_OK && page_start == 0 && DecodeJournalledPage1(f, m->scratch.data(), size)) {
+    if (rc != SQLITE_OK && page_start == 0 && DecodePageOneInForce(f, m->scratch.data(), size)) {
       rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK) return rc;
@@ -170,6 +174,65 @@ int MainWrite(CipherFile* f, const void* buf, int amt, sqlite3_int64 off) {
     if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;
+}
+
+namespace {
+
+// Whether a log would take part in the next read: a journal played back,
+// or any WAL at all (the engine takes a diary with one for a WAL diary).
+bool LogTakesPart(CipherFile* f, LogKind kind) {
+  const std::string stock = std::string(f->name) + (kind == LogKind::kWal ? "-wal" : "-journal");
+  const LogFiles files = FindLogFiles(stock.c_str(), kind);
+  if (kind == LogKind::kWal) return files.stock_exists || files.cipher_exists;
+  return InForce(files.cipher_exists ? files.cipher_name : stock, kind);
+}
+
+// The size the header of page 1 gives a rollback-mode file, -1 when it
+// gives none (a WAL diary, a header the engine would not trust, a page
+// that does not decode).
+sqlite3_int64 SizeByHeader(CipherFile* f) {
+  MainState* m = f->main;
+  int size = m->PageSize();
+  uint8_t head[18];
+  if (size == 0 && !m->encrypted() && RealRead(f, head, sizeof(head), 0) == SQLITE_OK) {
+    size = (head[16] << 8) | (head[17] << 16);
+  }
+  if (!IsPageSize(size) || RealSize(f) < size) return -1;
+  std::vector<uint8_t> page(static_cast<size_t>(size));
+  if (RealRead(f, page.data(), size, 0) != SQLITE_OK) return -1;
+  const int error = m->reader != nullptr ? m->reader->error : 0;
+  const bool clear = DecodeStoredPage(m, page.data(), 1) == SQLITE_OK;
+  if (m->reader != nullptr) m->reader->error = error;
+  const bool rollback_mode = page[18] == 1 && page[19] == 1;
+  const uint32_t pages = LoadBe32(page.data() + 28);
+  const bool trusted = pages > 0 && std::memcmp(page.data() + 24, page.data() + 92, 4) == 0;
+  WipeBytes(page.data(), page.size());
+  if (!clear || !rollback_mode || !trusted) return -1;
+  return static_cast<sqlite3_int64>(pages) * size;
+}
+
+}  // namespace
+
+void CutPastTheEnd(CipherFile* f) {
+  const int held = f->lock_level;
+  if (f->main->end_checked || held < SQLITE_LOCK_SHARED) return;
+  f->main->end_checked = true;
+  sqlite3_file* real = f->real;
+  if (real->pMethods->xLock(real, SQLITE_LOCK_EXCLUSIVE) != SQLITE_OK) {
+    real->pMethods->xUnlock(real, held);  // a refused EXCLUSIVE may leave PENDING
+    return;
+  }
+  if (!LogTakesPart(f, LogKind::kWal) && !LogTakesPart(f, LogKind::kJournal)) {
+    const sqlite3_int64 end = SizeByHeader(f);
+    if (end > 0 && RealSize(f) > end) {
+      DurableStep();
+      if (real->pMethods->xTruncate(real, end) == SQLITE_OK) {
+        DurableStep();
+        real->pMethods->xSync(real, SQLITE_SYNC_FULL);
+      }
+    }
+  }
+  real->pMethods->xUnlock(real, held);
 }
 
 }  // namespace quorvane::cipher_internal

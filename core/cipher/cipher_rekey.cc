@@ -1,24 +1,31 @@
 // Changing, adding and removing the key of a database file.
 //
-// The whole file is rebuilt by VACUUM in rollback-journal mode while pages
+// The whole file is rebuilt by VACUUM under a rollback journal while pages
 // are read with the old key and written with the new one. The journal keeps
 // the old images under the old key, so a crash at any moment leaves a file
 // that opens with the old key (the journal is played back) or, once the
-// journal is gone, with the new one. In WAL mode a new page 1 would live only
-// in the log until a checkpoint, so the log is checkpointed and left first
-// and WAL mode restored afterwards.
+// journal is gone, with the new one. The rebuild runs in DELETE mode at
+// synchronous EXTRA whatever the diary's own settings: the journal is synced
+// as FULL requires and its removal reaches the disk before the call returns,
+// a WAL (which would keep the new page 1 apart until a checkpoint) is
+// checkpointed and left first, and a persisted journal, which would keep
+// old images, is removed. The file is synced once more at the end, because
+// the engine truncates a shrunk file only after the journal is gone: until
+// then the pages past the new end are still under the old key. The diary's
+// own settings are put back afterwards.
 //
 // VACUUM never lowers the reserve, so removing the key instead copies the
-// content into a plain file without reserved bytes and copies that file's
-// pages back over the diary through the backup interface, under the same
-// journal protection.
-#include <unistd.h>
-
+// content into a temporary plain database without reserved bytes (a file
+// only this connection sees, scrambled on disk by this VFS and removed as
+// soon as it is closed: no clear copy ever lies beside the diary) and
+// copies its pages back over the diary through the backup interface, under
+// the same journal protection.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/cipher/cipher_file.h"
+#include "core/cipher/cipher_step_hook.h"
 #include "core/cipher/cipher_vfs.h"
 #include "core/cipher/sqlite_api.h"
 
@@ -29,17 +36,15 @@ using cipher_internal::CipherFile;
 using cipher_internal::ExecOnSchema;
 using cipher_internal::MainState;
 
-std::string QueryText(sqlite3* db, const char* format, const char* schema) {
+std::string QueryText(sqlite3* db, const std::string& sql) {
   std::string value;
-  char* sql = sqlite3_mprintf(format, schema);
   sqlite3_stmt* stmt = nullptr;
-  if (sql != nullptr && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
       sqlite3_step(stmt) == SQLITE_ROW) {
     const unsigned char* text = sqlite3_column_text(stmt, 0);
     if (text != nullptr) value = reinterpret_cast<const char*>(text);
   }
   sqlite3_finalize(stmt);
-  sqlite3_free(sql);
   return value;
 }
 
@@ -52,6 +57,11 @@ std::string Sql(const char* format, const char* a, const char* b = "", const cha
   std::string out = text != nullptr ? text : "";
   sqlite3_free(text);
   return out;
+}
+
+// The first column of the first row of `format` run with the schema name.
+std::string QueryText(sqlite3* db, const char* format, const char* schema) {
+  return QueryText(db, Sql(format, schema));
 }
 
 struct SchemaEntry {
@@ -78,27 +88,73 @@ std::vector<SchemaEntry> ReadSchema(sqlite3* db, const char* schema) {
   return entries;
 }
 
-void RemoveFile(const std::string& path) {
-  unlink(path.c_str());
-  unlink((path + "-journal").c_str());
+// Copies the rows of every table of the copy from the diary's table of the
+// same name, as the engine's VACUUM does, values as they are.
+int CopyRows(sqlite3* db, const char* schema, sqlite3* copy) {
+  int rc = SQLITE_OK;
+  for (const SchemaEntry& e : ReadSchema(copy, "main")) {
+    if (rc != SQLITE_OK) break;
+    if (e.type != "table" || e.rootpage <= 0) continue;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    rc = sqlite3_prepare_v2(db, Sql("SELECT * FROM \"%w\".\"%w\"", schema, e.name.c_str()).c_str(),
+                            -1, &read, nullptr);
+    std::string insert = Sql("INSERT INTO main.\"%w\" VALUES(", e.name.c_str());
+    for (int i = 0; rc == SQLITE_OK && i < sqlite3_column_count(read); ++i) {
+      insert += i == 0 ? "?" : ",?";
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(copy, (insert + ")").c_str(), -1, &write, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(read)) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(read); ++i) {
+        sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+      }
+      rc = sqlite3_step(write) == SQLITE_DONE ? sqlite3_reset(write) : sqlite3_errcode(copy);
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+  }
+  return rc;
 }
 
-// Builds `copy_path` as a plain database without reserved bytes holding the
-// schema's content, as the engine's VACUUM would (tables and indexes created,
-// rows copied with their row ids, views and triggers copied last).
-int BuildPlainCopy(sqlite3* db, const char* schema, const std::string& copy_path, int page_size) {
-  RemoveFile(copy_path);
-  const std::vector<SchemaEntry> entries = ReadSchema(db, schema);
-  sqlite3* copy = nullptr;
-  int rc = sqlite3_open_v2(copy_path.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           kCipherVfsName);
+// Copies the schema rows that hold no pages (views, triggers, virtual
+// tables) as they are.
+int CopySchemaRows(sqlite3* db, const char* schema, sqlite3* copy) {
+  sqlite3_stmt* read = nullptr;
+  sqlite3_stmt* write = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db,
+      Sql("SELECT type, name, tbl_name, rootpage, sql FROM \"%w\".sqlite_schema WHERE type IN "
+          "('view', 'trigger') OR (type = 'table' AND rootpage = 0)",
+          schema)
+          .c_str(),
+      -1, &read, nullptr);
+  if (rc == SQLITE_OK) rc = ExecText(copy, "PRAGMA writable_schema=ON");
   if (rc == SQLITE_OK) {
-    rc = ExecText(copy,
-                  "PRAGMA page_size=" + std::to_string(page_size) +
-                      "; PRAGMA auto_vacuum=" + QueryText(db, "PRAGMA \"%w\".auto_vacuum", schema) +
-                      "; PRAGMA encoding='" + QueryText(db, "PRAGMA \"%w\".encoding", schema) +
-                      "'; PRAGMA journal_mode=OFF; PRAGMA writable_schema=ON; BEGIN");
+    rc = sqlite3_prepare_v2(copy, "INSERT INTO main.sqlite_schema VALUES(?,?,?,?,?)", -1, &write,
+                            nullptr);
   }
+  while (rc == SQLITE_OK && (rc = sqlite3_step(read)) == SQLITE_ROW) {
+    for (int i = 0; i < 5; ++i) sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+    rc = sqlite3_step(write) == SQLITE_DONE ? sqlite3_reset(write) : sqlite3_errcode(copy);
+  }
+  if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  sqlite3_finalize(read);
+  sqlite3_finalize(write);
+  const int off = ExecText(copy, "PRAGMA writable_schema=OFF");
+  return rc != SQLITE_OK ? rc : off;
+}
+
+// Builds in `copy` (a temporary database) a plain database without reserved
+// bytes holding the schema's content, as the engine's VACUUM would: tables
+// and indexes created, rows copied, views and triggers copied last.
+int BuildPlainCopy(sqlite3* db, const char* schema, sqlite3* copy, int page_size) {
+  const std::vector<SchemaEntry> entries = ReadSchema(db, schema);
+  int rc = ExecText(
+      copy, "PRAGMA page_size=" + std::to_string(page_size) +
+                "; PRAGMA auto_vacuum=" + QueryText(db, "PRAGMA \"%w\".auto_vacuum", schema) +
+                "; PRAGMA encoding='" + QueryText(db, "PRAGMA \"%w\".encoding", schema) +
+                "'; PRAGMA journal_mode=OFF; BEGIN");
   for (const char* type : {"table", "index"}) {
     for (const SchemaEntry& e : entries) {
       if (rc != SQLITE_OK) break;
@@ -107,54 +163,76 @@ int BuildPlainCopy(sqlite3* db, const char* schema, const std::string& copy_path
       rc = ExecText(copy, e.sql);
     }
   }
-  if (rc == SQLITE_OK) rc = ExecText(copy, "COMMIT; PRAGMA writable_schema=OFF");
-  sqlite3_close_v2(copy);
-  if (rc != SQLITE_OK) return rc;
-
-  rc = ExecText(db, Sql("ATTACH %Q AS velmora_plain", copy_path.c_str()));
-  if (rc != SQLITE_OK) return rc;
-  rc = ExecText(db, "BEGIN");
-  for (const SchemaEntry& e : ReadSchema(db, "velmora_plain")) {
-    if (rc != SQLITE_OK) break;
-    if (e.type != "table" || e.rootpage <= 0) continue;
-    rc = ExecText(db, Sql("INSERT INTO velmora_plain.\"%w\" SELECT * FROM \"%w\".\"%w\"",
-                          e.name.c_str(), schema, e.name.c_str()));
-  }
+  // One read transaction on the diary for every row.
+  if (rc == SQLITE_OK) rc = ExecText(db, "BEGIN");
   if (rc == SQLITE_OK) {
-    rc = ExecText(db, Sql("PRAGMA writable_schema=ON; INSERT INTO velmora_plain.sqlite_schema "
-                          "SELECT * FROM \"%w\".sqlite_schema WHERE type IN ('view', 'trigger') "
-                          "OR (type = 'table' AND rootpage = 0); PRAGMA writable_schema=OFF",
-                          schema));
+    rc = CopyRows(db, schema, copy);
+    ExecText(db, "COMMIT");
   }
+  if (rc == SQLITE_OK) rc = CopySchemaRows(db, schema, copy);
   if (rc == SQLITE_OK) {
-    rc = ExecText(db, "PRAGMA velmora_plain.user_version=" +
-                          QueryText(db, "PRAGMA \"%w\".user_version", schema) +
-                          "; PRAGMA velmora_plain.application_id=" +
-                          QueryText(db, "PRAGMA \"%w\".application_id", schema));
+    rc = ExecText(copy,
+                  "PRAGMA user_version=" + QueryText(db, "PRAGMA \"%w\".user_version", schema) +
+                      "; PRAGMA application_id=" +
+                      QueryText(db, "PRAGMA \"%w\".application_id", schema) + "; COMMIT");
   }
-  ExecText(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK");
-  if (rc == SQLITE_OK && sqlite3_get_autocommit(db) == 0) rc = SQLITE_ERROR;
-  ExecText(db, "DETACH velmora_plain");
+  if (rc != SQLITE_OK) ExecText(copy, "ROLLBACK");
   return rc;
 }
 
-// Copies every page of `copy_path` over the schema's file.
-int CopyPagesBack(sqlite3* db, const char* schema, const std::string& copy_path) {
+// Copies every page of `copy` over the schema's file.
+int CopyPagesBack(sqlite3* db, const char* schema, sqlite3* copy) {
+  sqlite3_backup* backup = sqlite3_backup_init(db, schema, copy, "main");
+  if (backup == nullptr) return sqlite3_errcode(db);
+  const int rc = sqlite3_backup_step(backup, -1);
+  const int finished = sqlite3_backup_finish(backup);
+  return rc == SQLITE_DONE ? finished : rc;
+}
+
+// Copies the content into a temporary plain database, then its pages back.
+int RemoveKey(sqlite3* db, const char* schema, int page_size) {
   sqlite3* copy = nullptr;
-  int rc = sqlite3_open_v2(copy_path.c_str(), &copy, SQLITE_OPEN_READONLY, kCipherVfsName);
-  if (rc == SQLITE_OK) {
-    sqlite3_backup* backup = sqlite3_backup_init(db, schema, copy, "main");
-    if (backup == nullptr) {
-      rc = sqlite3_errcode(db);
-    } else {
-      rc = sqlite3_backup_step(backup, -1);
-      const int finished = sqlite3_backup_finish(backup);
-      rc = rc == SQLITE_DONE ? finished : rc;
-    }
-  }
+  int rc = sqlite3_open_v2("", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kCipherVfsName);
+  if (rc == SQLITE_OK) rc = BuildPlainCopy(db, schema, copy, page_size);
+  if (rc == SQLITE_OK) rc = CopyPagesBack(db, schema, copy);
   sqlite3_close_v2(copy);
   return rc;
 }
+
+// The journal mode and synchronous setting the rebuild runs under, and the
+// diary's own, put back when it is done.
+class RebuildSettings {
+ public:
+  RebuildSettings(sqlite3* db, const char* schema) : db_(db), schema_(schema) {
+    mode_ = QueryText(db, "PRAGMA \"%w\".journal_mode", schema);
+    synchronous_ = QueryText(db, "PRAGMA \"%w\".synchronous", schema);
+  }
+
+  // Leaving WAL mode checkpoints the log and needs the only connection.
+  int Enter() {
+    if (sqlite3_stricmp(mode_.c_str(), "delete") != 0 &&
+        sqlite3_stricmp(QueryText(db_, "PRAGMA \"%w\".journal_mode = DELETE", schema_).c_str(),
+                        "delete") != 0) {
+      return SQLITE_BUSY;
+    }
+    return ExecOnSchema(db_, "PRAGMA \"%w\".synchronous = EXTRA", schema_);
+  }
+
+  int Leave() {
+    const int rc =
+        ExecText(db_, Sql("PRAGMA \"%w\".synchronous = %s", schema_, synchronous_.c_str()));
+    if (sqlite3_stricmp(mode_.c_str(), "delete") == 0) return rc;
+    const std::string back =
+        QueryText(db_, Sql("PRAGMA \"%w\".journal_mode = %s", schema_, mode_.c_str()));
+    return sqlite3_stricmp(back.c_str(), mode_.c_str()) == 0 ? rc : SQLITE_BUSY;
+  }
+
+ private:
+  sqlite3* db_;
+  const char* schema_;
+  std::string mode_;
+  std::string synchronous_;
+};
 
 int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
   CipherFile* f = cipher_internal::MainFileOf(db, schema);
@@ -202,12 +280,11 @@ int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
                            ? m->current->page_size
                            : std::atoi(QueryText(db, "PRAGMA \"%w\".page_size", schema).c_str());
   }
-  const std::string mode = QueryText(db, "PRAGMA \"%w\".journal_mode", schema);
-  const bool was_wal = sqlite3_stricmp(mode.c_str(), "wal") == 0;
-  if (was_wal) {
-    // Leaving WAL mode checkpoints the log and needs the only connection.
-    const std::string now = QueryText(db, "PRAGMA \"%w\".journal_mode = DELETE", schema);
-    if (sqlite3_stricmp(now.c_str(), "delete") != 0) return SQLITE_BUSY;
+  RebuildSettings settings(db, schema);
+  int rc = settings.Enter();
+  if (rc != SQLITE_OK) {
+    settings.Leave();
+    return rc;
   }
 
   // No playback is running here (no transaction is open); a journal kept
@@ -220,16 +297,17 @@ int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
   } else {
     m->writer = nullptr;
   }
-  int rc = SQLITE_OK;
-  int reserve = kPageReserve;
   if (m->writer != nullptr) {
+    int reserve = kPageReserve;
     sqlite3_file_control(db, schema, SQLITE_FCNTL_RESERVE_BYTES, &reserve);
     rc = ExecOnSchema(db, "VACUUM \"%w\"", schema);
   } else {
-    const std::string copy_path = std::string(f->name) + "-plain";
-    rc = BuildPlainCopy(db, schema, copy_path, m->current->page_size);
-    if (rc == SQLITE_OK) rc = CopyPagesBack(db, schema, copy_path);
-    RemoveFile(copy_path);
+    rc = RemoveKey(db, schema, m->current->page_size);
+  }
+  if (rc == SQLITE_OK) {
+    // The shrinking truncation the engine made after removing the journal.
+    cipher_internal::DurableStep();
+    rc = f->real->pMethods->xSync(f->real, SQLITE_SYNC_FULL);
   }
   if (rc == SQLITE_OK) {
     if (m->next != nullptr) {
@@ -243,11 +321,8 @@ int RekeyLocked(sqlite3* db, const char* schema, const void* key, int count) {
     m->next.reset();
     m->restoring = false;
   }
-  if (was_wal) {
-    const std::string back = QueryText(db, "PRAGMA \"%w\".journal_mode = WAL", schema);
-    if (rc == SQLITE_OK && sqlite3_stricmp(back.c_str(), "wal") != 0) rc = SQLITE_BUSY;
-  }
-  return rc;
+  const int left = settings.Leave();
+  return rc != SQLITE_OK ? rc : left;
 }
 
 }  // namespace

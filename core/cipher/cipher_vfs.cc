@@ -14,6 +14,7 @@
 #include "core/cipher/cipher_step_hook.h"
 #include "core/cipher/crypto_bytes.h"
 #include "core/cipher/sqlite_api.h"
+#include "core/cipher/vfs_layer.h"
 
 namespace quorvane {
 namespace cipher_internal {
@@ -119,6 +120,8 @@ int xLock(sqlite3_file* file, int level) {
 }
 int xUnlock(sqlite3_file* file, int level) {
   CipherFile* f = AsCipher(file);
+  // The first read of the file, recoveries included, is done.
+  if (f->kind == FileKind::kMain && level == SQLITE_LOCK_NONE) CutPastTheEnd(f);
   const int rc = f->real->pMethods->xUnlock(f->real, level);
   if (rc == SQLITE_OK) f->lock_level = level;
   return rc;
@@ -220,6 +223,20 @@ const sqlite3_io_methods kMethods = {2,
                                      nullptr,
                                      nullptr};
 
+// Earlier builds removed a key through a clear copy of the whole diary,
+// "<diary>-plain", beside it; one a crash left there is removed for good.
+void RemoveClearCopy(const char* name) {
+  for (const char* suffix : {"-plain-journal", "-plain"}) {
+    const std::string copy = std::string(name) + suffix;
+    int exists = 0;
+    if (g_base->xAccess(g_base, copy.c_str(), SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK &&
+        exists) {
+      DurableStep();
+      g_base->xDelete(g_base, copy.c_str(), 1);
+    }
+  }
+}
+
 FileKind KindOf(const char* name, int flags) {
   if (flags & SQLITE_OPEN_MAIN_DB)
     return name != nullptr && *name != 0 ? FileKind::kMain : FileKind::kTemp;
@@ -246,7 +263,7 @@ bool HoldsEncryptedImages(const CipherFile* owner, LogKind log) {
 int ChooseLogFile(CipherFile* f, const char* name, LogKind log, char** mapped) {
   *mapped = nullptr;
   const LogFiles files = FindLogFiles(name, log);
-  if (files.stock_exists && files.cipher_exists) return RefuseBothLogs(name);
+  if (files.ambiguous) return RefuseBothLogs(name);
   bool use_cipher = files.cipher_exists;
   if (!use_cipher && HoldsEncryptedImages(f->owner, log)) {
     if (files.stock_exists) {
@@ -269,6 +286,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   f->assembly_offset = -1;
   f->last_number_offset = -1;
   f->recovery_next = -1;
+  f->segment_at = -1;
+  f->failed_checksum_at = -1;
   if (f->kind == FileKind::kWal || f->kind == FileKind::kJournal) {
     // Only the pager's own names carry the diary's name before them.
     const char* db_name = sqlite3_filename_database(name);
@@ -309,6 +328,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
       std::lock_guard<std::mutex> lock(RegistryMutex());
       Registry()[name] = f;
     }
+    RemoveClearCopy(name);
     rc = KeyFromUri(f);
   }
   if (rc != SQLITE_OK) {
@@ -324,7 +344,7 @@ int xDelete(sqlite3_vfs*, const char* name, int sync_dir) {
   const LogKind log = StockLogKind(name);
   if (log == LogKind::kNone) return g_base->xDelete(g_base, name, sync_dir);
   const LogFiles files = FindLogFiles(name, log);
-  if (files.stock_exists && files.cipher_exists) {
+  if (files.ambiguous) {
     RefuseBothLogs(name);
     return SQLITE_IOERR_DELETE;
   }
@@ -334,43 +354,24 @@ int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
   const LogKind log = StockLogKind(name);
   if (log == LogKind::kNone) return g_base->xAccess(g_base, name, flags, out);
   const LogFiles files = FindLogFiles(name, log);
-  if (files.stock_exists && files.cipher_exists) {
+  if (files.ambiguous) {
     RefuseBothLogs(name);
     return SQLITE_IOERR_ACCESS;
   }
   return g_base->xAccess(g_base, files.cipher_exists ? files.cipher_name.c_str() : name, flags,
                          out);
 }
-int xFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
-  return g_base->xFullPathname(g_base, name, n, out);
-}
-void* xDlOpen(sqlite3_vfs*, const char* name) { return g_base->xDlOpen(g_base, name); }
-void xDlError(sqlite3_vfs*, int n, char* out) { g_base->xDlError(g_base, n, out); }
-void (*xDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
-  return g_base->xDlSym(g_base, handle, symbol);
-}
-void xDlClose(sqlite3_vfs*, void* handle) { g_base->xDlClose(g_base, handle); }
-int xRandomness(sqlite3_vfs*, int n, char* out) { return g_base->xRandomness(g_base, n, out); }
-int xSleep(sqlite3_vfs*, int us) { return g_base->xSleep(g_base, us); }
-int xCurrentTime(sqlite3_vfs*, double* out) { return g_base->xCurrentTime(g_base, out); }
-int xGetLastError(sqlite3_vfs*, int n, char* out) {
-  return g_base->xGetLastError != nullptr ? g_base->xGetLastError(g_base, n, out) : 0;
-}
-int xCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
-  if (g_base->iVersion >= 2 && g_base->xCurrentTimeInt64 != nullptr) {
-    return g_base->xCurrentTimeInt64(g_base, out);
-  }
-  double now = 0;
-  int rc = g_base->xCurrentTime(g_base, &now);
-  *out = static_cast<sqlite3_int64>(now * 86400000.0);
-  return rc;
-}
-
 }  // namespace
 
 sqlite3_vfs* BaseVfs() { return g_base; }
 
 void SetDurableStepHook(DurableStepHook hook) { g_step_hook.store(hook); }
+
+void SetBaseVfs(sqlite3_vfs* base) {
+  RegisterCipherVfs();
+  g_base = base != nullptr ? base : sqlite3_vfs_find("unix");
+  SetVfsLayerBase(&g_vfs, g_base, static_cast<int>(sizeof(CipherFile)));
+}
 
 void DurableStep() {
   const DurableStepHook hook = g_step_hook.load(std::memory_order_relaxed);
@@ -423,24 +424,10 @@ int RegisterCipherVfs() {
   g_base = sqlite3_vfs_find("unix");
   if (g_base == nullptr) g_base = sqlite3_vfs_find(nullptr);
   if (g_base == nullptr) return SQLITE_ERROR;
-  std::memset(&g_vfs, 0, sizeof(g_vfs));
-  g_vfs.iVersion = 2;
-  g_vfs.szOsFile = static_cast<int>(sizeof(CipherFile)) + g_base->szOsFile;
-  g_vfs.mxPathname = g_base->mxPathname;
-  g_vfs.zName = kCipherVfsName;
+  MakeVfsLayer(&g_vfs, g_base, kCipherVfsName, static_cast<int>(sizeof(CipherFile)));
   g_vfs.xOpen = xOpen;
   g_vfs.xDelete = xDelete;
   g_vfs.xAccess = xAccess;
-  g_vfs.xFullPathname = xFullPathname;
-  g_vfs.xDlOpen = xDlOpen;
-  g_vfs.xDlError = xDlError;
-  g_vfs.xDlSym = xDlSym;
-  g_vfs.xDlClose = xDlClose;
-  g_vfs.xRandomness = xRandomness;
-  g_vfs.xSleep = xSleep;
-  g_vfs.xCurrentTime = xCurrentTime;
-  g_vfs.xGetLastError = xGetLastError;
-  g_vfs.xCurrentTimeInt64 = xCurrentTimeInt64;
   return sqlite3_vfs_register(&g_vfs, 0);
 }
 

@@ -391,26 +391,11 @@ TEST_F(HotLogTest, ConnectionsWithoutTheRightKeyNeverRecoverTheLog) {
   }
 }
 
-TEST_F(HotLogTest, DamagedCommittedFrameIsAnErrorNotADroppedTransaction) {
-  auto damaged = wal_;
-  damaged[32 + 24 + 100] ^= 0x01;  // inside the first frame's page
-  const std::string copy = Copy(damaged);
-  int rc = -1;
-  sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
-  if (rc == SQLITE_OK) {
-    const std::string count = Query(db, "SELECT count(*) FROM logs");
-    EXPECT_NE("10", count) << "committed transactions silently dropped";
-    EXPECT_EQ(0u, count.rfind("<error", 0)) << count;
-  }
-  sqlite3_close_v2(db);
-}
-
-// Recovery ends at the first frame whose salt, checksum or tag fails. Where
-// a later transaction's commit frame follows, committed data is damaged: an
-// error. Where only the damaged frame's own transaction follows (a torn
-// tail: unsynced frames land in any order), the log ends there silently, as
-// with the plain engine.
-TEST_F(HotLogTest, DamagedFramesAreErrorsUnlessTheyAreTheTornTail) {
+// Recovery ends the log at the first frame whose salt, checksum or tag
+// fails, and keeps the transactions before it, as the engine does for a
+// plain database: a frame that did not land whole before a cut (at
+// synchronous NORMAL frames land in any order) is the end of the log.
+TEST_F(HotLogTest, ADamagedFrameEndsTheLogThere) {
   constexpr size_t kFrame = 4096 + 24;
   const size_t frames = (wal_.size() - 32) / kFrame;
   auto frame_at = [](size_t i) { return 32 + i * kFrame; };
@@ -425,12 +410,14 @@ TEST_F(HotLogTest, DamagedFramesAreErrorsUnlessTheyAreTheTornTail) {
     size_t frame;
     size_t byte;  // within the frame; flipped unless `zero`
     bool zero;
-    const char* count;  // "" = an error
+    const char* count;
   } cases[] = {
-      {"salt of the first frame", 0, 8, false, ""},
-      {"checksum of the first frame", 0, 19, false, ""},
-      {"page of the first frame", 0, 24 + 100, false, ""},
-      {"tag of the first frame", 0, kFrame - 1, false, ""},
+      {"salt of the first frame", 0, 8, false, "10"},
+      {"checksum of the first frame", 0, 19, false, "10"},
+      {"page of the first frame", 0, 24 + 100, false, "10"},
+      {"tag of the first frame", 0, kFrame - 1, false, "10"},
+      {"first frame zeroed, later ones whole", 0, 0, true, "10"},
+      {"second transaction's frame", 1, 24 + 100, false, "11"},
       {"salt, last transaction", last_start, 12, false, "15"},
       {"checksum, last transaction", last_start, 16, false, "15"},
       {"page, last transaction, its commit whole", last_start, 24 + 100, false, "15"},
@@ -445,18 +432,8 @@ TEST_F(HotLogTest, DamagedFramesAreErrorsUnlessTheyAreTheTornTail) {
     } else {
       at[c.byte] ^= 0x04;
     }
-    const std::string copy = Copy(damaged);
-    int rc = -1;
-    sqlite3* db = OpenDiary(copy, kPassword, &rc, false);
-    const std::string count =
-        rc == SQLITE_OK ? Query(db, "SELECT count(*) FROM logs") : "<key error>";
-    if (*c.count == 0) {
-      EXPECT_TRUE(count.rfind("<", 0) == 0) << c.what << ": " << count;
-    } else {
-      EXPECT_EQ(c.count, count) << c.what;
-      EXPECT_EQ("ok", Query(db, "PRAGMA integrity_check")) << c.what;
-    }
-    sqlite3_close_v2(db);
+    SCOPED_TRACE(c.what);
+    ExpectOpensWithRows(Copy(damaged), c.count);
   }
 }
 
