@@ -1,4 +1,5 @@
 #include "host/start_page.h"
+#include "tests/main/test_folders.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -59,9 +60,7 @@ TEST(StartPageTest, TemplateIsElevenLinesEachEndingInALineFeed) {
 }
 
 TEST_F(StartPageFileTest, TheShippedPagePasses) {
-  const char* source = std::getenv("VELMORA_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream shipped(std::string(source) + "/resources/velmora-main.html", std::ios::binary);
+  std::ifstream shipped(testing::SourceFolder() + "/resources/velmora-main.html", std::ios::binary);
   std::stringstream contents;
   contents << shipped.rdbuf();
   std::string bytes = contents.str();
