@@ -1,11 +1,17 @@
 // Starts the real program on a private X server with a test page archive and
 // watches what it does through window titles, the exit code and a local HTTP
 // server.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <string>
 
 #include "tests/e2e/e2e_harness.h"
+
+// After gtest, whose names X11's macros (None, Bool) would replace.
+#include "tests/e2e/x_properties.h"
 
 namespace velmora_e2e {
 namespace {
@@ -192,12 +198,49 @@ TEST_F(E2eTest, MissingStartupScriptShowsTheBoxAndExitsZero) {
   EXPECT_EQ(result.exit_code, 0);
 }
 
-TEST_F(E2eTest, NoDisplayExitsOne) {
+TEST_F(E2eTest, NoDisplaySaysWhyAndExitsOne) {
   UsePages("main_road", {"startup.js"}, {});
-  program_ = std::make_unique<RunningProgram>(folder_.path(), "");
+  const std::string errors = folder_.path() + "errors.txt";
+  program_ = std::make_unique<RunningProgram>(folder_.path(), "", ProgramStart{errors, true});
   RunResult result = program_->Wait(30s);
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(ReadFile(errors),
+            "velmora: no X display to open: DISPLAY is not set. Start it in an X session (under "
+            "Wayland with GDK_BACKEND=x11), or without a screen under xvfb-run.\n");
+
+  // A display that is named but not there.
+  program_ = std::make_unique<RunningProgram>(folder_.path(), ":" + std::to_string(getpid() % 1000 + 3000),
+                                              ProgramStart{errors, true});
+  result = program_->Wait(30s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(ReadFile(errors), ::testing::MatchesRegex("velmora: the X display \":[0-9]+\" cannot be opened\\.\n"));
+}
+
+// Started as a person starts it (no drawing settings from the test): the
+// start says nothing on standard error, and the window still has the
+// screen's own visual rather than GTK's GL one.
+TEST_F(E2eTest, APlainStartPrintsNothingAndKeepsTheScreensVisual) {
+  UsePages("main_road", {"startup.js"}, {});
+  const std::string errors = folder_.path() + "errors.txt";
+  program_ = std::make_unique<RunningProgram>(
+      folder_.path(), xvfb_.display_name(), ProgramStart{errors, false});
+  ASSERT_TRUE(program_->started());
+  DisplayClient client(xvfb_.display_name());
+  auto window = WaitForTitle(client, "e2e:started:");
+  ASSERT_TRUE(window) << "the start-up script did not report; standard error: " << ReadFile(errors);
+
+  Display* display = XOpenDisplay(xvfb_.display_name().c_str());
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(WindowVisual(display, window->id), ScreenVisual(display));
+  XCloseDisplay(display);
+
+  client.PressKey(window->id, "q");
+  RunResult result = program_->Wait(30s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ReadFile(errors), "");
 }
 
 }  // namespace
