@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "tests/e2e/e2e_harness.h"
@@ -241,6 +242,50 @@ TEST_F(E2eTest, APlainStartPrintsNothingAndKeepsTheScreensVisual) {
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(ReadFile(errors), "");
+}
+
+// The README's walk-through page, examples/first-page, as a person runs it:
+// it makes its encrypted diary, writes and reads an entry and a task, says
+// so in page.log, and the window's close button ends the program through
+// onAppClose. A second run opens the same diary.
+TEST_F(E2eTest, TheFirstPageExampleWritesItsDiaryAndClosesFromTheCloseButton) {
+  folder_.PackArchive({{"startup.js", ReadSourceFile("examples/first-page/startup.js")}});
+  const std::string log = folder_.path() + "page.log";
+  for (int run = 1; run <= 2; ++run) {
+    folder_.RemoveFile("page.log");
+    Start();
+    DisplayClient client(xvfb_.display_name());
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(log).find("task 5") != std::string::npos; }, 30s))
+        << "run " << run << ": " << ReadFile(log);
+    const std::string said = ReadFile(log);
+    EXPECT_NE(said.find("diary open: true\nright password: true\nentry written: true\nentries: " +
+                        std::to_string(run) + "; the last: "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("task 5 \"first-page\": " + std::to_string(run) + " entries today, error 0\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("error:"), std::string::npos) << said;
+
+    auto window = WaitForTitle(client, "A first page");
+    ASSERT_TRUE(window);
+    Display* display = XOpenDisplay(xvfb_.display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window->id;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window->id, False, NoEventMask, &close);
+    XFlush(display);
+    XCloseDisplay(display);
+    RunResult result = program_->Wait(30s);
+    EXPECT_TRUE(result.exited) << "the close button did not end the program";
+    EXPECT_EQ(result.exit_code, 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() + "first-diary.db"));
 }
 
 }  // namespace
