@@ -34,13 +34,13 @@ class PageArchiveBuildTest : public ::testing::Test {
   // One build's packing step; its output goes to `output_`.
   void Build() {
     output_ = dir_ / "output";
-    ASSERT_EQ(RunShell(ShellQuote(kCMake) + " -DPACKER=" + ShellQuote(kPacker) +
-                       " -DSETTINGS=" + ShellQuote(dir_ / "velmora.conf") +
-                       " -DPAGE=" + ShellQuote(dir_ / "demo") + " -DARCHIVE=" + ShellQuote(archive_) +
-                       " -DSTAMP=" + ShellQuote(dir_ / "stamp") + " -P " +
-                       ShellQuote(testing::SourceFolder() + "/cmake/PackPage.cmake") + " >" +
-                       ShellQuote(output_) + " 2>&1"),
-              0)
+    ASSERT_EQ(
+        RunShell(ShellQuote(kCMake) + " -DPACKER=" + ShellQuote(kPacker) + " -DSETTINGS=" +
+                 ShellQuote(dir_ / "velmora.conf") + " -DPAGE=" + ShellQuote(dir_ / "demo") +
+                 " -DARCHIVE=" + ShellQuote(archive_) + " -DSTAMP=" + ShellQuote(dir_ / "stamp") +
+                 " -P " + ShellQuote(testing::SourceFolder() + "/cmake/PackPage.cmake") + " >" +
+                 ShellQuote(output_) + " 2>&1"),
+        0)
         << ScopedTempDir::ReadFile(output_);
   }
 
@@ -95,7 +95,8 @@ TEST_F(PageArchiveBuildTest, AnArchiveThePersonPackedSurvivesABuildAfterTheDemoC
   dir_.WriteFile("demo/startup.js", "// the demo, second version\n");
   Build();
   EXPECT_EQ(ScopedTempDir::ReadFile(archive_), mine);
-  EXPECT_NE(ScopedTempDir::ReadFile(output_).find("was not packed by this build: left as it is"), std::string::npos)
+  EXPECT_NE(ScopedTempDir::ReadFile(output_).find("was not packed by this build: left as it is"),
+            std::string::npos)
       << ScopedTempDir::ReadFile(output_);
 
   // Deleted, it is the build's to pack again.
@@ -112,7 +113,8 @@ TEST_F(PageArchiveBuildTest, AnArchiveFoundBeforeTheBuildPackedAnyIsLeftAlone) {
   EXPECT_EQ(ScopedTempDir::ReadFile(archive_), mine);
 
   // Nor does the settings file changing make it the build's.
-  dir_.WriteFile("velmora.conf", std::string("# edited\narchive_passphrase=") + kPassPhraseBase64 + "\n");
+  dir_.WriteFile("velmora.conf",
+                 std::string("# edited\narchive_passphrase=") + kPassPhraseBase64 + "\n");
   Build();
   EXPECT_EQ(ScopedTempDir::ReadFile(archive_), mine);
 }

@@ -35,19 +35,31 @@ std::vector<Section> Sections() {
 
 std::string_view KindName(char kind) {
   switch (kind) {
-    case 's': return "string";
-    case 'i': return "int";
-    case 'u': return "uint";
-    case 'd': return "number";
-    case 'b': return "bool";
-    case 'a': return "array";
+    case 's':
+      return "string";
+    case 'i':
+      return "int";
+    case 'u':
+      return "uint";
+    case 'd':
+      return "number";
+    case 'b':
+      return "bool";
+    case 'a':
+      return "array";
     case 'o':
-    case 'O': return "object";
-    case 'D': return "array of {file, cipher, userName}";
-    case 'L': return "array of strings";
-    case '*': return "any";
-    case 'B': return "any (read as bool)";
-    default: return "?";
+    case 'O':
+      return "object";
+    case 'D':
+      return "array of {file, cipher, userName}";
+    case 'L':
+      return "array of strings";
+    case '*':
+      return "any";
+    case 'B':
+      return "any (read as bool)";
+    default:
+      return "?";
   }
 }
 
@@ -132,11 +144,16 @@ std::string ArgumentsCell(const AppFunctionEntry& row, const AppFunctionDescript
 
 std::string_view BadCallValue(BadCall bad_call) {
   switch (bad_call) {
-    case BadCall::kUndefined: return "undefined";
-    case BadCall::kFalse: return "false";
-    case BadCall::kNull: return "null";
-    case BadCall::kZero: return "0";
-    case BadCall::kEmptyString: return "\"\"";
+    case BadCall::kUndefined:
+      return "undefined";
+    case BadCall::kFalse:
+      return "false";
+    case BadCall::kNull:
+      return "null";
+    case BadCall::kZero:
+      return "0";
+    case BadCall::kEmptyString:
+      return "\"\"";
   }
   return "?";
 }
@@ -156,10 +173,14 @@ std::string BadCallCell(const AppFunctionEntry& row) {
 std::string_view RunsCell(const AppFunctionEntry& row) {
   switch (row.route) {
     case Route::kLocal:
-    case Route::kDispatcher: return "at once";
-    case Route::kTaskLauncher: return "as a task";
-    case Route::kForwarded: return "in the UI process";
-    case Route::kNone: return "not at all";
+    case Route::kDispatcher:
+      return "at once";
+    case Route::kTaskLauncher:
+      return "as a task";
+    case Route::kForwarded:
+      return "in the UI process";
+    case Route::kNone:
+      return "not at all";
   }
   return "?";
 }
@@ -210,7 +231,8 @@ std::vector<std::string> CheckAppFunctionDescriptions(const AppFunctionDescripti
     const std::vector<std::string_view> forms = SignatureForms(row->signature);
     const std::vector<std::vector<std::string>>& names = found->second.argument_names;
     bool fits = forms.size() == names.size();
-    for (std::size_t f = 0; fits && f < forms.size(); ++f) fits = forms[f].size() == names[f].size();
+    for (std::size_t f = 0; fits && f < forms.size(); ++f)
+      fits = forms[f].size() == names[f].size();
     if (!fits) {
       problems.push_back(std::string(row->name) + ": the argument names do not fit \"" +
                          std::string(row->signature) + "\"");
@@ -256,7 +278,8 @@ std::optional<std::string> GeneratedPartOf(std::string_view document) {
   return std::string(document.substr(start, end - start));
 }
 
-std::optional<std::string> WithGeneratedPart(std::string_view document, std::string_view generated) {
+std::optional<std::string> WithGeneratedPart(std::string_view document,
+                                             std::string_view generated) {
   const std::size_t begin = document.find(kGeneratedPartBegin);
   const std::size_t end = document.find(kGeneratedPartEnd);
   if (begin == std::string_view::npos || end == std::string_view::npos || end < begin) {

@@ -70,7 +70,8 @@ TEST(AppFunctionReferenceTest, TheReferenceTablesAreTheGeneratedOnes) {
   for (std::size_t i = 0; i < std::max(have.size(), want.size()); ++i) {
     const std::string shipped_line = i < have.size() ? have[i] : "(none)";
     const std::string generated_line = i < want.size() ? want[i] : "(none)";
-    ASSERT_EQ(shipped_line, generated_line) << "generated line " << i + 1 << " differs; " << kRegenerate;
+    ASSERT_EQ(shipped_line, generated_line)
+        << "generated line " << i + 1 << " differs; " << kRegenerate;
   }
 }
 
@@ -96,7 +97,8 @@ TEST(AppFunctionReferenceTest, ParsingAndCheckingReportWhatDoesNotFit) {
   EXPECT_EQ(descriptions.at("App_DeleteFile").text, "Deletes.");
 
   const std::vector<std::string> mismatches = CheckAppFunctionDescriptions(descriptions);
-  EXPECT_THAT(mismatches, ::testing::Contains("App_SQLOpen: the argument names do not fit \"ssbi\""));
+  EXPECT_THAT(mismatches,
+              ::testing::Contains("App_SQLOpen: the argument names do not fit \"ssbi\""));
   EXPECT_THAT(mismatches, ::testing::Contains("App_NoSuchThing: not a registered name"));
   EXPECT_THAT(mismatches, ::testing::Contains("App_PopTask: no description"));
   for (const std::string& mismatch : mismatches) {
@@ -118,13 +120,15 @@ TEST(AppFunctionReferenceTest, RowsCarryTheTablesKindsAnswersAndRoutes) {
       "App_CancelSearch() Nothing.\n",
       problems));
   for (const char* row : {
-           "| `App_SQLOpen` | path: string, cipher: string, create: bool, busyTimeout: int | false | "
+           "| `App_SQLOpen` | path: string, cipher: string, create: bool, busyTimeout: int | false "
+           "| "
            "at once | Opens \\| closes. |\n",
            "| `App_DeleteFile` | path: string; or path: string, permanently: bool | undefined | "
            "at once | Deletes. |\n",
            "| `App_BeginSearch` | sources: array of {file, cipher, userName}, sql: string, "
            "priority: bool | undefined | as a task | Searches. |\n",
-           "| `App_SetWindowVisible` | visible: bool | undefined, nothing sent | in the UI process | "
+           "| `App_SetWindowVisible` | visible: bool | undefined, nothing sent | in the UI process "
+           "| "
            "Shows. |\n",
            "| `App_PopTask` | none | never | at once | Pops. |\n",
            "| `App_Msg` | text: any, caption: any | never | in the UI process | Shows a box. |\n",
@@ -135,12 +139,13 @@ TEST(AppFunctionReferenceTest, RowsCarryTheTablesKindsAnswersAndRoutes) {
 }
 
 TEST(AppFunctionReferenceTest, TheGeneratedPartIsReplacedBetweenItsLines) {
-  const std::string document = std::string("# Title\n\nProse.\n\n") + std::string(kGeneratedPartBegin) +
-                               "old tables\n" + std::string(kGeneratedPartEnd) + "After.\n";
+  const std::string document = std::string("# Title\n\nProse.\n\n") +
+                               std::string(kGeneratedPartBegin) + "old tables\n" +
+                               std::string(kGeneratedPartEnd) + "After.\n";
   EXPECT_EQ(GeneratedPartOf(document), "old tables\n");
   EXPECT_EQ(WithGeneratedPart(document, "new tables\n"),
-            std::string("# Title\n\nProse.\n\n") + std::string(kGeneratedPartBegin) + "new tables\n" +
-                std::string(kGeneratedPartEnd) + "After.\n");
+            std::string("# Title\n\nProse.\n\n") + std::string(kGeneratedPartBegin) +
+                "new tables\n" + std::string(kGeneratedPartEnd) + "After.\n");
   EXPECT_FALSE(GeneratedPartOf("# Title without the lines\n"));
   EXPECT_FALSE(WithGeneratedPart("# Title without the lines\n", "tables"));
 }

@@ -45,7 +45,8 @@ std::string Output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "<popen failed>";
   char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, got);
   pclose(pipe);
   return output;
 }
@@ -73,9 +74,9 @@ std::vector<std::string> ScriptKeys(const std::vector<std::u16string>& passwords
 // Every password a command line can carry: no NUL, no lone surrogate.
 std::vector<std::u16string> Passwords() {
   std::vector<std::u16string> passwords = {
-      u"diary",     u"日記パス",        u"以記パス",   u"パスワード", u"ｶﾀｶﾅ",
-      u"\u3000x",   u"x\u3000y",       u"Ā",         u"😀",        u"a😀b",
-      u"€uro",      u"\u00a5\u203e\\~", u"髙﨑",        u"①②③",     u"ﾞﾟ",
+      u"diary",   u"日記パス",        u"以記パス", u"パスワード", u"ｶﾀｶﾅ",
+      u"\u3000x", u"x\u3000y",        u"Ā",        u"😀",          u"a😀b",
+      u"€uro",    u"\u00a5\u203e\\~", u"髙﨑",     u"①②③",        u"ﾞﾟ",
   };
   // Every byte pair of which the first could lead a Shift-JIS pair: the
   // characters U+0100 to U+01FF carry each low byte once.
@@ -84,11 +85,12 @@ std::vector<std::u16string> Passwords() {
       passwords.push_back({char16_t(0x100 | first), char16_t(0x100 | second)});
     }
   }
-  for (char16_t single = 0x01; single <= 0xFF; ++single) passwords.push_back({char16_t(0x100 | single)});
+  for (char16_t single = 0x01; single <= 0xFF; ++single)
+    passwords.push_back({char16_t(0x100 | single)});
   // Longer passwords of kana, kanji, Latin, full-width forms and emoji.
   std::mt19937 random(20240305);
-  const std::u16string pieces[] = {u"a", u"Z", u"7", u"あ", u"ア", u"ｱ", u"日", u"記", u"齋",
-                                   u"é", u"ß", u"Ｐ", u"😀", u"€", u"\u3000", u"\u0100"};
+  const std::u16string pieces[] = {u"a",  u"Z", u"7", u"あ", u"ア", u"ｱ", u"日",     u"記",
+                                   u"齋", u"é", u"ß", u"Ｐ", u"😀",  u"€", u"\u3000", u"\u0100"};
   for (int i = 0; i < 2000; ++i) {
     std::u16string password;
     const int length = 1 + static_cast<int>(random() % 12);
@@ -120,10 +122,11 @@ TEST(HexkeyScriptTest, TheShellOpensADiaryOfAPasswordBeyondAsciiWithTheScriptsKe
   const std::string file = folder / "diary.db";
   const std::u16string path = Utf8ToWide(file);
   AppCore core;
-  ASSERT_TRUE(SQLCreate(core, path, EncodeBase64W(u"日記パス"), testing::DiarySchemaStatements(), true, 1000));
-  ASSERT_TRUE(SQLExeStatement(core, path,
-                              {{"INSERT INTO logs(date, guid, text) VALUES('2024-03-05', 'g1', '書いた')", {}}},
-                              true));
+  ASSERT_TRUE(SQLCreate(core, path, EncodeBase64W(u"日記パス"), testing::DiarySchemaStatements(),
+                        true, 1000));
+  ASSERT_TRUE(SQLExeStatement(
+      core, path, {{"INSERT INTO logs(date, guid, text) VALUES('2024-03-05', 'g1', '書いた')", {}}},
+      true));
   ASSERT_TRUE(SQLClose(core, path));
   // Another password with the same low bytes opens it too.
   EXPECT_TRUE(SQLIsRightPassword(core, path, u"以記パス"));
@@ -131,13 +134,14 @@ TEST(HexkeyScriptTest, TheShellOpensADiaryOfAPasswordBeyondAsciiWithTheScriptsKe
   const std::string key = ScriptKeys({u"日記パス"}).at(0);
   auto shell = [&](const std::string& parameters) {
     const std::string commands = ".load " + testing::BuildFolder() + "/velmora-cipher\n" +
-                                 ".open \"file:" + file + "?vfs=velmora_cipher&" + parameters + "\"\n" +
-                                 "SELECT count(*), text FROM logs;\n";
+                                 ".open \"file:" + file + "?vfs=velmora_cipher&" + parameters +
+                                 "\"\n" + "SELECT count(*), text FROM logs;\n";
     return Output("printf '%s' " + ShellQuote(commands) + " | sqlite3 2>&1");
   };
   EXPECT_EQ(shell("hexkey=" + key), "1|書いた\n");
   // The password's own UTF-8 is not the key.
-  EXPECT_NE(shell("key=%E6%97%A5%E8%A8%98%E3%83%91%E3%82%B9").find("authorization denied"), std::string::npos);
+  EXPECT_NE(shell("key=%E6%97%A5%E8%A8%98%E3%83%91%E3%82%B9").find("authorization denied"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "host/start_page.h"
-#include "tests/main/test_folders.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/main/test_folders.h"
 
 namespace quorvane {
 namespace {

@@ -39,8 +39,10 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> problems;
   const AppFunctionDescriptions descriptions = ParseAppFunctionDescriptions(text, problems);
-  for (std::string& problem : CheckAppFunctionDescriptions(descriptions)) problems.push_back(problem);
-  for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", argv[1], problem.c_str());
+  for (std::string& problem : CheckAppFunctionDescriptions(descriptions))
+    problems.push_back(problem);
+  for (const std::string& problem : problems)
+    std::fprintf(stderr, "%s: %s\n", argv[1], problem.c_str());
   if (!problems.empty()) return 1;
 
   const std::optional<std::string> updated =
