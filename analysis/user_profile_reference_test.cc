@@ -15,6 +15,7 @@
 #include "analysis/user_profile_task.h"
 #include "common/shell_command_for_test.h"
 #include "core/task_result.h"
+#include "tests/main/test_folders.h"
 
 namespace quorvane {
 namespace {
@@ -63,8 +64,6 @@ std::vector<GeneratedEntry> GenerateEntries(std::uint64_t seed, int count) {
 Json Nullable(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
 
 TEST(UserProfileReferenceTest, GeneratedDiaryMatchesThePythonReading) {
-  const char* source_dir = std::getenv("VELMORA_SOURCE_DIR");
-  ASSERT_NE(source_dir, nullptr);
   testing::WordDiaries diaries;
   const std::vector<std::u16string> emoji = {u"😀",       u"👨", u"👩", u"👧", u"👨\u200D👩\u200D👧",
                                              u"❤\uFE0F", u"❤", u"🇯🇵"};
@@ -94,7 +93,7 @@ TEST(UserProfileReferenceTest, GeneratedDiaryMatchesThePythonReading) {
     const std::string output_file = diaries.program().temp() / "output.json";
     ASSERT_EQ(
         RunShell("python3 " +
-                 ShellQuote(std::string(source_dir) + "/analysis/testing/profile_reference.py") +
+                 ShellQuote(testing::SourceFolder() + "/analysis/testing/profile_reference.py") +
                  " " + ShellQuote(input_file) + " " + ShellQuote(output_file)),
         0);
     std::ifstream output(output_file);

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/capture_drag_receivers.h"
@@ -26,6 +27,44 @@
 #include "platform/gtk/system_events.h"
 #include "platform/webkit/webkit_browser_host.h"
 
+namespace {
+
+// A variable set in the environment for one step of the start only, unless
+// the user chose a value: the processes the program starts later inherit the
+// environment as it was.
+class StartupVariable {
+ public:
+  StartupVariable(const char* name, const char* value)
+      : name_(name), chosen_(g_getenv(name) != nullptr) {
+    if (!chosen_) g_setenv(name_, value, /*overwrite=*/FALSE);
+  }
+  StartupVariable(const StartupVariable&) = delete;
+  StartupVariable& operator=(const StartupVariable&) = delete;
+  ~StartupVariable() {
+    if (!chosen_) g_unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool chosen_;
+};
+
+// Why the program stops, for whoever started it.
+void SayWhyItStops(const char* reason) { std::fprintf(stderr, "velmora: %s\n", reason); }
+
+void SayNoDisplay() {
+  const char* display = g_getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    SayWhyItStops(
+        "no X display to open: DISPLAY is not set. Start it in an X session (under Wayland with "
+        "GDK_BACKEND=x11), or without a screen under xvfb-run.");
+    return;
+  }
+  std::fprintf(stderr, "velmora: the X display \"%s\" cannot be opened.\n", display);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace quorvane;
   // The start tick was taken when the program was loaded; naming it here
@@ -36,13 +75,16 @@ int main(int argc, char** argv) {
   // GTK's windows go without OpenGL: with it, GTK gives every window its GL
   // visual, and on an X server without a compositor the dialogs and menus
   // opened over the web view then show black where their contents belong.
-  // GTK reads the setting while it starts; a value the user set is kept, and
-  // the processes the program starts inherit the environment as it was.
-  const bool gl_chosen = g_getenv("GDK_GL") != nullptr;
-  if (!gl_chosen) g_setenv("GDK_GL", "disable", /*overwrite=*/FALSE);
-  const bool started = gtk_init_check(&argc, &argv);
-  if (!gl_chosen) g_unsetenv("GDK_GL");
-  if (!started) return 1;
+  // GTK reads the setting while it starts.
+  bool started;
+  {
+    StartupVariable no_gl("GDK_GL", "disable");
+    started = gtk_init_check(&argc, &argv);
+  }
+  if (!started) {
+    SayNoDisplay();
+    return 1;
+  }
 
   const std::string folder = GetExeFolder();
   GtkMessageBoxes message_boxes;
@@ -99,12 +141,25 @@ int main(int argc, char** argv) {
   options.extension_folder = folder;
   options.data_folder = folder + "cef/";
   options.page_requests = desktop_service.get();
-  std::unique_ptr<WebKitBrowserHost> browsers =
-      WebKitBrowserHost::Create(options, BrowserSettings{}, handler);
-  if (!browsers) return 1;
+  std::unique_ptr<WebKitBrowserHost> browsers;
+  {
+    // WebKit decides once, while it makes its first settings, whether it may
+    // draw with GL, by asking GTK for a GL context; with GL off (above) GTK
+    // refuses, and WebKit prints a warning on every start. Told that
+    // compositing is off, it draws the same way without asking.
+    StartupVariable no_compositing("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+    browsers = WebKitBrowserHost::Create(options, BrowserSettings{}, handler);
+  }
+  if (!browsers) {
+    SayWhyItStops("the web engine could not start.");
+    return 1;
+  }
 
   gchar* start_uri = g_filename_to_uri((folder + StartPageFileName()).c_str(), nullptr, nullptr);
-  if (start_uri == nullptr) return 1;
+  if (start_uri == nullptr) {
+    SayWhyItStops("the start page's path cannot be made into an address.");
+    return 1;
+  }
   browsers->CreateMainView(start_uri, show_state);
   g_free(start_uri);
 

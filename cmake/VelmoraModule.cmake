@@ -22,9 +22,16 @@ function(velmora_test_code target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1> $<$<NOT:$<CONFIG:Debug>>:-g1>)
 endfunction()
 
-# The main() that picks one file's tests; see tests/main/test_file_main.cc.
-add_library(velmora_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/main/test_file_main.cc)
+# The main() that picks one file's tests (see tests/main/test_file_main.cc),
+# and the source and build folders the tests read files from. The folders are
+# compiled into this one file only, so test code stays the same in every
+# clone and its compiled objects are shared through the compiler cache.
+add_library(velmora_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/main/test_file_main.cc
+  ${PROJECT_SOURCE_DIR}/tests/main/test_folders.cc)
+target_include_directories(velmora_test_main PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_test_main PUBLIC GTest::gmock GTest::gtest)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/main/test_folders.cc PROPERTIES
+  COMPILE_DEFINITIONS "VELMORA_TEST_SOURCE_FOLDER=\"${PROJECT_SOURCE_DIR}\";VELMORA_TEST_BUILD_FOLDER=\"${PROJECT_BINARY_DIR}\"")
 velmora_warnings(velmora_test_main)
 velmora_test_code(velmora_test_main)
 
@@ -56,9 +63,7 @@ function(velmora_test_executable exe)
     get_filename_component(file_name ${test_src} NAME)
     get_filename_component(test_name ${test_src} NAME_WE)
     add_test(NAME ${T_PREFIX}.${test_name} COMMAND ${exe} --velmora_test_file=${file_name})
-    set_tests_properties(${T_PREFIX}.${test_name} PROPERTIES
-      LABELS "${T_LABELS}"
-      ENVIRONMENT "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    set_tests_properties(${T_PREFIX}.${test_name} PROPERTIES LABELS "${T_LABELS}")
   endforeach()
   if("threads" IN_LIST T_LABELS)
     add_dependencies(velmora_threaded_tests ${exe})

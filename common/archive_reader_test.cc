@@ -14,6 +14,7 @@
 #include "common/shell_command_for_test.h"
 #include "common/text_conversion.h"
 #include "common/text_file_loader.h"
+#include "tests/main/test_folders.h"
 
 namespace quorvane {
 namespace {
@@ -213,10 +214,8 @@ TEST_F(ArchiveReaderTest, CopyExtractsBytesUnchanged) {
 }
 
 TEST(ArchivePassphraseTest, ShippedSettingHoldsAPrintablePassPhrase) {
-  const char* source_dir = std::getenv("VELMORA_SOURCE_DIR");
-  ASSERT_NE(source_dir, nullptr);
   ::unsetenv(kArchivePassphraseEnvironment);
-  SetExeFolder(std::string(source_dir) + "/resources");
+  SetExeFolder(testing::SourceFolder() + "/resources");
   std::string cipher = GetGlobalCipherText();
   SetExeFolder("");
   // Checked without ever printing the value.

@@ -13,6 +13,7 @@
 
 #include "common/exe_folder.h"
 #include "common/scoped_temp_dir.h"
+#include "tests/main/test_folders.h"
 
 namespace quorvane {
 namespace {
@@ -326,10 +327,8 @@ TEST_F(FileSystemTest, SsdAnswerOfAMissingPathIsThatOfItsFolder) {
 }
 
 TEST(ExeFolderTest, RunningProgramFolderAndOverride) {
-  const char* binary_dir = std::getenv("VELMORA_BINARY_DIR");
-  ASSERT_NE(binary_dir, nullptr);
   const std::string expected =
-      std::filesystem::canonical(std::string(binary_dir) + "/common").string() + "/";
+      std::filesystem::canonical(testing::BuildFolder() + "/common").string() + "/";
   EXPECT_EQ(GetExeFolder(), expected);
   EXPECT_EQ(GetExeFolderA(), expected);
 

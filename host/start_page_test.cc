@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/main/test_folders.h"
+
 namespace quorvane {
 namespace {
 
@@ -59,9 +61,7 @@ TEST(StartPageTest, TemplateIsElevenLinesEachEndingInALineFeed) {
 }
 
 TEST_F(StartPageFileTest, TheShippedPagePasses) {
-  const char* source = std::getenv("VELMORA_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream shipped(std::string(source) + "/resources/velmora-main.html", std::ios::binary);
+  std::ifstream shipped(testing::SourceFolder() + "/resources/velmora-main.html", std::ios::binary);
   std::stringstream contents;
   contents << shipped.rdbuf();
   std::string bytes = contents.str();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
+#include "tests/main/test_folders.h"
 
 // After gtest, whose names X11's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
@@ -36,7 +37,7 @@ class DragPeer {
  public:
   DragPeer(const std::string& display_name, std::vector<std::string> arguments) {
     const std::string program =
-        std::string(std::getenv("VELMORA_BINARY_DIR")) + "/tests/e2e/velmora_e2e_dnd_peer";
+        quorvane::testing::BuildFolder() + "/tests/e2e/velmora_e2e_dnd_peer";
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
+#include "tests/main/test_folders.h"
 
 // After gtest, whose names X11's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
@@ -29,7 +30,7 @@ class DialogsE2eTest : public PageStepsTest {
     ConnectAndStartPage(
         "dialogs", "e2e:dlg:", with_window_manager,
         {{"velmora-tray.png",
-          ReadFile(std::string(std::getenv("VELMORA_BINARY_DIR")) + "/program/velmora-tray.png")}});
+          ReadFile(quorvane::testing::BuildFolder() + "/program/velmora-tray.png")}});
   }
 
   // A window embedded in another program's window (it carries _XEMBED_INFO

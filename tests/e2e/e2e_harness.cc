@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "tests/e2e/x_properties.h"
+#include "tests/main/test_folders.h"
 
 extern char** environ;
 
@@ -31,24 +32,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
+// How a helper process starts: with our environment, `environment` set over
+// it and `unset` taken out; its standard error goes to `error_file` when one
+// is named.
+struct SpawnOptions {
+  std::vector<std::string> environment;
+  std::vector<std::string> unset;
+  std::string directory;
+  bool own_group = false;
+  std::string error_file;
+};
+
+bool NamesVariable(const std::string& entry, const std::string& name) {
+  return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+         entry[name.size()] == '=';
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments,
-            const std::vector<std::string>& extra_environment, const std::string& directory,
-            bool own_group) {
+pid_t Spawn(const std::vector<std::string>& arguments, const SpawnOptions& options) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text = *entry;
     bool replaced = false;
-    for (const std::string& extra : extra_environment) {
-      if (text.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0) replaced = true;
+    for (const std::string& extra : options.environment) {
+      if (NamesVariable(text, extra.substr(0, extra.find('=')))) replaced = true;
+    }
+    for (const std::string& name : options.unset) {
+      if (NamesVariable(text, name)) replaced = true;
     }
     if (!replaced) environment.push_back(text);
   }
-  environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -58,13 +71,19 @@ pid_t Spawn(const std::vector<std::string>& arguments,
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  if (own_group) {
+  if (options.own_group) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  if (!options.directory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
+  }
+  if (!options.error_file.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.error_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -116,7 +135,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string ReadSourceFile(const std::string& relative_path) {
-  return ReadFile(Environment("VELMORA_SOURCE_DIR") + "/" + relative_path);
+  return ReadFile(quorvane::testing::SourceFolder() + "/" + relative_path);
 }
 
 std::string PageScript(const std::string& page) {
@@ -133,7 +152,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 DisplayHelper::DisplayHelper(const std::string& display_name,
                              const std::vector<std::string>& arguments)
-    : pid_(Spawn(arguments, {"DISPLAY=" + display_name}, "", false)) {}
+    : pid_(Spawn(arguments, SpawnOptions{{"DISPLAY=" + display_name}, {}, "", false, ""})) {}
 
 DisplayHelper::~DisplayHelper() {
   if (pid_ <= 0) return;
@@ -190,7 +209,7 @@ void XvfbServer::Start(const std::string& number) {
   }
   pid_ = Spawn({"Xvfb", ":" + number, "-displayfd", std::to_string(ready_fd), "-screen", "0",
                 "1024x768x24", "-nolisten", "tcp", "-noreset"},
-               {}, "", true);
+               SpawnOptions{{}, {}, "", true, ""});
   close(ready_fd);
   std::string written;
   auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -277,7 +296,7 @@ ProgramFolder::ProgramFolder() {
   char pattern[] = "/tmp/velmora-e2e-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return;
   path_ = std::string(pattern) + "/";
-  const std::string program = Environment("VELMORA_BINARY_DIR") + "/program/";
+  const std::string program = quorvane::testing::BuildFolder() + "/program/";
   for (const char* name : {"velmora", "libvelmora-page.so", "velmora-main.html", "velmora.conf"}) {
     std::error_code error;
     fs::copy_file(program + name, path_ + name, fs::copy_options::overwrite_existing, error);
@@ -304,24 +323,32 @@ void ProgramFolder::PackArchive(const std::map<std::string, std::string>& archiv
   std::string staging = path_ + ".archive/";
   for (const auto& [name, contents] : archive_files) WriteFile(".archive/" + name, contents);
   // The build's own packer, with the settings file of this folder.
-  std::string command = "'" + Environment("VELMORA_BINARY_DIR") + "/app/velmora-pack' '" + path_ +
+  std::string command = "'" + quorvane::testing::BuildFolder() + "/app/velmora-pack' '" + path_ +
                         "velmora.conf' '" + staging + "' '" + path_ + "velmora-source.dat'";
   if (std::system(command.c_str()) != 0) return;
   std::error_code error;
   fs::remove_all(staging, error);
 }
 
-RunningProgram::RunningProgram(const std::string& folder, const std::string& display_name) {
-  // Software drawing, and no accessibility bus to wait for.
-  std::vector<std::string> environment = {"GDK_BACKEND=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                                          "WEBKIT_DISABLE_COMPOSITING_MODE=1", "NO_AT_BRIDGE=1"};
-  if (display_name.empty()) {
-    environment.push_back("DISPLAY=");
-    environment.push_back("WAYLAND_DISPLAY=");
+RunningProgram::RunningProgram(const std::string& folder, const std::string& display_name,
+                               const ProgramStart& start) {
+  // No accessibility bus to wait for.
+  SpawnOptions options{{"GDK_BACKEND=x11", "NO_AT_BRIDGE=1"}, {}, folder, true, start.error_file};
+  if (start.test_drawing) {
+    // Software drawing.
+    options.environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    options.environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
   } else {
-    environment.push_back("DISPLAY=" + display_name);
+    // The drawing settings the program chooses for itself.
+    options.unset = {"GDK_GL", "WEBKIT_DISABLE_COMPOSITING_MODE"};
   }
-  pid_ = Spawn({folder + "velmora"}, environment, folder, true);
+  if (display_name.empty()) {
+    options.environment.push_back("DISPLAY=");
+    options.environment.push_back("WAYLAND_DISPLAY=");
+  } else {
+    options.environment.push_back("DISPLAY=" + display_name);
+  }
+  pid_ = Spawn({folder + "velmora"}, options);
 }
 
 RunningProgram::~RunningProgram() { Wait(std::chrono::milliseconds(0)); }

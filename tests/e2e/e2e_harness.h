@@ -91,10 +91,21 @@ struct RunResult {
   int exit_code = -1;
 };
 
+// How the program is started.
+struct ProgramStart {
+  // A file that receives the program's standard error; empty: the test's own.
+  std::string error_file;
+  // True: software drawing set in the environment, as every test but one
+  // wants. False: the drawing settings the program chooses for itself, as
+  // when a person starts it.
+  bool test_drawing = true;
+};
+
 // The program started in a folder on a display.
 class RunningProgram {
  public:
-  RunningProgram(const std::string& folder, const std::string& display_name);
+  RunningProgram(const std::string& folder, const std::string& display_name,
+                 const ProgramStart& start = {});
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
   ~RunningProgram();

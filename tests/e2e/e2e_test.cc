@@ -1,11 +1,18 @@
 // Starts the real program on a private X server with a test page archive and
 // watches what it does through window titles, the exit code and a local HTTP
 // server.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "tests/e2e/e2e_harness.h"
+
+// After gtest, whose names X11's macros (None, Bool) would replace.
+#include "tests/e2e/x_properties.h"
 
 namespace velmora_e2e {
 namespace {
@@ -192,12 +199,93 @@ TEST_F(E2eTest, MissingStartupScriptShowsTheBoxAndExitsZero) {
   EXPECT_EQ(result.exit_code, 0);
 }
 
-TEST_F(E2eTest, NoDisplayExitsOne) {
+TEST_F(E2eTest, NoDisplaySaysWhyAndExitsOne) {
   UsePages("main_road", {"startup.js"}, {});
-  program_ = std::make_unique<RunningProgram>(folder_.path(), "");
+  const std::string errors = folder_.path() + "errors.txt";
+  program_ = std::make_unique<RunningProgram>(folder_.path(), "", ProgramStart{errors, true});
   RunResult result = program_->Wait(30s);
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(ReadFile(errors),
+            "velmora: no X display to open: DISPLAY is not set. Start it in an X session (under "
+            "Wayland with GDK_BACKEND=x11), or without a screen under xvfb-run.\n");
+
+  // A display that is named but not there.
+  program_ = std::make_unique<RunningProgram>(folder_.path(), ":" + std::to_string(getpid() % 1000 + 3000),
+                                              ProgramStart{errors, true});
+  result = program_->Wait(30s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(ReadFile(errors), ::testing::MatchesRegex("velmora: the X display \":[0-9]+\" cannot be opened\\.\n"));
+}
+
+// Started as a person starts it (no drawing settings from the test): the
+// start says nothing on standard error, and the window still has the
+// screen's own visual rather than GTK's GL one.
+TEST_F(E2eTest, APlainStartPrintsNothingAndKeepsTheScreensVisual) {
+  UsePages("main_road", {"startup.js"}, {});
+  const std::string errors = folder_.path() + "errors.txt";
+  program_ = std::make_unique<RunningProgram>(
+      folder_.path(), xvfb_.display_name(), ProgramStart{errors, false});
+  ASSERT_TRUE(program_->started());
+  DisplayClient client(xvfb_.display_name());
+  auto window = WaitForTitle(client, "e2e:started:");
+  ASSERT_TRUE(window) << "the start-up script did not report; standard error: " << ReadFile(errors);
+
+  Display* display = XOpenDisplay(xvfb_.display_name().c_str());
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(WindowVisual(display, window->id), ScreenVisual(display));
+  XCloseDisplay(display);
+
+  client.PressKey(window->id, "q");
+  RunResult result = program_->Wait(30s);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ReadFile(errors), "");
+}
+
+// The README's walk-through page, examples/first-page, as a person runs it:
+// it makes its encrypted diary, writes and reads an entry and a task, says
+// so in page.log, and the window's close button ends the program through
+// onAppClose. A second run opens the same diary.
+TEST_F(E2eTest, TheFirstPageExampleWritesItsDiaryAndClosesFromTheCloseButton) {
+  folder_.PackArchive({{"startup.js", ReadSourceFile("examples/first-page/startup.js")}});
+  const std::string log = folder_.path() + "page.log";
+  for (int run = 1; run <= 2; ++run) {
+    folder_.RemoveFile("page.log");
+    Start();
+    DisplayClient client(xvfb_.display_name());
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(log).find("task 5") != std::string::npos; }, 30s))
+        << "run " << run << ": " << ReadFile(log);
+    const std::string said = ReadFile(log);
+    EXPECT_NE(said.find("diary open: true\nright password: true\nentry written: true\nentries: " +
+                        std::to_string(run) + "; the last: "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("task 5 \"first-page\": " + std::to_string(run) + " entries today, error 0\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("error:"), std::string::npos) << said;
+
+    auto window = WaitForTitle(client, "A first page");
+    ASSERT_TRUE(window);
+    Display* display = XOpenDisplay(xvfb_.display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window->id;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window->id, False, NoEventMask, &close);
+    XFlush(display);
+    XCloseDisplay(display);
+    RunResult result = program_->Wait(30s);
+    EXPECT_TRUE(result.exited) << "the close button did not end the program";
+    EXPECT_EQ(result.exit_code, 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() + "first-diary.db"));
 }
 
 }  // namespace

@@ -182,11 +182,7 @@ class NativeWindowsE2eTest : public PageStepsTest {
     return ::testing::AssertionSuccess() << name << ": " << Describe(look);
   }
 
-  VisualID VisualOf(Window window) {
-    XWindowAttributes attributes;
-    if (window == 0 || !XGetWindowAttributes(display_, window, &attributes)) return 0;
-    return XVisualIDFromVisual(attributes.visual);
-  }
+  VisualID VisualOf(Window window) { return WindowVisual(display_, window); }
 
   static std::string Hex(VisualID visual) {
     std::ostringstream text;
@@ -194,9 +190,7 @@ class NativeWindowsE2eTest : public PageStepsTest {
     return text.str();
   }
 
-  VisualID ScreenVisual() {
-    return XVisualIDFromVisual(DefaultVisual(display_, DefaultScreen(display_)));
-  }
+  VisualID ScreenVisual() { return velmora_e2e::ScreenVisual(display_); }
 };
 
 TEST_F(NativeWindowsE2eTest, EveryWindowTheProgramOpensShowsItsText) {

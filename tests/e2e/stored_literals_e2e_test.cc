@@ -8,14 +8,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/main/test_folders.h"
+
 namespace velmora_e2e {
 namespace {
 
 // The file as it would ship: without the debugging sections, whose type
 // and member names say nothing about what the code stores.
 std::string ShippedProgramFile(const char* name) {
-  const char* binary = std::getenv("VELMORA_BINARY_DIR");
-  const std::string source = std::string(binary != nullptr ? binary : ".") + "/program/" + name;
+  const std::string source = quorvane::testing::BuildFolder() + "/program/" + name;
   char folder[] = "/tmp/velmora-strip-XXXXXX";
   if (mkdtemp(folder) == nullptr) return "";
   const std::string stripped = std::string(folder) + "/" + name;

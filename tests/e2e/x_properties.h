@@ -29,6 +29,18 @@ inline std::vector<long> ReadLongProperty(Display* display, Window window, Atom 
   return items;
 }
 
+// The visual a window was made with (0 when it is gone), and the screen's
+// own: a window of another visual may be kept off the screen by the server.
+inline VisualID WindowVisual(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (window == 0 || !XGetWindowAttributes(display, window, &attributes)) return 0;
+  return XVisualIDFromVisual(attributes.visual);
+}
+
+inline VisualID ScreenVisual(Display* display) {
+  return XVisualIDFromVisual(DefaultVisual(display, DefaultScreen(display)));
+}
+
 // The window's _NET_WM_NAME, "" when it has none.
 inline std::string ReadWindowTitle(Display* display, Window window) {
   std::string title;
