@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <string>
+#include <string_view>
 
 #include "common/file_system.h"
 #include "common/stored_literal.h"
@@ -72,6 +74,16 @@ bool SettingsHasRow(sqlite3* db) {
   return true;
 }
 
+// A password whose key bytes come out empty (its first character's low
+// byte is 0, as in U+4E00 or U+3000) would make a diary, or turn one into,
+// a diary without encryption: such a password is refused where a diary
+// gets its key. Existing diaries still open with it as before.
+bool GivesNoKey(std::u16string_view password, const SecretBytes& key) {
+  return !password.empty() && key.size() == 0;
+}
+
+bool IsNewFile(const std::string& path) { return GetFileSizeByPath(path) == 0; }
+
 }  // namespace
 
 sqlite3* OpenDiaryConnection(const std::string& path, const SecretBytes& key, bool create,
@@ -91,6 +103,7 @@ bool SQLOpen(AppCore& core, const std::u16string& path, const std::u16string& ci
   SecretBytes key;
   KeyBytesFromCipherText(cipher_text, key);
   const std::string utf8_path = WideToUtf8(path);
+  if (create && GivesNoKey(cipher_text, key) && IsNewFile(utf8_path)) return false;
   if (core.GetDatabase(path) != nullptr) {
     // Already open: the password must still be the diary's.
     sqlite3* check = OpenDiaryConnection(utf8_path, key, false, busy_timeout_ms);
@@ -139,6 +152,7 @@ bool SQLClose(AppCore& core, const std::u16string& path) {
 bool SQLSetPassword(AppCore& core, const std::u16string& path, const std::u16string& password) {
   SecretBytes key;
   KeyBytesFromPassword(password, key);
+  if (GivesNoKey(password, key)) return false;
   DatabaseLock lock(core);
   sqlite3* db = core.GetDatabaseLocked(path);
   return db != nullptr && RekeyConnection(db, key) == SQLITE_OK;

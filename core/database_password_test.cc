@@ -72,6 +72,23 @@ TEST_F(DatabasePasswordTest, ADiaryCreatedWithAPasswordOpensOnlyWithIt) {
   EXPECT_EQ(SQLGetCount(core_, path_, "SELECT COUNT(*) FROM logs"), 1);
 }
 
+// A password whose first character has a low byte of 0 gives no key bytes:
+// a diary made or re-keyed with it would not be encrypted at all.
+TEST_F(DatabasePasswordTest, APasswordThatGivesNoKeyMakesNoPlainDiary) {
+  for (const char16_t* password : {u"\u4e00\u4e8c\u4e09", u"\u3000secret", u"\u0100"}) {
+    EXPECT_FALSE(Create(password));
+    EXPECT_EQ(core_.GetDatabase(path_), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(file_) && std::filesystem::file_size(file_) > 0);
+  }
+  ASSERT_TRUE(Create(u"secret"));
+  ASSERT_TRUE(InsertLog(core_, "g1"));
+  EXPECT_FALSE(SQLSetPassword(core_, path_, u"\u4e00\u4e8c\u4e09"));
+  ASSERT_TRUE(SQLClose(core_, path_));
+  EXPECT_FALSE(ShellCanRead());
+  ASSERT_TRUE(Open(core_, u"secret"));
+  EXPECT_EQ(SQLGetCount(core_, path_, "SELECT COUNT(*) FROM logs"), 1);
+}
+
 TEST_F(DatabasePasswordTest, APlainDiaryDoesNotOpenWithAPassword) {
   ASSERT_TRUE(Create(u""));
   ASSERT_TRUE(SQLClose(core_, path_));
