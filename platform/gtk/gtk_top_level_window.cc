@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/window_state_steps.h"
 #include "platform/gtk/x11_window_state.h"
 #include "platform/window_extent.h"
 
@@ -76,25 +77,25 @@ void GtkTopLevelWindow::PresentFocused() {
 }
 
 void GtkTopLevelWindow::Maximize() {
-  if (!IsMaximized()) asked_maximized_ = true;
+  if (!IsMaximized()) asked_.maximized = true;
   gtk_window_maximize(window_);
   gtk_widget_show(GTK_WIDGET(window_));
 }
 
 void GtkTopLevelWindow::Unmaximize() {
-  if (IsMaximized()) asked_maximized_ = false;
+  if (IsMaximized()) asked_.maximized = false;
   gtk_window_unmaximize(window_);
 }
 
 bool GtkTopLevelWindow::IsMaximized() const { return gtk_window_is_maximized(window_); }
 
 void GtkTopLevelWindow::Iconify() {
-  if (!IsIconified()) asked_iconified_ = true;
+  if (!IsIconified()) asked_.iconified = true;
   gtk_window_iconify(window_);
 }
 
 void GtkTopLevelWindow::Deiconify() {
-  if (IsIconified()) asked_iconified_ = false;
+  if (IsIconified()) asked_.iconified = false;
   gtk_window_deiconify(window_);
 }
 
@@ -483,17 +484,10 @@ gboolean GtkTopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event
                           (before_bits & GDK_WINDOW_STATE_MAXIMIZED) != 0};
   WindowStateFlags after{(after_bits & GDK_WINDOW_STATE_ICONIFIED) != 0,
                          (after_bits & GDK_WINDOW_STATE_MAXIMIZED) != 0};
-  bool by_program = false;
-  if (before.iconified != after.iconified && window->asked_iconified_ == after.iconified) {
-    by_program = true;
-    window->asked_iconified_.reset();
+  for (const WindowStateStep& step : SplitStateChange(before, after, window->asked_)) {
+    if (window->observer_ == nullptr) break;
+    window->observer_->OnWindowStateChanged(step.before, step.after, step.by_program);
   }
-  if (before.maximized != after.maximized && window->asked_maximized_ == after.maximized) {
-    by_program = true;
-    window->asked_maximized_.reset();
-  }
-  if (window->observer_ != nullptr)
-    window->observer_->OnWindowStateChanged(before, after, by_program);
   return FALSE;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gtk/window_state_steps.h"
 #include "platform/window.h"
 
 namespace quorvane {
@@ -98,9 +99,8 @@ class GtkTopLevelWindow : public Window {
   gulong destroy_handler_ = 0;
   WindowObserver* observer_ = nullptr;
   // State changes the program asked for and the window manager has not yet
-  // carried out; the matching event is reported as the program's.
-  std::optional<bool> asked_iconified_;
-  std::optional<bool> asked_maximized_;
+  // carried out; the matching change is reported as the program's.
+  AskedWindowState asked_;
   WindowHints hints_;
   GtkWidget* system_menu_ = nullptr;
   // The pointer grab: polled for the buttons, ended by a release, Escape or
