@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gtk/window_state_steps.h"
+#include "platform/gtk/x11_window_frame.h"
 #include "platform/window.h"
 
 namespace quorvane {
@@ -67,11 +68,16 @@ class GtkTopLevelWindow : public Window {
   GtkWindow* gtk_window() const { return window_; }
 
  private:
-  // Decorations around the client area, logical pixels.
+  // Decorations around the client area, physical pixels.
   struct Extents {
     int left = 0, top = 0, right = 0, bottom = 0;
   };
   Extents DecorationExtents() const;
+  // Where the window is on the screen; nullopt while it is not shown.
+  std::optional<WindowPlace> ShownPlace() const;
+  // The largest client size the window may take, logical pixels: what the
+  // screens can show (the bounding box of every monitor), within GDK's limit.
+  WindowSize LargestClientSize() const;
   int Scale() const;
   bool HasState(GdkWindowState state) const;
   static gboolean OnGrabKey(GtkWidget*, GdkEventKey* event, gpointer self);

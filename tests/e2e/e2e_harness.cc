@@ -311,10 +311,12 @@ void ProgramFolder::PackArchive(const std::map<std::string, std::string>& archiv
   fs::remove_all(staging, error);
 }
 
-RunningProgram::RunningProgram(const std::string& folder, const std::string& display_name) {
+RunningProgram::RunningProgram(const std::string& folder, const std::string& display_name,
+                               const std::vector<std::string>& extra_environment) {
   // Software drawing, and no accessibility bus to wait for.
   std::vector<std::string> environment = {"GDK_BACKEND=x11", "LIBGL_ALWAYS_SOFTWARE=1",
                                           "WEBKIT_DISABLE_COMPOSITING_MODE=1", "NO_AT_BRIDGE=1"};
+  environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
   if (display_name.empty()) {
     environment.push_back("DISPLAY=");
     environment.push_back("WAYLAND_DISPLAY=");
@@ -453,7 +455,8 @@ void PageStepsTest::Launch(const std::string& page,
                            const std::map<std::string, std::string>& files) {
   folder_.PackArchive({{"startup.js", PageScript(page)}});
   for (const auto& [name, contents] : files) folder_.WriteFile(name, contents);
-  program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
+  program_ =
+      std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name(), program_environment_);
   ASSERT_TRUE(program_->started());
 }
 

@@ -91,10 +91,12 @@ struct RunResult {
   int exit_code = -1;
 };
 
-// The program started in a folder on a display.
+// The program started in a folder on a display, with `environment`
+// ("NAME=value" entries) added to the tests' own.
 class RunningProgram {
  public:
-  RunningProgram(const std::string& folder, const std::string& display_name);
+  RunningProgram(const std::string& folder, const std::string& display_name,
+                 const std::vector<std::string>& environment = {});
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
   ~RunningProgram();
@@ -232,6 +234,8 @@ class PageStepsTest : public ::testing::Test {
   // The last step RunNext, Send or Run with a name sent.
   int step_ = 0;
   std::chrono::milliseconds command_timeout_{20000};
+  // Added to the program's environment ("NAME=value").
+  std::vector<std::string> program_environment_;
 
  private:
   void Connect();

@@ -117,5 +117,43 @@ TEST_F(PopupE2eTest, APopupOpensPlacesShowsRelaysAndCloses) {
   EXPECT_TRUE(WaitFor([&] { return !FindWindow("e2e-popup").has_value(); }, 30s));
 }
 
+// A popup shares the main page's web process, which a window of thousands
+// of pixels each way would end (its backing store takes gigabytes): sizes
+// beyond the screens (1024 x 768 here) are kept within them, and both pages
+// go on answering.
+TEST_F(PopupE2eTest, HugeSizesAreKeptWithinTheScreensAndThePagesLive) {
+  Start();
+  ASSERT_EQ(Run("open"), "created=p1,1,1");
+  std::optional<Window> popup;
+  ASSERT_TRUE(WaitFor([&] { return (popup = FindWindow("e2e-popup")).has_value(); }, 20s));
+  EXPECT_EQ(Run("show"), "done");
+  struct Case {
+    int width, height;
+    unsigned shown_width, shown_height;
+  };
+  const Case cases[] = {
+      {32767, 32767, 1024, 768},
+      {30000, 30000, 1024, 768},
+      {25000, 25000, 1024, 768},
+      {32767, 600, 1024, 600},
+  };
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + "," + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    // The page hears the size it asked for, as it would on the original platform.
+    ASSERT_EQ(Run("size:[" + size + "]"), "size=p1," + size);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          Geometry g = GeometryOf(*popup);
+          return g.viewable && g.width == c.shown_width && g.height == c.shown_height;
+        },
+        30s))
+        << GeometryOf(*popup).width << "x" << GeometryOf(*popup).height;
+  }
+  // The popup's page runs what the main page hands it and relays back.
+  EXPECT_EQ(Run("relay"), R"(date=2024-3-15;link=[1,2,"c","it's \"q\"\n"])");
+  EXPECT_EQ(Run("close"), "closed=p1;count=1");
+}
+
 }  // namespace
 }  // namespace velmora_e2e
