@@ -106,24 +106,28 @@ TEST_F(HostE2eTest, SizesBeyondTheScreensAreClampedAndThePageLives) {
 
   // A minimum size the screens cannot show is not asked of the window
   // manager either.
-  ASSERT_EQ(Run("call", R"(["App_SetWindowMinSize", 800, 100000])"), "done");
-  XSizeHints hints;
-  long supplied = 0;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return XGetWMNormalHints(display_, main_window_, &hints, &supplied) &&
-               (hints.flags & PMinSize) && hints.min_width == 800 && hints.min_height == 768;
-      },
-      10s))
-      << hints.min_width << "x" << hints.min_height;
-  ASSERT_EQ(Run("call", R"(["App_SetWindowMinSize", 32767, 32767])"), "done");
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return XGetWMNormalHints(display_, main_window_, &hints, &supplied) &&
-               (hints.flags & PMinSize) && hints.min_width == 1024 && hints.min_height == 768;
-      },
-      10s))
-      << hints.min_width << "x" << hints.min_height;
+  struct MinimumCase {
+    const char* call;
+    int width, height;  // the minimum size hint then
+  };
+  const MinimumCase minimums[] = {
+      {R"(["App_SetWindowMinSize", 800, 100000])", 800, 768},
+      {R"(["App_SetWindowMinSize", 32767, 32767])", 1024, 768},
+  };
+  for (const MinimumCase& c : minimums) {
+    SCOPED_TRACE(c.call);
+    ASSERT_EQ(Run("call", c.call), "done");
+    XSizeHints hints;
+    long supplied = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return XGetWMNormalHints(display_, main_window_, &hints, &supplied) &&
+                 (hints.flags & PMinSize) && hints.min_width == c.width &&
+                 hints.min_height == c.height;
+        },
+        10s))
+        << hints.min_width << "x" << hints.min_height;
+  }
   EXPECT_EQ(Run("position").rfind("pos=", 0), 0u) << "the page stopped answering";
 }
 
