@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/window_state_steps.h"
+#include "platform/gtk/x11_window_frame.h"
 #include "platform/gtk/x11_window_state.h"
 #include "platform/window_extent.h"
 
@@ -76,25 +78,25 @@ void GtkTopLevelWindow::PresentFocused() {
 }
 
 void GtkTopLevelWindow::Maximize() {
-  if (!IsMaximized()) asked_maximized_ = true;
+  if (!IsMaximized()) asked_.maximized = true;
   gtk_window_maximize(window_);
   gtk_widget_show(GTK_WIDGET(window_));
 }
 
 void GtkTopLevelWindow::Unmaximize() {
-  if (IsMaximized()) asked_maximized_ = false;
+  if (IsMaximized()) asked_.maximized = false;
   gtk_window_unmaximize(window_);
 }
 
 bool GtkTopLevelWindow::IsMaximized() const { return gtk_window_is_maximized(window_); }
 
 void GtkTopLevelWindow::Iconify() {
-  if (!IsIconified()) asked_iconified_ = true;
+  if (!IsIconified()) asked_.iconified = true;
   gtk_window_iconify(window_);
 }
 
 void GtkTopLevelWindow::Deiconify() {
-  if (IsIconified()) asked_iconified_ = false;
+  if (IsIconified()) asked_.iconified = false;
   gtk_window_deiconify(window_);
 }
 
@@ -139,63 +141,76 @@ void GtkTopLevelWindow::Move(int x, int y) {
 }
 
 void GtkTopLevelWindow::Resize(int width, int height) {
-  gtk_window_resize(window_, ToolkitSize(ToLogical(width, Scale())),
-                    ToolkitSize(ToLogical(height, Scale())));
+  const WindowSize largest = LargestClientSize();
+  gtk_window_resize(window_, ToolkitSize(ToLogical(width, Scale()), largest.width),
+                    ToolkitSize(ToLogical(height, Scale()), largest.height));
+}
+
+WindowSize GtkTopLevelWindow::LargestClientSize() const {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkRectangle screens{0, 0, 0, 0};
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor == nullptr) continue;
+    GdkRectangle bounds;
+    gdk_monitor_get_geometry(monitor, &bounds);
+    if (screens.width == 0 || screens.height == 0) {
+      screens = bounds;
+    } else {
+      gdk_rectangle_union(&screens, &bounds, &screens);
+    }
+  }
+  return WindowSize{static_cast<std::int32_t>(LargestClientExtent(screens.width)),
+                    static_cast<std::int32_t>(LargestClientExtent(screens.height))};
+}
+
+std::optional<WindowPlace> GtkTopLevelWindow::ShownPlace() const {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr || !gdk_window_is_visible(gdk)) return std::nullopt;
+  return ReadWindowPlace(gdk);
 }
 
 GtkTopLevelWindow::Extents GtkTopLevelWindow::DecorationExtents() const {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-  if (gdk == nullptr || !gdk_window_is_visible(gdk)) return {};
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(gdk, &frame);
-  int x = 0, y = 0;
-  gdk_window_get_origin(gdk, &x, &y);
-  int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
-  Extents extents{x - frame.x, y - frame.y, frame.x + frame.width - x - width,
-                  frame.y + frame.height - y - height};
-  extents.left = std::max(0, extents.left);
-  extents.top = std::max(0, extents.top);
-  extents.right = std::max(0, extents.right);
-  extents.bottom = std::max(0, extents.bottom);
-  return extents;
+  std::optional<WindowPlace> place = ShownPlace();
+  if (!place) return {};
+  return Extents{std::max(0, place->client.left - place->frame.left),
+                 std::max(0, place->client.top - place->frame.top),
+                 std::max(0, place->frame.right - place->client.right),
+                 std::max(0, place->frame.bottom - place->client.bottom)};
 }
 
 ScreenRect GtkTopLevelWindow::FrameRect() const {
+  if (std::optional<WindowPlace> place = ShownPlace()) return place->frame;
+  // Not on screen: where it will be shown.
   const int scale = Scale();
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-  GdkRectangle frame{0, 0, 0, 0};
-  if (gdk != nullptr && gdk_window_is_visible(gdk)) {
-    gdk_window_get_frame_extents(gdk, &frame);
-  } else {
-    // Not on screen: where it will be shown.
-    gtk_window_get_position(window_, &frame.x, &frame.y);
-    gtk_window_get_size(window_, &frame.width, &frame.height);
-  }
-  return ScreenRect{frame.x * scale, frame.y * scale, (frame.x + frame.width) * scale,
-                    (frame.y + frame.height) * scale};
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(window_, &x, &y);
+  gtk_window_get_size(window_, &width, &height);
+  return ScreenRect{x * scale, y * scale, (x + width) * scale, (y + height) * scale};
 }
 
 WindowSize GtkTopLevelWindow::ClientSize() const {
-  const int scale = Scale();
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-  int width = 0, height = 0;
-  if (gdk != nullptr && gdk_window_is_visible(gdk)) {
-    width = gdk_window_get_width(gdk);
-    height = gdk_window_get_height(gdk);
-  } else {
-    gtk_window_get_size(window_, &width, &height);
+  if (std::optional<WindowPlace> place = ShownPlace()) {
+    return WindowSize{static_cast<std::int32_t>(place->client.width()),
+                      static_cast<std::int32_t>(place->client.height())};
   }
+  const int scale = Scale();
+  int width = 0, height = 0;
+  gtk_window_get_size(window_, &width, &height);
   return WindowSize{width * scale, height * scale};
 }
 
 void GtkTopLevelWindow::SetFrameRect(const ScreenRect& frame) {
   const int scale = Scale();
-  Extents extents = DecorationExtents();
-  const std::int64_t width = ToLogical(frame.width(), scale) - extents.left - extents.right;
-  const std::int64_t height = ToLogical(frame.height(), scale) - extents.top - extents.bottom;
+  const Extents extents = DecorationExtents();
+  const WindowSize largest = LargestClientSize();
+  const std::int64_t width = ToLogical(frame.width() - extents.left - extents.right, scale);
+  const std::int64_t height = ToLogical(frame.height() - extents.top - extents.bottom, scale);
   gtk_window_move(window_, ToolkitPosition(ToLogical(frame.left, scale)),
                   ToolkitPosition(ToLogical(frame.top, scale)));
-  gtk_window_resize(window_, ToolkitSize(width), ToolkitSize(height));
+  gtk_window_resize(window_, ToolkitSize(width, largest.width),
+                    ToolkitSize(height, largest.height));
 }
 
 void GtkTopLevelWindow::SetHints(const WindowHints& hints) {
@@ -224,25 +239,30 @@ void GtkTopLevelWindow::SetHints(const WindowHints& hints) {
 }
 
 void GtkTopLevelWindow::SetSizeLimits(const WindowSizeLimits& limits) {
-  // The toolkit limits the client size: take the decorations off.
+  // The toolkit limits the client size: take the decorations off. No limit
+  // goes beyond the largest size, or the window manager would make the
+  // window larger than the screens to meet it.
   const int scale = Scale();
-  Extents extents = DecorationExtents();
+  const Extents extents = DecorationExtents();
+  const WindowSize largest = LargestClientSize();
+  auto width = [&](std::int32_t frame_width) {
+    return ToolkitSize(ToLogical(std::int64_t{frame_width} - extents.left - extents.right, scale),
+                       largest.width);
+  };
+  auto height = [&](std::int32_t frame_height) {
+    return ToolkitSize(ToLogical(std::int64_t{frame_height} - extents.top - extents.bottom, scale),
+                       largest.height);
+  };
   GdkGeometry geometry{};
   int mask = 0;
   if (limits.min) {
-    geometry.min_width =
-        ToolkitSize(ToLogical(limits.min->width, scale) - extents.left - extents.right);
-    geometry.min_height =
-        ToolkitSize(ToLogical(limits.min->height, scale) - extents.top - extents.bottom);
+    geometry.min_width = width(limits.min->width);
+    geometry.min_height = height(limits.min->height);
     mask |= GDK_HINT_MIN_SIZE;
   }
   if (limits.max) {
-    geometry.max_width =
-        std::max(geometry.min_width,
-                 ToolkitSize(ToLogical(limits.max->width, scale) - extents.left - extents.right));
-    geometry.max_height =
-        std::max(geometry.min_height,
-                 ToolkitSize(ToLogical(limits.max->height, scale) - extents.top - extents.bottom));
+    geometry.max_width = std::max(geometry.min_width, width(limits.max->width));
+    geometry.max_height = std::max(geometry.min_height, height(limits.max->height));
     mask |= GDK_HINT_MAX_SIZE;
   }
   gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
@@ -422,7 +442,7 @@ void GtkTopLevelWindow::BeginManagerDrag(WindowDragEdge edge) {
 
 std::optional<ScreenRect> GtkTopLevelWindow::VisibleFrameRect() const {
   // A client-drawn frame names its invisible shadow borders in
-  // _GTK_FRAME_EXTENTS (left, right, top, bottom).
+  // _GTK_FRAME_EXTENTS (left, right, top, bottom), in the server's pixels.
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (gdk == nullptr) return std::nullopt;
   GdkAtom type_returned = GDK_NONE;
@@ -437,12 +457,10 @@ std::optional<ScreenRect> GtkTopLevelWindow::VisibleFrameRect() const {
   // Format-32 properties come as longs.
   if (format == 32 && length == static_cast<gint>(4 * sizeof(long))) {
     const long* extents = reinterpret_cast<const long*>(data);
-    const int scale = Scale();
     ScreenRect frame = FrameRect();
-    visible = ScreenRect{frame.left + static_cast<int>(extents[0]) * scale,
-                         frame.top + static_cast<int>(extents[2]) * scale,
-                         frame.right - static_cast<int>(extents[1]) * scale,
-                         frame.bottom - static_cast<int>(extents[3]) * scale};
+    visible = ScreenRect{
+        frame.left + static_cast<int>(extents[0]), frame.top + static_cast<int>(extents[2]),
+        frame.right - static_cast<int>(extents[1]), frame.bottom - static_cast<int>(extents[3])};
   }
   g_free(data);
   return visible;
@@ -483,17 +501,10 @@ gboolean GtkTopLevelWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event
                           (before_bits & GDK_WINDOW_STATE_MAXIMIZED) != 0};
   WindowStateFlags after{(after_bits & GDK_WINDOW_STATE_ICONIFIED) != 0,
                          (after_bits & GDK_WINDOW_STATE_MAXIMIZED) != 0};
-  bool by_program = false;
-  if (before.iconified != after.iconified && window->asked_iconified_ == after.iconified) {
-    by_program = true;
-    window->asked_iconified_.reset();
+  for (const WindowStateStep& step : SplitStateChange(before, after, window->asked_)) {
+    if (window->observer_ == nullptr) break;
+    window->observer_->OnWindowStateChanged(step.before, step.after, step.by_program);
   }
-  if (before.maximized != after.maximized && window->asked_maximized_ == after.maximized) {
-    by_program = true;
-    window->asked_maximized_.reset();
-  }
-  if (window->observer_ != nullptr)
-    window->observer_->OnWindowStateChanged(before, after, by_program);
   return FALSE;
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gtk/window_state_steps.h"
+#include "platform/gtk/x11_window_frame.h"
 #include "platform/window.h"
 
 namespace quorvane {
@@ -66,11 +68,16 @@ class GtkTopLevelWindow : public Window {
   GtkWindow* gtk_window() const { return window_; }
 
  private:
-  // Decorations around the client area, logical pixels.
+  // Decorations around the client area, physical pixels.
   struct Extents {
     int left = 0, top = 0, right = 0, bottom = 0;
   };
   Extents DecorationExtents() const;
+  // Where the window is on the screen; nullopt while it is not shown.
+  std::optional<WindowPlace> ShownPlace() const;
+  // The largest client size the window may take, logical pixels: what the
+  // screens can show (the bounding box of every monitor), within GDK's limit.
+  WindowSize LargestClientSize() const;
   int Scale() const;
   bool HasState(GdkWindowState state) const;
   static gboolean OnGrabKey(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -98,9 +105,8 @@ class GtkTopLevelWindow : public Window {
   gulong destroy_handler_ = 0;
   WindowObserver* observer_ = nullptr;
   // State changes the program asked for and the window manager has not yet
-  // carried out; the matching event is reported as the program's.
-  std::optional<bool> asked_iconified_;
-  std::optional<bool> asked_maximized_;
+  // carried out; the matching change is reported as the program's.
+  AskedWindowState asked_;
   WindowHints hints_;
   GtkWidget* system_menu_ = nullptr;
   // The pointer grab: polled for the buttons, ended by a release, Escape or

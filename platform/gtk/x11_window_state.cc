@@ -5,26 +5,10 @@
 #include <X11/extensions/scrnsaver.h>
 #include <gdk/gdkx.h>
 
+#include "platform/gtk/x11_properties.h"
+
 namespace quorvane {
 namespace {
-
-// The property's 32-bit items (longs in Xlib's form); empty on failure.
-template <typename Use>
-void ReadWindowList(Display* display, Window window, Atom property, Atom type, Use use) {
-  Atom actual_type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long rest = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual_type, &format,
-                         &count, &rest, &data) != Success) {
-    return;
-  }
-  if (data != nullptr && actual_type == type && format == 32) {
-    use(reinterpret_cast<const unsigned long*>(data), count);
-  }
-  if (data != nullptr) XFree(data);
-}
 
 // The window manager's active window when it is another program's (no GDK
 // window of this process); None otherwise and on other displays.
@@ -32,10 +16,10 @@ Window OtherProgramsActiveWindow(GdkDisplay* display) {
   if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return None;
   Display* x = GDK_DISPLAY_XDISPLAY(display);
   Window active = None;
-  ReadWindowList(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False), XA_WINDOW,
-                 [&](const unsigned long* items, unsigned long count) {
-                   if (count > 0) active = static_cast<Window>(items[0]);
-                 });
+  ReadLongProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False), XA_WINDOW,
+                   [&](const unsigned long* items, unsigned long count) {
+                     if (count > 0) active = static_cast<Window>(items[0]);
+                   });
   if (active == None || gdk_x11_window_lookup_for_display(display, active) != nullptr) return None;
   return active;
 }
@@ -49,11 +33,11 @@ bool IsOtherProgramFullscreen(GdkDisplay* display) {
   const Atom fullscreen = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
   bool found = false;
   gdk_x11_display_error_trap_push(display);  // the window may be gone by now
-  ReadWindowList(x, active, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM,
-                 [&](const unsigned long* items, unsigned long count) {
-                   for (unsigned long i = 0; i < count; ++i)
-                     found = found || items[i] == fullscreen;
-                 });
+  ReadLongProperty(x, active, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM,
+                   [&](const unsigned long* items, unsigned long count) {
+                     for (unsigned long i = 0; i < count; ++i)
+                       found = found || items[i] == fullscreen;
+                   });
   gdk_x11_display_error_trap_pop_ignored(display);
   return found;
 }
@@ -84,19 +68,19 @@ bool IsOtherProgramCoveringPrimary(GdkDisplay* display, std::span<const MonitorA
                XTranslateCoordinates(x, active, DefaultRootWindow(x), 0, 0, &left, &top, &child);
   // A frame of the window manager's around it, or a dialog or tool window.
   bool framed = false;
-  ReadWindowList(x, active, XInternAtom(x, "_NET_FRAME_EXTENTS", False), XA_CARDINAL,
-                 [&](const unsigned long* items, unsigned long count) {
-                   for (unsigned long i = 0; i < count; ++i) framed = framed || items[i] != 0;
-                 });
+  ReadLongProperty(x, active, XInternAtom(x, "_NET_FRAME_EXTENTS", False), XA_CARDINAL,
+                   [&](const unsigned long* items, unsigned long count) {
+                     for (unsigned long i = 0; i < count; ++i) framed = framed || items[i] != 0;
+                   });
   const Atom not_full_screen[] = {XInternAtom(x, "_NET_WM_WINDOW_TYPE_DIALOG", False),
                                   XInternAtom(x, "_NET_WM_WINDOW_TYPE_UTILITY", False),
                                   XInternAtom(x, "_NET_WM_WINDOW_TYPE_TOOLBAR", False)};
-  ReadWindowList(x, active, XInternAtom(x, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
-                 [&](const unsigned long* items, unsigned long count) {
-                   for (unsigned long i = 0; i < count; ++i) {
-                     for (Atom type : not_full_screen) framed = framed || items[i] == type;
-                   }
-                 });
+  ReadLongProperty(x, active, XInternAtom(x, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                   [&](const unsigned long* items, unsigned long count) {
+                     for (unsigned long i = 0; i < count; ++i) {
+                       for (Atom type : not_full_screen) framed = framed || items[i] == type;
+                     }
+                   });
   gdk_x11_display_error_trap_pop_ignored(display);
   if (!known || framed) return false;
   // X's root coordinates are physical pixels, as the monitors' are.

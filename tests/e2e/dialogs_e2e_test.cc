@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/x_pixels.h"
 #include "tests/main/test_folders.h"
 
 // After gtest, whose names X11's macros (None, Bool) would replace.
@@ -33,25 +35,14 @@ class DialogsE2eTest : public PageStepsTest {
           ReadFile(quorvane::testing::BuildFolder() + "/program/velmora-tray.png")}});
   }
 
-  // A window embedded in another program's window (it carries _XEMBED_INFO
-  // and is no top-level window).
-  std::optional<Window> EmbeddedWindow() {
+  // The first shown window, at `min_depth` or deeper below the root, that
+  // `wanted` accepts.
+  std::optional<Window> FindShownWindow(int min_depth, const std::function<bool(Window)>& wanted) {
     std::vector<std::pair<Window, int>> pending = {{DefaultRootWindow(display_), 0}};
     while (!pending.empty()) {
       auto [window, depth] = pending.back();
       pending.pop_back();
-      if (depth >= 2) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, Intern("_XEMBED_INFO"), 0, 2, False,
-                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr) {
-          XFree(data);
-          if (count > 0 && Viewable(window)) return window;
-        }
-      }
+      if (depth >= min_depth && wanted(window) && Viewable(window)) return window;
       Window root = 0, parent = 0;
       Window* children = nullptr;
       unsigned count = 0;
@@ -61,6 +52,67 @@ class DialogsE2eTest : public PageStepsTest {
       }
     }
     return std::nullopt;
+  }
+
+  // A window embedded in another program's window (it carries _XEMBED_INFO
+  // and is no top-level window).
+  std::optional<Window> EmbeddedWindow() {
+    return FindShownWindow(2, [&](Window window) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display_, window, Intern("_XEMBED_INFO"), 0, 2, False,
+                             AnyPropertyType, &type, &format, &count, &after, &data) != Success ||
+          data == nullptr) {
+        return false;
+      }
+      XFree(data);
+      return count > 0;
+    });
+  }
+
+  // A question `owner` asked: a shown window transient for it.
+  std::optional<Window> QuestionOf(Window owner) {
+    return FindShownWindow(1, [&](Window window) {
+      Window transient_for = 0;
+      return XGetTransientForHint(display_, window, &transient_for) && transient_for == owner;
+    });
+  }
+
+  // Whether a chooser's accept button, the rightmost at its bottom, can be
+  // pressed: its label is drawn dark, not greyed out. GTK makes it pressable
+  // only once it has taken what was typed, a while after the last key, and
+  // ignores Return until then. The chooser is first moved so that its
+  // bottom right corner, where the button is, lies on the screen.
+  bool AcceptButtonReady(Window chooser) {
+    const Window root = DefaultRootWindow(display_);
+    XWindowAttributes window, screen;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(display_, chooser, &window) ||
+        !XGetWindowAttributes(display_, root, &screen) ||
+        !XTranslateCoordinates(display_, chooser, root, 0, 0, &x, &y, &child)) {
+      return false;
+    }
+    if (x + window.width != screen.width || y + window.height != screen.height) {
+      XMoveWindow(display_, chooser, screen.width - window.width, screen.height - window.height);
+      XSync(display_, False);
+      return false;
+    }
+    constexpr int kButtonWidth = 80, kButtonHeight = 48;
+    XImage* image = XGetImage(display_, root, screen.width - kButtonWidth,
+                              screen.height - kButtonHeight, kButtonWidth, kButtonHeight,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    int ink = 0;
+    for (int row = 0; row < kButtonHeight; ++row) {
+      for (int column = 0; column < kButtonWidth; ++column) {
+        if (Luminance(static_cast<std::uint32_t>(XGetPixel(image, column, row))) < 100) ++ink;
+      }
+    }
+    XDestroyImage(image);
+    return ink >= 10;
   }
 
   bool Viewable(Window window) {
@@ -93,16 +145,19 @@ class DialogsE2eTest : public PageStepsTest {
         10s);
   }
 
-  void Key(Window window, const char* keysym, bool shift = false) {
+  // Types one key, with a modifier key ("Shift_L", "Control_L") held when
+  // one is named.
+  void Key(Window window, const char* keysym, const char* modifier = nullptr) {
     if (window != 0) {
       XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     }
-    const KeyCode shift_code = XKeysymToKeycode(display_, XStringToKeysym("Shift_L"));
-    if (shift) XTestFakeKeyEvent(display_, shift_code, True, 0);
+    const KeyCode modifier_code =
+        modifier != nullptr ? XKeysymToKeycode(display_, XStringToKeysym(modifier)) : 0;
+    if (modifier_code != 0) XTestFakeKeyEvent(display_, modifier_code, True, 0);
     const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
     XTestFakeKeyEvent(display_, code, True, 0);
     XTestFakeKeyEvent(display_, code, False, 0);
-    if (shift) XTestFakeKeyEvent(display_, shift_code, False, 0);
+    if (modifier_code != 0) XTestFakeKeyEvent(display_, modifier_code, False, 0);
     XSync(display_, False);
     std::this_thread::sleep_for(20ms);
   }
@@ -118,9 +173,9 @@ class DialogsE2eTest : public PageStepsTest {
       else if (c == '-')
         Key(window, "minus");
       else if (c == '_')
-        Key(window, "underscore", true);
+        Key(window, "underscore", "Shift_L");
       else if (c >= 'A' && c <= 'Z')
-        Key(window, letter.c_str(), true);
+        Key(window, letter.c_str(), "Shift_L");
       else
         Key(window, letter.c_str());
     }
@@ -259,34 +314,33 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
     return expected + "]";
   };
 
-  // A path typed into a chooser, then Return. On a loaded machine GTK's
-  // completion can show late and take Return (or Escape) for itself, or a
-  // folder chooser may first go into the typed folder, and the chooser stays
-  // open: a person presses Return again, or closes the chooser (which
-  // answers nothing) and tries again; so does this test.
+  // A path typed into a chooser, then Return once the chooser has taken it.
+  // The first "/" opens the location entry. A folder chooser given no folder
+  // starts in its list of recent places, which that key leaves for the
+  // folder "/" once the chooser has read it; keys typed before then are
+  // lost. Its Select button, greyed out over the recent places, comes alive
+  // with the folder: the rest of the path waits for that.
   const auto choose_typed = [&](const std::string& call, const std::string& title,
-                                const std::string& path) {
-    constexpr int kAttempts = 3;
-    constexpr int kReturns = 3;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      ASSERT_EQ(Run("call", call), "done");
-      const Window shown = WaitForDialog(title);
-      ASSERT_NE(shown, 0u) << "no chooser titled " << title;
-      Type(shown, path);
-      for (int returns = 0; returns < kReturns; ++returns) {
-        Key(shown, "Return");
-        if (Gone(title)) return;
-      }
-      for (int escapes = 0; escapes < 3 && !Gone(title); ++escapes) Key(shown, "Escape");
-      ASSERT_TRUE(Gone(title)) << title << " does not close";
+                                const std::string& path, bool leaves_recent_places) {
+    ASSERT_EQ(Run("call", call), "done");
+    const Window shown = WaitForDialog(title);
+    ASSERT_NE(shown, 0u) << "no chooser titled " << title;
+    Type(shown, path.substr(0, 1));
+    if (leaves_recent_places) {
+      ASSERT_TRUE(WaitFor([&] { return AcceptButtonReady(shown); }, 20s))
+          << title << " stayed in its recent places";
     }
-    FAIL() << title << " stayed open " << kAttempts << " times";
+    Type(shown, path.substr(1));
+    ASSERT_TRUE(WaitFor([&] { return AcceptButtonReady(shown); }, 20s))
+        << title << ": the accept button stayed greyed out";
+    Key(shown, "Return");
+    ASSERT_TRUE(Gone(title)) << title << " stayed open after Return";
   };
 
   // Open: the location typed from "/".
   choose_typed(
       R"(["App_FileSelect", false, "Text|*.txt|All|*.*", "txt", "", ")" + base + R"(", 0, "open"])",
-      "Open", base + "/notes.txt");
+      "Open", base + "/notes.txt", false);
   std::string want = add(R"(["onAppFileSelect",false,[")" + base + R"(/notes.txt"],"open"])");
   EXPECT_EQ(Answers(want), want);
 
@@ -296,9 +350,10 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
       "done");
   Window chooser = WaitForDialog("Save As");
   ASSERT_NE(chooser, 0u) << "no save chooser";
-  Key(chooser, "a", false);  // replaces the selected initial name
+  Key(chooser, "a");  // replaces the selected initial name
   Key(chooser, "BackSpace");
   Type(chooser, base + "/saved");
+  ASSERT_TRUE(WaitFor([&] { return AcceptButtonReady(chooser); }, 20s));
   Key(chooser, "Return");
   want = add(R"(["onAppFileSelect",true,[")" + base + R"(/saved.txt"],"save"])");
   EXPECT_EQ(Answers(want), want);
@@ -313,12 +368,19 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
   chooser = WaitForDialog("Save As");
   ASSERT_NE(chooser, 0u);
   Type(chooser, base + "/saved");
+  ASSERT_TRUE(WaitFor([&] { return AcceptButtonReady(chooser); }, 20s));
   Key(chooser, "Return");
   // The question is the chooser's own when its completion typed the
   // extension, else the program's: either way it comes before replacing.
-  std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(Viewable(chooser)) << "closed by Return; the page's title: " << Title(main_window_);
-  Key(0, "Escape");
+  // Escape goes to the question once it shows; sent earlier, it would reach
+  // the chooser and close it.
+  std::optional<Window> question;
+  ASSERT_TRUE(WaitFor([&] { return (question = QuestionOf(chooser)).has_value(); }, 20s))
+      << "no question; the chooser is " << (Viewable(chooser) ? "open" : "closed")
+      << ", the page's title: " << Title(main_window_);
+  Key(*question, "Escape");
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(*question); }, 20s)) << "Escape left the question";
+  // A chooser that the answer closed would go at once.
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(Viewable(chooser)) << "closed by Escape on the question; the page's title: "
                                  << Title(main_window_);
@@ -327,7 +389,7 @@ TEST_F(DialogsE2eTest, ChoosersAnswerTypedPathsAndCancelAnswersNothing) {
 
   // Folder.
   choose_typed(R"(["App_FolderSelect", "Pick a folder", "folder"])", "Pick a folder",
-               base + "/inner");
+               base + "/inner", true);
   want = add(R"(["onAppFolderSelect",")" + base + R"(/inner","folder"])");
   EXPECT_EQ(Answers(want), want);
 

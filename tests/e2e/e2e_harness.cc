@@ -334,6 +334,8 @@ RunningProgram::RunningProgram(const std::string& folder, const std::string& dis
                                const ProgramStart& start) {
   // No accessibility bus to wait for.
   SpawnOptions options{{"GDK_BACKEND=x11", "NO_AT_BRIDGE=1"}, {}, folder, true, start.error_file};
+  options.environment.insert(options.environment.end(), start.environment.begin(),
+                             start.environment.end());
   if (start.test_drawing) {
     // Software drawing.
     options.environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
@@ -480,7 +482,9 @@ void PageStepsTest::Launch(const std::string& page,
                            const std::map<std::string, std::string>& files) {
   folder_.PackArchive({{"startup.js", PageScript(page)}});
   for (const auto& [name, contents] : files) folder_.WriteFile(name, contents);
-  program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name());
+  ProgramStart start;
+  start.environment = program_environment_;
+  program_ = std::make_unique<RunningProgram>(folder_.path(), xvfb_.display_name(), start);
   ASSERT_TRUE(program_->started());
 }
 

@@ -99,6 +99,8 @@ struct ProgramStart {
   // wants. False: the drawing settings the program chooses for itself, as
   // when a person starts it.
   bool test_drawing = true;
+  // "NAME=value" entries added to the environment.
+  std::vector<std::string> environment;
 };
 
 // The program started in a folder on a display.
@@ -243,6 +245,8 @@ class PageStepsTest : public ::testing::Test {
   // The last step RunNext, Send or Run with a name sent.
   int step_ = 0;
   std::chrono::milliseconds command_timeout_{20000};
+  // Added to the program's environment ("NAME=value").
+  std::vector<std::string> program_environment_;
 
  private:
   void Connect();

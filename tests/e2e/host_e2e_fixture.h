@@ -42,6 +42,35 @@ class HostE2eTest : public PageStepsTest {
     return geometry;
   }
 
+  // The main window's frame on the screen as the X server has it: the
+  // window manager's frame window around the client, border included (the
+  // client itself without a window manager).
+  Geometry FrameGeometry() {
+    Window frame = main_window_;
+    for (;;) {
+      Window root = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display_, frame, &root, &parent, &children, &count)) return {};
+      if (children != nullptr) XFree(children);
+      if (parent == root || parent == 0) break;
+      frame = parent;
+    }
+    Geometry geometry;
+    Window root = 0;
+    unsigned border = 0, depth = 0;
+    XGetGeometry(display_, frame, &root, &geometry.x, &geometry.y, &geometry.width,
+                 &geometry.height, &border, &depth);
+    if (frame == main_window_) {
+      Window child = 0;
+      XTranslateCoordinates(display_, frame, root, 0, 0, &geometry.x, &geometry.y, &child);
+      return geometry;
+    }
+    geometry.width += 2 * border;
+    geometry.height += 2 * border;
+    return geometry;
+  }
+
   bool WaitForGeometry(int x, int y, unsigned width, unsigned height) {
     return WaitFor(
         [&] {

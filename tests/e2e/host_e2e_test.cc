@@ -71,30 +71,98 @@ TEST_F(HostE2eTest, PlacementPositionAndHintsWithoutWindowManager) {
   }
 }
 
-// GDK takes no window over 32767 pixels and X carries positions in 16 bits:
-// larger values are clamped, the program lives on and the window manager is
-// told sizes it can hold.
-TEST_F(HostE2eTest, SizesAndPositionsBeyondTheToolkitsReachAreClamped) {
+// What the screens cannot show (1024 x 768 here, no window manager) is
+// never asked of the window: a client area of thousands of pixels each way
+// would cost the web process gigabytes for its backing store and end it.
+// Positions beyond X's 16 bits are clamped too, and the page goes on
+// answering.
+TEST_F(HostE2eTest, SizesBeyondTheScreensAreClampedAndThePageLives) {
   Start(false);
-  ASSERT_EQ(Run("call", R"(["App_SetWindowMinSize", 800, 100000])"), "done");
-  XSizeHints hints;
-  long supplied = 0;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        return XGetWMNormalHints(display_, main_window_, &hints, &supplied) &&
-               (hints.flags & PMinSize) && hints.min_width == 800 && hints.min_height == 32767;
-      },
-      10s))
-      << hints.min_width << "x" << hints.min_height;
-  ASSERT_EQ(Run("call", R"(["App_SetWindowMinSize", 300, 200])"), "done");
-  ASSERT_EQ(Run("call", R"(["App_SetWindowPositionWithoutDpi", 40000, -50000, 800, 100000])"),
-            "done");
-  ASSERT_EQ(Run("call", R"(["App_SetWindowPositionWithoutDpi", -40000, 50000, 10, 10])"), "done");
-  // Still answering, with a window X can describe.
-  EXPECT_EQ(Run("position").rfind("pos=", 0), 0u);
-  const Geometry geometry = ClientGeometry();
-  EXPECT_LE(geometry.width, 32767u);
-  EXPECT_LE(geometry.height, 32767u);
+  struct Case {
+    const char* call;
+    unsigned width, height;  // the client area then
+  };
+  const Case cases[] = {
+      {R"(["App_SetWindowPosition", 0, 0, 32767, 32767, false])", 1024, 768},
+      {R"(["App_SetWindowPosition", 0, 0, 640, 480, false])", 640, 480},
+      {R"(["App_SetWindowPosition", 0, 0, 25000, 25000, false])", 1024, 768},
+      {R"(["App_SetWindowPositionWithDpi", 0, 0, 30000, 30000])", 1024, 768},
+      {R"(["App_SetWindowPosition", 0, 0, 32767, 600, false])", 1024, 600},
+      {R"(["App_SetWindowPositionWithoutDpi", 40000, -50000, 800, 100000])", 800, 768},
+      {R"(["App_SetWindowPositionWithoutDpi", -40000, 50000, 10, 10])", 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ASSERT_EQ(Run("call", c.call), "done");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const Geometry g = ClientGeometry();
+          return g.width == c.width && g.height == c.height;
+        },
+        30s))
+        << ClientGeometry().width << "x" << ClientGeometry().height;
+    EXPECT_EQ(Run("position").rfind("pos=", 0), 0u) << "the page stopped answering";
+  }
+
+  // A minimum size the screens cannot show is not asked of the window
+  // manager either.
+  struct MinimumCase {
+    const char* call;
+    int width, height;  // the minimum size hint then
+  };
+  const MinimumCase minimums[] = {
+      {R"(["App_SetWindowMinSize", 800, 100000])", 800, 768},
+      {R"(["App_SetWindowMinSize", 32767, 32767])", 1024, 768},
+  };
+  for (const MinimumCase& c : minimums) {
+    SCOPED_TRACE(c.call);
+    ASSERT_EQ(Run("call", c.call), "done");
+    XSizeHints hints;
+    long supplied = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return XGetWMNormalHints(display_, main_window_, &hints, &supplied) &&
+                 (hints.flags & PMinSize) && hints.min_width == c.width &&
+                 hints.min_height == c.height;
+        },
+        10s))
+        << hints.min_width << "x" << hints.min_height;
+  }
+  EXPECT_EQ(Run("position").rfind("pos=", 0), 0u) << "the page stopped answering";
+}
+
+// At a scale of 2 (GDK_SCALE) the rectangle the page reads back is the X
+// server's frame to the pixel, also where the frame is an odd number of
+// pixels that GDK's logical pixels, two each, cannot express.
+TEST_F(HostE2eTest, PlacementAtScaleTwoReportsTheServersRectangle) {
+  program_environment_ = {"GDK_SCALE=2"};
+  Start(true);
+  const char* calls[] = {
+      R"(["App_SetWindowPosition", 11, 21, 400, 300, false])",
+      R"(["App_SetWindowPositionWithDpi", 200, 100, 400, 300])",
+      R"(["App_SetWindowPositionWithoutDpi", 30, 40, 300, 201])",
+  };
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    ASSERT_EQ(Run("call", call), "done");
+    std::string reported, server;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const Geometry frame = FrameGeometry();
+          server = "pos=" + std::to_string(frame.x) + "," + std::to_string(frame.y) + "," +
+                   std::to_string(frame.width) + "," + std::to_string(frame.height) +
+                   ",false,false";
+          reported = Run("position");
+          return reported == server;
+        },
+        30s))
+        << "reported " << reported << ", the server has " << server;
+  }
+  // The client size the page gave, in the server's pixels.
+  ASSERT_EQ(Run("call", calls[0]), "done");
+  EXPECT_TRUE(
+      WaitFor([&] { return ClientGeometry().width == 400 && ClientGeometry().height == 300; }, 30s))
+      << ClientGeometry().width << "x" << ClientGeometry().height;
 }
 
 TEST_F(HostE2eTest, MainLoopTickStartsAndStopsAndViewSourceOpensAWindow) {

@@ -1,6 +1,7 @@
 // Popup commands from the main page, step by step. The test writes
-// "command.txt" beside the program ("<step>:<name>"); the page runs each new
-// step once and reports "e2e:popup:<step>:<result>" in its title.
+// "command.txt" beside the program ("<step>:<name>" or "<step>:<name>:<JSON
+// arguments>"); the page runs each new step once and reports
+// "e2e:popup:<step>:<result>" in its title.
 var waiting = {};  // callback name -> function(arguments array)
 
 function report(step, text) {
@@ -28,9 +29,10 @@ var steps = {
     App_SetPopupNextGUID('p1');
     window.open('popup.html');
   },
-  size: function (step) {
+  // [width, height]; 100.2 x 50 when not given.
+  size: function (step, list) {
     waiting.onAppPopupSetSize = function (a) { report(step, 'size=' + a.join(',')); };
-    App_SetPopupSize('p1', 100.2, 50);
+    App_SetPopupSize('p1', list.length ? list[0] : 100.2, list.length ? list[1] : 50);
   },
   position: function (step) {
     waiting.onAppPopupSetPosition = function (a) { report(step, 'pos=' + a.join(',')); };
