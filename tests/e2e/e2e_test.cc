@@ -202,7 +202,7 @@ TEST_F(E2eTest, MissingStartupScriptShowsTheBoxAndExitsZero) {
 TEST_F(E2eTest, NoDisplaySaysWhyAndExitsOne) {
   UsePages("main_road", {"startup.js"}, {});
   const std::string errors = folder_.path() + "errors.txt";
-  program_ = std::make_unique<RunningProgram>(folder_.path(), "", ProgramStart{errors, true});
+  program_ = std::make_unique<RunningProgram>(folder_.path(), "", ProgramStart{errors, true, {}});
   RunResult result = program_->Wait(30s);
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_code, 1);
@@ -212,7 +212,7 @@ TEST_F(E2eTest, NoDisplaySaysWhyAndExitsOne) {
 
   // A display that is named but not there.
   program_ = std::make_unique<RunningProgram>(folder_.path(), ":" + std::to_string(getpid() % 1000 + 3000),
-                                              ProgramStart{errors, true});
+                                              ProgramStart{errors, true, {}});
   result = program_->Wait(30s);
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.exit_code, 1);
@@ -226,7 +226,7 @@ TEST_F(E2eTest, APlainStartPrintsNothingAndKeepsTheScreensVisual) {
   UsePages("main_road", {"startup.js"}, {});
   const std::string errors = folder_.path() + "errors.txt";
   program_ = std::make_unique<RunningProgram>(
-      folder_.path(), xvfb_.display_name(), ProgramStart{errors, false});
+      folder_.path(), xvfb_.display_name(), ProgramStart{errors, false, {}});
   ASSERT_TRUE(program_->started());
   DisplayClient client(xvfb_.display_name());
   auto window = WaitForTitle(client, "e2e:started:");
