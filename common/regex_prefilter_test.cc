@@ -40,10 +40,13 @@ TEST(RegexPrefilterTest, LiteralsEveryMatchNeeds) {
       {"a{0}b", false, {{"b"}}},
       {"a|b.*", false, {{"a", "b"}}},
       {"a|.", false, {}},
+      // TRE's control escapes are bytes; a backslash in a bracket
+      // expression and a lone "]" are themselves.
+      {"\\tabc", false, {{"\tabc"}}},
+      {"[a\\]b]c", false, {{"b]c"}}},
       // Unsure readings take nothing.
       {"(?i)abc", false, {}},
-      {"\\tabc", false, {}},
-      {"[a\\]b]c", false, {}},
+      {"\\qabc", false, {}},
       {"abc{~1}", false, {}},
       {"*abc", false, {}},
       {"abc)", false, {}},

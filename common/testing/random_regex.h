@@ -23,6 +23,12 @@ struct RandomRegexGrammar {
   int anchor_one_in = 0;          // "^" before, and "$" after, a pattern
   int bracket_one_in = 0;         // a bracket expression in place of an atom
   int back_reference_one_in = 0;  // "\1", outside every group only
+  // The ranges bracket expressions draw from; empty: a list of ranges of
+  // every kind (letters of both cases, punctuation, high bytes).
+  std::vector<std::string> bracket_ranges;
+  // A bracket expression never begins with "]-", a range from "]" over
+  // letters and other bytes alike.
+  bool no_leading_close_range = false;
 };
 
 class RandomRegexMaker {
@@ -94,8 +100,9 @@ class RandomRegexMaker {
                                                       "punct",  "print", "graph", "cntrl"};
     std::string out = "[";
     if (Pick(3) == 0) out += "^";
-    if (Pick(8) == 0) out += "]";
-    if (Pick(8) == 0) out += "-";
+    const bool close = Pick(8) == 0;
+    if (close) out += "]";
+    if (Pick(8) == 0 && !(close && grammar_.no_leading_close_range)) out += "-";
     const int items = 1 + Pick(3);
     for (int i = 0; i < items; ++i) {
       switch (Pick(3)) {
@@ -103,7 +110,7 @@ class RandomRegexMaker {
           out += Any(kBytes);
           break;
         case 1:
-          out += Any(kRanges);
+          out += Any(grammar_.bracket_ranges.empty() ? kRanges : grammar_.bracket_ranges);
           break;
         default:
           out += "[:" + Any(kClasses) + ":]";
