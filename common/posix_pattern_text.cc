@@ -5,8 +5,9 @@
 namespace quorvane {
 namespace {
 
+// The capture groups in the node and below it.
 int CountGroups(const RegexNode& node) {
-  int count = node.kind == RegexNode::Kind::kGroup ? 1 : 0;
+  int count = node.kind == RegexNode::Kind::kGroup && node.text == "(" ? 1 : 0;
   for (const RegexNode& child : node.children) count += CountGroups(child);
   return count;
 }
@@ -95,7 +96,7 @@ class Writer {
         *out += node.text;
         return;
       case Kind::kGroup:
-        *out += '(';
+        *out += node.text;
         Write(node.children[0], out);
         *out += ')';
         return;

@@ -18,6 +18,9 @@ constexpr std::size_t kMaxClauses = 3;
 // A literal run is cut into pieces of this length: joining byte by byte
 // without an end would copy quadratically on a long pattern.
 constexpr std::size_t kMaxLiteralBytes = 64;
+// A bracket expression of at most this many bytes counts as their
+// alternatives ("[-/.]" as "-", "/" or ".").
+constexpr std::size_t kMaxSetAlternatives = 4;
 
 using Clause = std::set<std::string>;
 
@@ -139,8 +142,9 @@ class LiteralReader {
       case Kind::kEmpty:
       case Kind::kAnchor:
         return Info::Exactly(std::string());
-      case Kind::kAny:
       case Kind::kSet:
+        return OfSet(node.set);
+      case Kind::kAny:
       case Kind::kOpaque:
         return Info::Unknown();
       case Kind::kLiteral:
@@ -161,9 +165,20 @@ class LiteralReader {
 
  private:
   Info Literal(char c) const {
-    if (!ignore_case_) return Info::Exactly(std::string(1, c));
-    if (static_cast<unsigned char>(c) >= 0x80) return Info::Unknown();
-    return Info::Exactly(std::string(1, FoldByte(c)));
+    return Info::Exactly(std::string(1, ignore_case_ ? FoldByte(c) : c));
+  }
+
+  Info OfSet(const ByteSet& set) const {
+    if (set.count() > kMaxSetAlternatives) return Info::Unknown();
+    Info info;
+    info.exact_known = true;
+    for (int b = 0; b < 256; ++b) {
+      if (!set[static_cast<std::size_t>(b)]) continue;
+      const Info one = Literal(static_cast<char>(b));
+      if (!one.exact_known) return Info::Unknown();
+      info.exact.insert(one.exact.begin(), one.exact.end());
+    }
+    return info;
   }
 
   // Consecutive exactly known items are joined first, so that a literal run
@@ -218,7 +233,36 @@ class LiteralReader {
 };
 
 bool Contains(std::string_view text, const std::string& needle) {
+  // A single byte, as most of the import's separators are, costs memmem
+  // its set-up for nothing.
+  if (needle.size() == 1) return memchr(text.data(), needle[0], text.size()) != nullptr;
   return memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
+}
+
+// Whether the text holds the lower-case needle, ASCII letters of the text
+// folded. The text is not copied: its candidate starts are found by the C
+// library (both cases of the needle's first byte), and only the rest of the
+// needle is compared at each.
+bool ContainsFolded(std::string_view text, const std::string& needle) {
+  if (needle.empty()) return true;
+  const char first = needle[0];
+  const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  const std::string_view rest = std::string_view(needle).substr(1);
+  for (const char start : {first, upper}) {
+    const char* end = text.data() + text.size();
+    for (const char* at = text.data();
+         (at = static_cast<const char*>(memchr(at, start, static_cast<std::size_t>(end - at)))) !=
+         nullptr;
+         ++at) {
+      if (static_cast<std::size_t>(end - at - 1) < rest.size()) break;
+      if (std::equal(rest.begin(), rest.end(), at + 1,
+                     [](char r, char c) { return r == FoldByte(c); })) {
+        return true;
+      }
+    }
+    if (upper == first) break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -243,6 +287,10 @@ RegexPrefilter::RegexPrefilter(const RegexSyntax& syntax) : ignore_case_(syntax.
 bool RegexPrefilter::MayMatch(std::string_view text) const {
   if (clauses_.empty()) return true;
   if (ignore_case_) return MayMatchFolded(text);
+  return MayMatchExactly(text);
+}
+
+bool RegexPrefilter::MayMatchExactly(std::string_view text) const {
   for (const std::vector<std::string>& clause : clauses_) {
     if (std::none_of(clause.begin(), clause.end(),
                      [&](const std::string& needle) { return Contains(text, needle); })) {
@@ -252,35 +300,14 @@ bool RegexPrefilter::MayMatch(std::string_view text) const {
   return true;
 }
 
-// Folds the text a window at a time into a buffer on the stack (no copy of
-// a whole long text); windows overlap by the longest needle's length less
-// one, so that no occurrence is cut.
 bool RegexPrefilter::MayMatchFolded(std::string_view text) const {
-  constexpr std::size_t kWindow = 8192;
-  std::size_t longest = 0;
   for (const std::vector<std::string>& clause : clauses_) {
-    for (const std::string& needle : clause) longest = std::max(longest, needle.size());
-  }
-  // Pieces of the pattern's literals are far shorter; passing is safe.
-  if (longest == 0 || longest > kWindow / 2) return true;
-  char window[kWindow];
-  static_assert(kMaxClauses <= 32);
-  std::uint32_t found = 0;  // one bit a clause
-  std::size_t unfound = clauses_.size();
-  for (std::size_t start = 0;; start += kWindow - (longest - 1)) {
-    const std::size_t length = std::min(kWindow, text.size() - start);
-    for (std::size_t i = 0; i < length; ++i) window[i] = FoldByte(text[start + i]);
-    const std::string_view folded(window, length);
-    for (std::size_t k = 0; k < clauses_.size(); ++k) {
-      if ((found >> k) & 1) continue;
-      if (std::any_of(clauses_[k].begin(), clauses_[k].end(),
-                      [&](const std::string& needle) { return Contains(folded, needle); })) {
-        found |= std::uint32_t{1} << k;
-        if (--unfound == 0) return true;
-      }
+    if (std::none_of(clause.begin(), clause.end(),
+                     [&](const std::string& needle) { return ContainsFolded(text, needle); })) {
+      return false;
     }
-    if (start + length >= text.size()) return false;
   }
+  return true;
 }
 
 }  // namespace quorvane

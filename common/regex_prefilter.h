@@ -3,8 +3,9 @@
 // pattern's syntax tree (RegexSyntax) and looked for with a plain substring
 // search.
 //
-// With ignore_case, ASCII letters fold and other bytes are taken as unknown,
-// since the engine's folding of them is not ours to guess. A pattern left
+// With ignore_case, ASCII letters fold and every other byte is itself, as
+// the engines fold under the C locale they run in (jit_regex_test checks TRE
+// against that for every pair of bytes). A pattern left
 // unread yields no literal, so the prefilter then passes every text.
 // MayMatch answers false only when no match can exist; the engine decides
 // the rest.
@@ -36,6 +37,7 @@ class RegexPrefilter {
   const std::vector<std::vector<std::string>>& clauses() const { return clauses_; }
 
  private:
+  bool MayMatchExactly(std::string_view text) const;
   bool MayMatchFolded(std::string_view text) const;
 
   std::vector<std::vector<std::string>> clauses_;

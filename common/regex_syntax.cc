@@ -234,13 +234,22 @@ class SyntaxReader {
     switch (c) {
       case '(': {
         ++position_;
-        if (!AtEnd() && Peek() == '?') return GiveUp();
+        // TRE's group without capture; its other (?...) forms set flags.
+        std::string open = "(";
+        if (!AtEnd() && Peek() == '?') {
+          if (!NextIs(1, ":")) return GiveUp();
+          position_ += 2;
+          open = "(?:";
+          plain_ = false;
+        }
         RegexNode inner = Alternation(depth + 1);
         if (failed_ || AtEnd() || Peek() != ')') return GiveUp();
         ++position_;
         std::vector<RegexNode> children;
         children.push_back(std::move(inner));
-        return Parent(RegexNode::Kind::kGroup, std::move(children));
+        RegexNode group = Parent(RegexNode::Kind::kGroup, std::move(children));
+        group.text = std::move(open);
+        return group;
       }
       case '[':
         return Bracket();

@@ -7,7 +7,7 @@
 // The reading is depth-limited: groups nest at most kMaxPatternDepth deep,
 // and every other repetition in the syntax (sequences, alternatives, stacked
 // quantifiers, literal runs) is read in a loop. Whatever the reading is
-// unsure of (TRE's (?...) groups and approximate matching, unknown escapes,
+// unsure of (TRE's (?...) flags and approximate matching, unknown escapes,
 // quantifiers with nothing to repeat, a "{" that begins no interval) leaves
 // the pattern unread.
 #ifndef VELMORA_COMMON_REGEX_SYNTAX_H_
@@ -38,7 +38,7 @@ struct RegexNode {
     kSet,          // a bracket expression: one byte of `set`
     kAnchor,       // `text` "^" (the text's start) or "$" (its end)
     kOpaque,       // read by TRE alone, or by no engine alike: `text` as written
-    kGroup,        // "(...)": children[0]
+    kGroup,        // `text` "(" or TRE's "(?:" (no capture), then children[0], then ")"
     kSequence,     // the children one after another
     kAlternation,  // one of the children
     kRepeat,       // children[0], min to max times; `text` the quantifier as written
@@ -61,8 +61,8 @@ struct RegexSyntax {
   // Every piece known exactly, as POSIX (and TRE, for its class and control
   // escapes) defines it: literals, ".", bracket expressions, groups,
   // alternation, "^" first, "$" last, one quantifier per item. No kOpaque
-  // node (back references, word boundaries), no stacked quantifiers and no
-  // anchors elsewhere. Such a pattern can be written for another engine
+  // node (back references, word boundaries), no TRE groups without capture,
+  // no stacked quantifiers and no anchors elsewhere. Such a pattern can be written for another engine
   // (PosixToPcre2, CaseFreePattern).
   bool plain = false;
   // Holds a shape that TRE answers wrongly: a negated bracket expression

@@ -92,7 +92,9 @@ TEST(RegexSyntaxTest, WritesPatternsWithoutWhatTreMisreads) {
     const RegexSyntax syntax = ReadRegexSyntax(c.pattern, c.ignore_case);
     ASSERT_TRUE(syntax.read) << c.pattern;
     EXPECT_EQ(TreSafePattern(syntax), c.tre_safe) << c.pattern;
-    if (c.case_free != nullptr) EXPECT_EQ(CaseFreePattern(syntax), c.case_free) << c.pattern;
+    if (c.case_free != nullptr) {
+      EXPECT_EQ(CaseFreePattern(syntax), c.case_free) << c.pattern;
+    }
     RegexMatcher tre;
     EXPECT_TRUE(tre.Compile(TreSafePattern(syntax), kRegexExtended)) << c.pattern;
   }

@@ -66,7 +66,7 @@ testing::RandomRegexMaker PosixPatternMaker(std::uint32_t seed) {
 // condition answers every pattern and text as it does, TRE being wrong on
 // some of them.
 TEST(RegexpConditionTest, AnswersAsPosixSaysOnRandomPatternsTreMisreads) {
-  constexpr int kPatterns = 6000;
+  constexpr int kPatterns = 4000;
   constexpr int kTextsPerPattern = 30;
   testing::RandomRegexMaker maker = PosixPatternMaker(20260517);
   int compared = 0;

@@ -85,7 +85,10 @@ std::vector<std::string> BuildDateAppearanceRegexes() {
 }
 
 AppearRegexSet::AppearRegexSet()
-    : sources_(BuildDateAppearanceRegexes()),
+    : sources_([]() -> const std::vector<std::string>& {
+        static const std::vector<std::string> sources = BuildDateAppearanceRegexes();
+        return sources;
+      }()),
       compiled_(sources_.size()),
       tried_(sources_.size(), false) {}
 
@@ -96,9 +99,7 @@ const RegexMatcher* AppearRegexSet::Get(int index) {
   const auto i = static_cast<std::size_t>(index);
   if (!tried_[i]) {
     tried_[i] = true;
-    auto matcher = std::make_unique<RegexMatcher>();
-    if (matcher->Compile(sources_[i], kRegexExtended | kRegexIgnoreCase))
-      compiled_[i] = std::move(matcher);
+    compiled_[i] = CompileOncePerThread(sources_[i], kRegexExtended | kRegexIgnoreCase);
   }
   return compiled_[i].get();
 }

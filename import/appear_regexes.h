@@ -30,8 +30,9 @@ inline constexpr int kTimeRegexIndex = 0;
 std::vector<std::string> BuildDateAppearanceRegexes();
 
 // The list compiled (extended, ASCII case ignored), each expression on its
-// first use. One per analysis or import and per thread: a compiled
-// expression serves one thread at a time.
+// first use, once per thread (CompileOncePerThread): TRE's compilation of the
+// list costs more than the analysis of most files. One per analysis or
+// import and per thread: a compiled expression serves one thread at a time.
 class AppearRegexSet {
  public:
   AppearRegexSet();
@@ -48,8 +49,8 @@ class AppearRegexSet {
   const RegexMatcher* Get(int index);
 
  private:
-  std::vector<std::string> sources_;
-  std::vector<std::unique_ptr<RegexMatcher>> compiled_;
+  const std::vector<std::string>& sources_;
+  std::vector<std::shared_ptr<const RegexMatcher>> compiled_;
   std::vector<bool> tried_;
 };
 
