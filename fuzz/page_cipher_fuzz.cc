@@ -6,8 +6,8 @@
 //
 // The input: a byte choosing the key, a byte choosing the page size (or
 // finding it as opening a diary does), a byte choosing the page number, one
-// for the clear bytes of page 1, then 32 key bytes (a raw key, or the salt
-// and 16 unused bytes); the rest is the image, as stored in a file.
+// for the clear bytes of page 1, then 32 bytes of a raw key; the rest is the
+// image, as stored in a file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,28 +27,27 @@ using namespace quorvane;
 
 // The seeds' images are the start of diaries that the stock sqlite3 shell
 // wrote through the cipher extension ("file:d.db?vfs=velmora_cipher&key="
-// this password, page sizes 1024 and 4096; one with "kdf=none&skip=24
-// &page_size=512" and the raw key 00 01 .. 1f).
+// this password "&salt=" this salt, page sizes 1024 and 4096; one with
+// "kdf=none&skip=24&page_size=512" and the raw key 00 01 .. 1f).
 const std::string kSeedPassword = "velmora fuzz seed";
+const std::string kSeedSalt = "page cipher seed";
 
-// A cipher holding the password, its key derived from the salt that the
-// diary's page 1 keeps in clear, by a deliberately slow function: keys
-// already derived for a salt are kept.
-PageCipher PasswordCipher(const std::string& password, const std::uint8_t* salt) {
+// A cipher holding the key that the password gives with the seeds' salt.
+// The derivation is deliberately slow, so each password's key is derived
+// once; a page of a diary with another salt is a page under another key.
+PageCipher PasswordCipher(const std::string& password) {
   static std::map<std::string, std::unique_ptr<PageCipher>> derived;
-  const std::string id = password + std::string(reinterpret_cast<const char*>(salt), kPageSaltSize);
-  auto found = derived.find(id);
+  auto found = derived.find(password);
   if (found == derived.end()) {
-    if (derived.size() > 64) derived.clear();
     auto cipher = pageCipherNew(reinterpret_cast<const std::uint8_t*>(password.data()),
                                 static_cast<int>(password.size()));
-    if (pageCipherParseUri(cipher.get(), [](const char*) { return nullptr; }) != kCipherOk) {
+    if (pageCipherParseUri(cipher.get(), [&](const char* name) -> const char* {
+          return std::strcmp(name, "salt") == 0 ? kSeedSalt.c_str() : nullptr;
+        }) != kCipherOk) {
       std::abort();
     }
-    std::memcpy(cipher->salt, salt, kPageSaltSize);
-    std::memcpy(cipher->header, salt, kPageSaltSize);
     pageCipherDeriveKey(cipher.get());
-    found = derived.emplace(id, std::move(cipher)).first;
+    found = derived.emplace(password, std::move(cipher)).first;
   }
   return *found->second;
 }
@@ -101,16 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint8_t& byte : raw_key) byte = static_cast<std::uint8_t>(choices.Pick(256));
   const std::string_view rest = choices.rest();
   const std::vector<std::uint8_t> file(rest.begin(), rest.end());
-  if (file.size() < kPageSaltSize) return 0;  // no page 1 to take a salt from
+  if (file.size() < kPageSaltSize) return 0;  // not even page 1's clear bytes
 
-  // The first half of the key bytes is the salt of the password ciphers.
   PageCipher cipher;
   switch (key_choice) {
     case 0:
-      cipher = PasswordCipher(kSeedPassword, raw_key);
+      cipher = PasswordCipher(kSeedPassword);
       break;
     case 1:
-      cipher = PasswordCipher("a wrong password", raw_key);
+      cipher = PasswordCipher("a wrong password");
       break;
     default:
       cipher = RawKeyCipher(raw_key, skip);
