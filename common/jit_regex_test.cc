@@ -67,45 +67,41 @@ TEST(JitRegexTest, AnswersAsPosixOnRandomPlainPatterns) {
   int unmatched = 0;
   int disagreements = 0;
   int gave_up = 0;
-  for (int p = 0; p < kPatterns; ++p) {
-    const std::string pattern = maker.Pattern();
-    std::vector<std::string> texts;
-    for (int t = 0; t < kTextsPerPattern; ++t) texts.push_back(maker.Text());
-    for (bool ignore_case : {false, true}) {
-      RegexMatcher tre;
-      if (!tre.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) continue;
-      PosixRegex c_library;
-      c_library.Compile(pattern, ignore_case);
-      JitRegex jit;
-      if (!jit.Compile(pattern, ignore_case)) continue;
-      ++compiled_patterns;
-      const bool tre_misreads = ReadRegexSyntax(pattern, ignore_case).tre_misreads;
-      for (const std::string& text : texts) {
-        const bool by_tre = tre.Matches(text.c_str());
-        const bool by_c_library = c_library.compiled() ? c_library.Matches(text.c_str()) : by_tre;
-        bool expected = by_c_library;
-        if (ignore_case || !c_library.compiled()) {
-          if (tre_misreads) continue;
-          if (by_tre != by_c_library) {
-            ++disagreements;
+  testing::ForEachRandomCase(
+      maker, kPatterns, kTextsPerPattern,
+      [&](const std::string& pattern, bool ignore_case, const RegexMatcher& tre,
+          const testing::RandomTexts& texts) {
+        PosixRegex c_library;
+        c_library.Compile(pattern, ignore_case);
+        JitRegex jit;
+        if (!jit.Compile(pattern, ignore_case)) return;
+        ++compiled_patterns;
+        const bool tre_misreads = ReadRegexSyntax(pattern, ignore_case).tre_misreads;
+        for (const std::string& text : texts) {
+          const bool by_tre = tre.Matches(text.c_str());
+          const bool by_c_library = c_library.compiled() ? c_library.Matches(text.c_str()) : by_tre;
+          bool expected = by_c_library;
+          if (ignore_case || !c_library.compiled()) {
+            if (tre_misreads) continue;
+            if (by_tre != by_c_library) {
+              ++disagreements;
+              continue;
+            }
+            expected = by_tre;
+          }
+          (expected ? matched : unmatched) += 1;
+          // Runaway backtracking (as in "(.*|x)*y") gives up, for the caller
+          // to ask a POSIX engine.
+          const Answer answer = jit.Matches(text);
+          if (answer == Answer::kUnknown) {
+            ++gave_up;
             continue;
           }
-          expected = by_tre;
+          ASSERT_EQ(answer == Answer::kYes, expected)
+              << Shown(pattern, text, ignore_case) << " as "
+              << PosixToPcre2(pattern, ignore_case).value_or("?");
         }
-        (expected ? matched : unmatched) += 1;
-        // Runaway backtracking (as in "(.*|x)*y") gives up, for the caller
-        // to ask a POSIX engine.
-        const Answer answer = jit.Matches(text);
-        if (answer == Answer::kUnknown) {
-          ++gave_up;
-          continue;
-        }
-        ASSERT_EQ(answer == Answer::kYes, expected)
-            << Shown(pattern, text, ignore_case) << " as "
-            << PosixToPcre2(pattern, ignore_case).value_or("?");
-      }
-    }
-  }
+      });
   // Most patterns are taken, and the texts exercise both answers.
   EXPECT_GT(compiled_patterns, kPatterns);
   EXPECT_GT(matched, kPatterns * 3);
@@ -198,11 +194,10 @@ TEST(JitRegexTest, EdgeCasesAnswerAsTre) {
 }
 
 TEST(JitRegexTest, RefusesWhatItCannotTranslate) {
-  for (const char* pattern : {"(a)\\1", "a\\b",      "\\<a",   "(?:a)",         "a*?",
-                              "a**",    "x^",         "$x",      "^*",            "[[.a.]]",
-                              "[[=a=]]", "[a-c-e]",   "[z-a]",   "[[:alpha:]-z]", "a{2",
-                              "a{,3}",  "(",          ")",       "*a",            "[[:nope:]]",
-                              "a{256}", "\\q"}) {
+  for (const char* pattern :
+       {"(a)\\1",  "a\\b",       "\\<a",    "(?:a)", "a*?",           "a**", "x^",    "$x", "^*",
+        "[[.a.]]", "[[=a=]]",    "[a-c-e]", "[z-a]", "[[:alpha:]-z]", "a{2", "a{,3}", "(",  ")",
+        "*a",      "[[:nope:]]", "a{256}",  "\\q"}) {
     JitRegex jit;
     EXPECT_FALSE(jit.Compile(pattern, false)) << pattern;
     EXPECT_EQ(jit.Matches("a"), Answer::kUnknown) << pattern;
@@ -216,8 +211,8 @@ TEST(JitRegexTest, TranslatesWhatTreMisreadsAsTheCLibraryAnswers) {
     const char* pattern;
     const char* text;
   };
-  const Case kCases[] = {{"[^a-bb-c]", "c"},     {"[^a-bb-c]", "d"},   {"[^a[a-z]", "cxb"},
-                         {"(ab{0}|c){2}", "a"},  {"(ab{0}|c){2}", "ac"}, {"x{0}y", "y"},
+  const Case kCases[] = {{"[^a-bb-c]", "c"},       {"[^a-bb-c]", "d"},          {"[^a[a-z]", "cxb"},
+                         {"(ab{0}|c){2}", "a"},    {"(ab{0}|c){2}", "ac"},      {"x{0}y", "y"},
                          {"(ab{0,0}|c){2}", "ca"}, {"((.{1,2}){2}|a){2}", "xy"}};
   for (const Case& c : kCases) {
     PosixRegex c_library;

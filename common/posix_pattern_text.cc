@@ -12,13 +12,6 @@ int CountGroups(const RegexNode& node) {
   return count;
 }
 
-bool RepeatsAtMostZeroTimes(const RegexNode* node) {
-  for (; node->kind == RegexNode::Kind::kRepeat; node = &node->children[0]) {
-    if (node->max == 0) return true;
-  }
-  return false;
-}
-
 void AppendRange(int first, int last, std::string* out) {
   *out += static_cast<char>(first);
   if (last > first + 1) *out += '-';
@@ -39,16 +32,7 @@ std::string BracketText(ByteSet set) {
   for (const char special : {']', '[', '^', '-'}) set.reset(static_cast<unsigned char>(special));
   std::string out = "[";
   if (close) out += ']';
-  for (int c = 1; c < 256;) {
-    if (!set[c]) {
-      ++c;
-      continue;
-    }
-    int last = c;
-    while (last + 1 < 256 && set[last + 1]) ++last;
-    AppendRange(c, last, &out);
-    c = last + 1;
-  }
+  ForEachByteRun(set, [&](int first, int last) { AppendRange(first, last, &out); });
   if (open) out += '[';
   if (caret) {
     // "^" first would negate: after "-" it is a member as well, and alone
@@ -62,16 +46,14 @@ std::string BracketText(ByteSet set) {
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-class Writer {
+class PosixPieces : public RegexTextPieces {
  public:
-  Writer(bool keep_group_numbers, bool spell_out_case)
+  PosixPieces(bool keep_group_numbers, bool spell_out_case)
       : keep_group_numbers_(keep_group_numbers), spell_out_case_(spell_out_case) {}
 
-  void Write(const RegexNode& node, std::string* out) const {
+  void Leaf(const RegexNode& node, std::string* out) const override {
     using Kind = RegexNode::Kind;
     switch (node.kind) {
-      case Kind::kEmpty:
-        return;
       case Kind::kLiteral:
         for (const char c : node.text) {
           if (spell_out_case_ && IsAsciiLetter(c)) {
@@ -95,31 +77,22 @@ class Writer {
       case Kind::kOpaque:
         *out += node.text;
         return;
-      case Kind::kGroup:
-        *out += node.text;
-        Write(node.children[0], out);
-        *out += ')';
-        return;
-      case Kind::kSequence:
-        for (const RegexNode& child : node.children) Write(child, out);
-        return;
-      case Kind::kAlternation:
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-          if (i > 0) *out += '|';
-          Write(node.children[i], out);
-        }
-        return;
-      case Kind::kRepeat:
-        if (RepeatsAtMostZeroTimes(&node)) {
-          if (keep_group_numbers_) {
-            for (int i = CountGroups(node); i > 0; --i) *out += "()";
-          }
-          return;
-        }
-        Write(node.children[0], out);
-        *out += node.text;
+      default:
         return;
     }
+  }
+
+  std::string_view GroupOpening(const RegexNode& group) const override { return group.text; }
+
+  void Quantifier(const RegexNode& repeat, std::string* out) const override {
+    *out += repeat.text;
+  }
+
+  // TRE takes a reference to a group that took no part as empty, as it
+  // takes an empty group.
+  void LeftOut(const RegexNode& repeat, std::string* out) const override {
+    if (!keep_group_numbers_) return;
+    for (int i = CountGroups(repeat); i > 0; --i) *out += "()";
   }
 
  private:
@@ -131,13 +104,13 @@ class Writer {
 
 std::string TreSafePattern(const RegexSyntax& syntax) {
   std::string out;
-  Writer(syntax.has_back_reference, false).Write(syntax.root, &out);
+  WriteRegexText(syntax.root, PosixPieces(syntax.has_back_reference, false), &out);
   return out;
 }
 
 std::string CaseFreePattern(const RegexSyntax& syntax) {
   std::string out;
-  Writer(false, syntax.ignore_case).Write(syntax.root, &out);
+  WriteRegexText(syntax.root, PosixPieces(false, syntax.ignore_case), &out);
   return out;
 }
 

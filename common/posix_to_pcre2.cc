@@ -32,20 +32,13 @@ std::string SetText(const ByteSet& set) {
     }
   }
   std::string out = "[";
-  for (int c = 0; c < 256;) {
-    if (!set[c]) {
-      ++c;
-      continue;
-    }
-    int last = c;
-    while (last + 1 < 256 && set[last + 1]) ++last;
-    out += Hex(static_cast<unsigned char>(c));
-    if (last > c) {
+  ForEachByteRun(set, [&](int first, int last) {
+    out += Hex(static_cast<unsigned char>(first));
+    if (last > first) {
       out += '-';
       out += Hex(static_cast<unsigned char>(last));
     }
-    c = last + 1;
-  }
+  });
   out += ']';
   return out;
 }
@@ -57,28 +50,13 @@ bool ClosedUnderCase(const ByteSet& set) {
   return true;
 }
 
-std::string Quantifier(int min, int max) {
-  if (min == 0 && max < 0) return "*";
-  if (min == 1 && max < 0) return "+";
-  if (min == 0 && max == 1) return "?";
-  std::string out = "{" + std::to_string(min);
-  if (max != min) {
-    out += ',';
-    if (max >= 0) out += std::to_string(max);
-  }
-  return out + "}";
-}
-
-class Writer {
+class Pcre2Pieces : public RegexTextPieces {
  public:
-  explicit Writer(bool ignore_case) : ignore_case_(ignore_case) {}
+  explicit Pcre2Pieces(bool ignore_case) : ignore_case_(ignore_case) {}
 
-  void Write(const RegexNode& node, std::string* out) const {
+  void Leaf(const RegexNode& node, std::string* out) const override {
     using Kind = RegexNode::Kind;
     switch (node.kind) {
-      case Kind::kEmpty:
-      case Kind::kOpaque:  // never in plain syntax
-        return;
       case Kind::kLiteral:
         for (const char c : node.text) *out += LiteralByte(static_cast<unsigned char>(c));
         return;
@@ -98,26 +76,29 @@ class Writer {
         // The text's very start, or its very end (DOLLAR_ENDONLY).
         *out += node.text;
         return;
-      case Kind::kGroup:
-        *out += "(?:";
-        Write(node.children[0], out);
-        *out += ')';
+      default:  // empty, or never in plain syntax
         return;
-      case Kind::kSequence:
-        for (const RegexNode& child : node.children) Write(child, out);
-        return;
-      case Kind::kAlternation:
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-          if (i > 0) *out += '|';
-          Write(node.children[i], out);
-        }
-        return;
-      case Kind::kRepeat:
-        // An item repeated at most zero times matches the empty string only.
-        if (node.max == 0) return;
-        Write(node.children[0], out);
-        *out += Quantifier(node.min, node.max);
-        return;
+    }
+  }
+
+  std::string_view GroupOpening(const RegexNode&) const override { return "(?:"; }
+
+  void Quantifier(const RegexNode& repeat, std::string* out) const override {
+    const int min = repeat.min;
+    const int max = repeat.max;
+    if (min == 0 && max < 0) {
+      *out += '*';
+    } else if (min == 1 && max < 0) {
+      *out += '+';
+    } else if (min == 0 && max == 1) {
+      *out += '?';
+    } else {
+      *out += "{" + std::to_string(min);
+      if (max != min) {
+        *out += ',';
+        if (max >= 0) *out += std::to_string(max);
+      }
+      *out += '}';
     }
   }
 
@@ -130,7 +111,7 @@ class Writer {
 std::optional<std::string> PosixToPcre2(const RegexSyntax& syntax) {
   if (!syntax.read || !syntax.plain) return std::nullopt;
   std::string out;
-  Writer(syntax.ignore_case).Write(syntax.root, &out);
+  WriteRegexText(syntax.root, Pcre2Pieces(syntax.ignore_case), &out);
   return out;
 }
 

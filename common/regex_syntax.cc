@@ -288,7 +288,8 @@ class SyntaxReader {
     // TRE's control characters and its classes, which it reads as the
     // bracket expressions they stand for.
     if (const char* control = strchr(kControlEscapes, c)) {
-      return Leaf(RegexNode::Kind::kLiteral, std::string(1, kControlBytes[control - kControlEscapes]));
+      return Leaf(RegexNode::Kind::kLiteral,
+                  std::string(1, kControlBytes[control - kControlEscapes]));
     }
     if (const char* shorthand = strchr(kClassEscapes, c)) {
       const std::size_t index = static_cast<std::size_t>(shorthand - kClassEscapes);
@@ -351,7 +352,7 @@ class SyntaxReader {
       }
       ++position_;
       const bool range = !AtEnd() && Peek() == '-' && position_ + 1 < pattern_.size() &&
-                   pattern_[position_ + 1] != ']';
+                         pattern_[position_ + 1] != ']';
       // "-" only first, last, or as a range's end.
       if (c == '-' && !first && (range || AtEnd() || Peek() != ']')) exact = false;
       auto last = c;
@@ -386,8 +387,9 @@ class SyntaxReader {
   void AddClass(std::string_view name, std::vector<Range>* items) const {
     int start = -1;
     for (int b = 0; b <= 256; ++b) {
-      const bool in = b < 256 && (InClass(name, b) || (ignore_case_ && (InClass(name, ToLower(b)) ||
-                                                                       InClass(name, ToUpper(b)))));
+      const bool in =
+          b < 256 && (InClass(name, b) ||
+                      (ignore_case_ && (InClass(name, ToLower(b)) || InClass(name, ToUpper(b)))));
       if (in && start < 0) start = b;
       if (!in && start >= 0) {
         items->push_back({start, b - 1});
@@ -420,6 +422,42 @@ class SyntaxReader {
 };
 
 }  // namespace
+
+void RegexTextPieces::LeftOut(const RegexNode&, std::string*) const {}
+
+void WriteRegexText(const RegexNode& node, const RegexTextPieces& pieces, std::string* out) {
+  using Kind = RegexNode::Kind;
+  switch (node.kind) {
+    case Kind::kGroup:
+      *out += pieces.GroupOpening(node);
+      WriteRegexText(node.children[0], pieces, out);
+      *out += ')';
+      return;
+    case Kind::kSequence:
+      for (const RegexNode& child : node.children) WriteRegexText(child, pieces, out);
+      return;
+    case Kind::kAlternation:
+      for (std::size_t i = 0; i < node.children.size(); ++i) {
+        if (i > 0) *out += '|';
+        WriteRegexText(node.children[i], pieces, out);
+      }
+      return;
+    case Kind::kRepeat:
+      for (const RegexNode* item = &node; item->kind == Kind::kRepeat;
+           item = &item->children[0]) {
+        if (item->max == 0) {
+          pieces.LeftOut(node, out);
+          return;
+        }
+      }
+      WriteRegexText(node.children[0], pieces, out);
+      pieces.Quantifier(node, out);
+      return;
+    default:
+      pieces.Leaf(node, out);
+      return;
+  }
+}
 
 RegexSyntax ReadRegexSyntax(std::string_view pattern, bool ignore_case) {
   return SyntaxReader(pattern.substr(0, pattern.find('\0')), ignore_case).Read();

@@ -62,8 +62,8 @@ struct RegexSyntax {
   // escapes) defines it: literals, ".", bracket expressions, groups,
   // alternation, "^" first, "$" last, one quantifier per item. No kOpaque
   // node (back references, word boundaries), no TRE groups without capture,
-  // no stacked quantifiers and no anchors elsewhere. Such a pattern can be written for another engine
-  // (PosixToPcre2, CaseFreePattern).
+  // no stacked quantifiers and no anchors elsewhere. Such a pattern can be
+  // written for another engine (PosixToPcre2, CaseFreePattern).
   bool plain = false;
   // Holds a shape that TRE answers wrongly: a negated bracket expression
   // whose ranges overlap ("[^a-bb-c]" matches "c"), or an item repeated at
@@ -73,8 +73,42 @@ struct RegexSyntax {
   RegexNode root;
 };
 
+// The runs of bytes in the set, first to last (both included), in order.
+template <class Visit>
+void ForEachByteRun(const ByteSet& set, Visit visit) {
+  for (int c = 0; c < 256;) {
+    if (!set[static_cast<std::size_t>(c)]) {
+      ++c;
+      continue;
+    }
+    int last = c;
+    while (last + 1 < 256 && set[static_cast<std::size_t>(last + 1)]) ++last;
+    visit(c, last);
+    c = last + 1;
+  }
+}
+
 // Reads the pattern as far as its first NUL.
 RegexSyntax ReadRegexSyntax(std::string_view pattern, bool ignore_case);
+
+// How a tree is written back as the text of a pattern for some engine: the
+// shape (groups, sequences, alternatives, repeats) by WriteRegexText, each
+// piece by these.
+class RegexTextPieces {
+ public:
+  virtual ~RegexTextPieces() = default;
+  // kEmpty, kLiteral, kAny, kSet, kAnchor or kOpaque.
+  virtual void Leaf(const RegexNode& node, std::string* out) const = 0;
+  // What opens a group ("(" is closed by ")").
+  virtual std::string_view GroupOpening(const RegexNode& group) const = 0;
+  // The quantifier of a repeat whose item was just written.
+  virtual void Quantifier(const RegexNode& repeat, std::string* out) const = 0;
+  // In place of an item repeated at most zero times, which matches only the
+  // empty string: nothing unless said otherwise.
+  virtual void LeftOut(const RegexNode& repeat, std::string* out) const;
+};
+
+void WriteRegexText(const RegexNode& node, const RegexTextPieces& pieces, std::string* out);
 
 }  // namespace quorvane
 

@@ -105,8 +105,8 @@ TEST(RegexSyntaxTest, WritesPatternsWithoutWhatTreMisreads) {
 TEST(RegexSyntaxTest, LongPatternsReadWithinABoundedStack) {
   const std::string deep = std::string(200000, '(') + "a" + std::string(200000, ')');
   EXPECT_FALSE(ReadRegexSyntax(deep, false).read);
-  const std::string nested = std::string(kMaxPatternDepth, '(') + "a" +
-                             std::string(kMaxPatternDepth, ')');
+  const std::string nested =
+      std::string(kMaxPatternDepth, '(') + "a" + std::string(kMaxPatternDepth, ')');
   EXPECT_TRUE(ReadRegexSyntax(nested, false).read);
   EXPECT_TRUE(PosixToPcre2(nested, false).has_value());
 

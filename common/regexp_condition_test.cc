@@ -37,7 +37,8 @@ testing::RandomRegexMaker PatternMaker(std::uint32_t seed) {
 }
 
 std::string Shown(const std::string& pattern, const std::string& text, bool ignore_case) {
-  return "pattern \"" + pattern + "\" text \"" + text + "\"" + (ignore_case ? " ignoring case" : "");
+  return "pattern \"" + pattern + "\" text \"" + text + "\"" +
+         (ignore_case ? " ignoring case" : "");
 }
 
 // Random patterns of POSIX syntax alone, with the shapes TRE answers
@@ -47,17 +48,18 @@ std::string Shown(const std::string& pattern, const std::string& text, bool igno
 // letters and other bytes alike, where the C library's folding slips.
 testing::RandomRegexMaker PosixPatternMaker(std::uint32_t seed) {
   testing::RandomRegexGrammar grammar;
-  grammar.atoms = {"a", "b", "c", "A", "B", "ab", "x", ".", ".", "\\.", "\\(", "]", "}", "é", "\xC4"};
-  grammar.quantifiers = {"*",     "+",     "?",     "{0}", "{0,0}", "{0,1}",
-                         "{1,2}", "{2}",   "{1,3}", "{2,}", "{0,2}", "{3}"};
-  grammar.text_pieces = {"a", "b",  "c", "d", "A", "B", "C", "x", "X", ".",    "(",    "-",
-                         "^", "]",  "}", "5", "0", "*", "/", "é", "\n", "\xC4", "\xA0", "\xE4"};
+  grammar.atoms = {"a", "b",   "c",   "A", "B", "ab", "x",   ".",
+                   ".", "\\.", "\\(", "]", "}", "é",  "\xC4"};
+  grammar.quantifiers = {"*",     "+",   "?",     "{0}",  "{0,0}", "{0,1}",
+                         "{1,2}", "{2}", "{1,3}", "{2,}", "{0,2}", "{3}"};
+  grammar.text_pieces = {"a", "b", "c", "d", "A", "B", "C", "x", "X",  ".",    "(",    "-",
+                         "^", "]", "}", "5", "0", "*", "/", "é", "\n", "\xC4", "\xA0", "\xE4"};
   grammar.text_length_bound = 12;
   grammar.nul_one_in = 40;
   grammar.anchor_one_in = 6;
   grammar.bracket_one_in = 3;
-  grammar.bracket_ranges = {"a-b", "b-c", "a-c", "b-d", "a-z", "A-B", "B-C", "A-D",
-                            "0-5", "3-9", " -/", "*-0", "\x80-\xBF", "\xA0-\xFF"};
+  grammar.bracket_ranges = {"a-b", "b-c", "a-c", "b-d", "a-z", "A-B",       "B-C",
+                            "A-D", "0-5", "3-9", " -/", "*-0", "\x80-\xBF", "\xA0-\xFF"};
   grammar.no_leading_close_range = true;
   return testing::RandomRegexMaker(std::move(grammar), seed);
 }
@@ -73,28 +75,24 @@ TEST(RegexpConditionTest, AnswersAsPosixSaysOnRandomPatternsTreMisreads) {
   int matched = 0;
   int tre_wrong = 0;
   int misread_patterns = 0;
-  for (int p = 0; p < kPatterns; ++p) {
-    const std::string pattern = maker.Pattern();
-    std::vector<std::string> texts;
-    for (int t = 0; t < kTextsPerPattern; ++t) texts.push_back(maker.Text());
-    for (bool ignore_case : {false, true}) {
-      RegexMatcher tre;
-      if (!tre.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) continue;
-      // It refuses what POSIX leaves undefined (a range ending in a class),
-      // and, ignoring case, ranges such as "]-a" whose ends fold apart.
-      PosixRegex c_library;
-      if (!c_library.Compile(pattern, ignore_case)) continue;
-      misread_patterns += ReadRegexSyntax(pattern, ignore_case).tre_misreads ? 1 : 0;
-      const RegexpCondition condition(pattern, ignore_case);
-      for (const std::string& text : texts) {
-        const bool expected = c_library.Matches(text.c_str());
-        ++compared;
-        matched += expected ? 1 : 0;
-        tre_wrong += tre.Matches(text.c_str()) != expected ? 1 : 0;
-        ASSERT_EQ(condition.Matches(text), expected) << Shown(pattern, text, ignore_case);
-      }
-    }
-  }
+  testing::ForEachRandomCase(
+      maker, kPatterns, kTextsPerPattern,
+      [&](const std::string& pattern, bool ignore_case, const RegexMatcher& tre,
+          const testing::RandomTexts& texts) {
+        // It refuses what POSIX leaves undefined (a range ending in a class),
+        // and, ignoring case, ranges such as "]-a" whose ends fold apart.
+        PosixRegex c_library;
+        if (!c_library.Compile(pattern, ignore_case)) return;
+        misread_patterns += ReadRegexSyntax(pattern, ignore_case).tre_misreads ? 1 : 0;
+        const RegexpCondition condition(pattern, ignore_case);
+        for (const std::string& text : texts) {
+          const bool expected = c_library.Matches(text.c_str());
+          ++compared;
+          matched += expected ? 1 : 0;
+          tre_wrong += tre.Matches(text.c_str()) != expected ? 1 : 0;
+          ASSERT_EQ(condition.Matches(text), expected) << Shown(pattern, text, ignore_case);
+        }
+      });
   // Most patterns are compared, both answers occur, and the patterns reach
   // what TRE misreads.
   EXPECT_GT(compared, kPatterns * kTextsPerPattern);
@@ -155,31 +153,22 @@ TEST(RegexpConditionTest, AnswersAsTheEngineAloneOnRandomPatterns) {
   int rejected = 0;
   int matched = 0;
   int plain = 0;
-  for (int p = 0; p < kPatterns; ++p) {
-    const std::string pattern = maker.Pattern();
-    std::vector<std::string> texts;
-    for (int t = 0; t < kTextsPerPattern; ++t) texts.push_back(maker.Text());
-    for (bool ignore_case : {false, true}) {
-      RegexMatcher matcher;
-      if (!matcher.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) {
-        continue;
-      }
-      const RegexPrefilter prefilter(pattern, ignore_case);
-      const RegexpCondition condition(pattern, ignore_case);
-      plain += ReadRegexSyntax(pattern, ignore_case).plain ? 1 : 0;
-      for (const std::string& text : texts) {
-        const bool engine = matcher.Matches(text.c_str());
-        const bool may = prefilter.MayMatch(text);
-        matched += engine ? 1 : 0;
-        rejected += may ? 0 : 1;
-        ASSERT_TRUE(may || !engine) << "pattern \"" << pattern << "\" text \"" << text << "\""
-                                    << (ignore_case ? " ignoring case" : "");
-        ASSERT_EQ(condition.Matches(text), engine)
-            << "pattern \"" << pattern << "\" text \"" << text << "\""
-            << (ignore_case ? " ignoring case" : "");
-      }
-    }
-  }
+  testing::ForEachRandomCase(maker, kPatterns, kTextsPerPattern,
+                             [&](const std::string& pattern, bool ignore_case,
+                                 const RegexMatcher& tre, const testing::RandomTexts& texts) {
+                               const RegexPrefilter prefilter(pattern, ignore_case);
+                               const RegexpCondition condition(pattern, ignore_case);
+                               plain += ReadRegexSyntax(pattern, ignore_case).plain ? 1 : 0;
+                               for (const std::string& text : texts) {
+                                 const bool engine = tre.Matches(text.c_str());
+                                 const bool may = prefilter.MayMatch(text);
+                                 matched += engine ? 1 : 0;
+                                 rejected += may ? 0 : 1;
+                                 ASSERT_TRUE(may || !engine) << Shown(pattern, text, ignore_case);
+                                 ASSERT_EQ(condition.Matches(text), engine)
+                                     << Shown(pattern, text, ignore_case);
+                               }
+                             });
   // The cases exercise both ways.
   EXPECT_GT(rejected, kPatterns);
   EXPECT_GT(matched, kPatterns);

@@ -5,11 +5,15 @@
 #ifndef VELMORA_COMMON_TESTING_RANDOM_REGEX_H_
 #define VELMORA_COMMON_TESTING_RANDOM_REGEX_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/regex_matcher.h"
 
 namespace quorvane::testing {
 
@@ -124,6 +128,27 @@ class RandomRegexMaker {
   RandomRegexGrammar grammar_;
   std::mt19937 random_;
 };
+
+using RandomTexts = std::vector<std::string>;
+
+// Hands visit(pattern, ignore_case, tre, texts) each of `patterns` random
+// patterns with `texts_per_pattern` random texts of its own, once for each
+// way of case, where TRE (whose patterns the REGEXP rows take) compiles it;
+// `tre` is that compiled pattern. Stops at the first fatal failure.
+template <class Visit>
+void ForEachRandomCase(RandomRegexMaker& maker, int patterns, int texts_per_pattern, Visit visit) {
+  for (int p = 0; p < patterns; ++p) {
+    const std::string pattern = maker.Pattern();
+    RandomTexts texts;
+    for (int t = 0; t < texts_per_pattern; ++t) texts.push_back(maker.Text());
+    for (bool ignore_case : {false, true}) {
+      RegexMatcher tre;
+      if (!tre.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) continue;
+      visit(pattern, ignore_case, tre, texts);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
 
 }  // namespace quorvane::testing
 
