@@ -84,9 +84,7 @@ class PosixPieces : public RegexTextPieces {
 
   std::string_view GroupOpening(const RegexNode& group) const override { return group.text; }
 
-  void Quantifier(const RegexNode& repeat, std::string* out) const override {
-    *out += repeat.text;
-  }
+  void Quantifier(const RegexNode& repeat, std::string* out) const override { *out += repeat.text; }
 
   // TRE takes a reference to a group that took no part as empty, as it
   // takes an empty group.

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "common/c_locale_scope.h"
-#include "common/regex_prefilter.h"
 
 namespace quorvane {
 
@@ -121,12 +120,17 @@ RegexMatcher::RegexMatcher() = default;
 RegexMatcher::~RegexMatcher() = default;
 
 bool RegexMatcher::Compile(const std::string& pattern, int flags) {
+  return Compile(pattern, flags,
+                 (flags & kRegexExtended) != 0
+                     ? RegexPrefilter(pattern, (flags & kRegexIgnoreCase) != 0)
+                     : RegexPrefilter());
+}
+
+bool RegexMatcher::Compile(const std::string& pattern, int flags, RegexPrefilter prefilter) {
   compiled_.reset();
   auto fresh = std::make_unique<Compiled>();
   if (fresh->pattern.Compile(pattern, flags) != 0) return false;
-  if ((flags & kRegexExtended) != 0) {
-    fresh->prefilter = RegexPrefilter(pattern, (flags & kRegexIgnoreCase) != 0);
-  }
+  fresh->prefilter = std::move(prefilter);
   compiled_ = std::move(fresh);
   return compiled();
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/regex_prefilter.h"
+
 namespace quorvane {
 
 // Compile flags, with TRE's values.
@@ -45,6 +47,9 @@ class RegexMatcher {
   // Replaces any pattern held before. A pattern that does not compile leaves
   // the matcher uncompiled, so that every Search answers false.
   bool Compile(const std::string& pattern, int flags);
+  // The same with the literal check given (an empty one checks nothing), for
+  // a caller that has read the pattern itself or checks texts before.
+  bool Compile(const std::string& pattern, int flags, RegexPrefilter prefilter);
   bool compiled() const { return compiled_ != nullptr; }
 
   // Searches text from byte offset on; ^ matches at the offset itself. False,

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace quorvane {
@@ -49,10 +50,31 @@ bool InClass(std::string_view name, int c) {
   return name == "cntrl" && (c < 0x20 || c == 0x7F);
 }
 
+constexpr std::string_view kClassNames[] = {"alpha", "upper", "lower", "digit", "xdigit", "alnum",
+                                            "space", "blank", "punct", "print", "graph",  "cntrl"};
+
 bool IsKnownClass(std::string_view name) {
-  static const char* const kNames[] = {"alpha", "upper", "lower", "digit", "xdigit", "alnum",
-                                       "space", "blank", "punct", "print", "graph",  "cntrl"};
-  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+  return std::find(std::begin(kClassNames), std::end(kClassNames), name) != std::end(kClassNames);
+}
+
+// The bytes of a known class, with ignore_case also those whose other case
+// is in it; worked out once.
+const ByteSet& ClassBytes(std::string_view name, bool ignore_case) {
+  static const auto tables = [] {
+    std::array<std::array<ByteSet, 2>, std::size(kClassNames)> all{};
+    for (std::size_t k = 0; k < std::size(kClassNames); ++k) {
+      for (int b = 0; b < 256; ++b) {
+        const std::string_view n = kClassNames[k];
+        all[k][0][static_cast<std::size_t>(b)] = InClass(n, b);
+        all[k][1][static_cast<std::size_t>(b)] =
+            InClass(n, b) || InClass(n, ToLower(b)) || InClass(n, ToUpper(b));
+      }
+    }
+    return all;
+  }();
+  const auto index = static_cast<std::size_t>(
+      std::find(std::begin(kClassNames), std::end(kClassNames), name) - std::begin(kClassNames));
+  return tables[index][ignore_case ? 1 : 0];
 }
 
 ByteSet Union(const std::vector<Range>& items) {
@@ -385,17 +407,9 @@ class SyntaxReader {
   }
 
   void AddClass(std::string_view name, std::vector<Range>* items) const {
-    int start = -1;
-    for (int b = 0; b <= 256; ++b) {
-      const bool in =
-          b < 256 && (InClass(name, b) ||
-                      (ignore_case_ && (InClass(name, ToLower(b)) || InClass(name, ToUpper(b)))));
-      if (in && start < 0) start = b;
-      if (!in && start >= 0) {
-        items->push_back({start, b - 1});
-        start = -1;
-      }
-    }
+    ForEachByteRun(ClassBytes(name, ignore_case_), [&](int first, int last) {
+      items->push_back({first, last});
+    });
   }
 
   // The range, then with ignore_case the other case of each run of letters
@@ -443,8 +457,7 @@ void WriteRegexText(const RegexNode& node, const RegexTextPieces& pieces, std::s
       }
       return;
     case Kind::kRepeat:
-      for (const RegexNode* item = &node; item->kind == Kind::kRepeat;
-           item = &item->children[0]) {
+      for (const RegexNode* item = &node; item->kind == Kind::kRepeat; item = &item->children[0]) {
         if (item->max == 0) {
           pieces.LeftOut(node, out);
           return;

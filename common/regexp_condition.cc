@@ -6,11 +6,12 @@ namespace quorvane {
 
 RegexpCondition::RegexpCondition(const std::string& pattern, bool ignore_case)
     : ignore_case_(ignore_case), syntax_(ReadRegexSyntax(pattern, ignore_case)) {
+  // The prefilter is asked before the engines, so TRE is given none.
   const int flags = kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0);
-  if (!engine_.Compile(pattern, flags)) return;
+  if (!engine_.Compile(pattern, flags, RegexPrefilter())) return;
   prefilter_ = RegexPrefilter(syntax_);
-  if (syntax_.tre_misreads && !engine_.Compile(TreSafePattern(syntax_), flags)) {
-    engine_.Compile(pattern, flags);
+  if (syntax_.tre_misreads && !engine_.Compile(TreSafePattern(syntax_), flags, RegexPrefilter())) {
+    engine_.Compile(pattern, flags, RegexPrefilter());
   }
 }
 
