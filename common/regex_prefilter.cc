@@ -286,10 +286,10 @@ RegexPrefilter::RegexPrefilter(const RegexSyntax& syntax) : ignore_case_(syntax.
 bool RegexPrefilter::MayMatch(std::string_view text) const {
   if (clauses_.empty()) return true;
   if (ignore_case_) return MayMatchFolded(text);
-  return MayMatchExactly(text);
+  return MayMatchLowerCase(text);
 }
 
-bool RegexPrefilter::MayMatchExactly(std::string_view text) const {
+bool RegexPrefilter::MayMatchLowerCase(std::string_view text) const {
   for (const std::vector<std::string>& clause : clauses_) {
     if (std::none_of(clause.begin(), clause.end(),
                      [&](const std::string& needle) { return Contains(text, needle); })) {

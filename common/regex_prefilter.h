@@ -31,13 +31,15 @@ class RegexPrefilter {
   // False only when the text (all of its bytes) lacks a literal every match
   // needs.
   bool MayMatch(std::string_view text) const;
+  // The same for a text whose ASCII letters are already lower-case, for a
+  // caller that tries many prefilters ignoring case on one text.
+  bool MayMatchLowerCase(std::string_view lower_case_text) const;
 
   // Each inner list: one of its strings occurs in every match (lower-case
   // ASCII with ignore_case). Empty when nothing is known.
   const std::vector<std::vector<std::string>>& clauses() const { return clauses_; }
 
  private:
-  bool MayMatchExactly(std::string_view text) const;
   bool MayMatchFolded(std::string_view text) const;
 
   std::vector<std::vector<std::string>> clauses_;

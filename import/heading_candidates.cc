@@ -279,12 +279,13 @@ std::vector<HeadingMatch> CollectHeadingCandidates(std::string_view text, Appear
     // Every expression of the list needs a digit.
     if (line.find_first_of("0123456789") == std::string::npos) continue;
     seen.clear();
+    const std::string lower_case = ToLower(line);
     for (int p = 0; p < static_cast<int>(regexes.sources().size()); ++p) {
       if (cancel && cancel()) {
         stopped = true;
         break;
       }
-      if (repeats[static_cast<std::size_t>(p)]) continue;
+      if (repeats[static_cast<std::size_t>(p)] || !regexes.MayMatch(p, lower_case)) continue;
       const RegexMatcher* matcher = regexes.Get(p);
       if (matcher == nullptr) continue;
       RegexMatch match;
