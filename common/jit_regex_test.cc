@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/posix_pattern_text.h"
 #include "common/posix_regex.h"
 #include "common/posix_to_pcre2.h"
 #include "common/regex_matcher.h"
@@ -108,6 +109,32 @@ TEST(JitRegexTest, AnswersAsPosixOnRandomPlainPatterns) {
   EXPECT_GT(unmatched, kPatterns * 3);
   EXPECT_LT(disagreements, (matched + unmatched) / 1000);
   EXPECT_LT(gave_up, (matched + unmatched) / 1000);
+}
+
+// The pattern written out with explicit sets and both cases of every letter
+// (what the C library is given when the JIT matcher gives up) answers as the
+// translation does, ignoring case or not.
+TEST(JitRegexTest, CaseFreePatternAnswersAsTheTranslation) {
+  testing::RandomRegexMaker maker = PlainPatternMaker(20260602);
+  int compared = 0;
+  testing::ForEachRandomCase(maker, 2000, 20, [&](const std::string& pattern, bool ignore_case,
+                                                  const RegexMatcher&,
+                                                  const testing::RandomTexts& texts) {
+    const RegexSyntax syntax = ReadRegexSyntax(pattern, ignore_case);
+    JitRegex jit;
+    if (!syntax.plain || !jit.Compile(syntax)) return;
+    PosixRegex case_free;
+    ASSERT_TRUE(case_free.Compile(CaseFreePattern(syntax), false))
+        << pattern << " as " << CaseFreePattern(syntax);
+    for (const std::string& text : texts) {
+      const Answer answer = jit.Matches(text);
+      if (answer == Answer::kUnknown) continue;
+      ++compared;
+      ASSERT_EQ(case_free.Matches(text.c_str()), answer == Answer::kYes)
+          << Shown(pattern, text, ignore_case) << " as " << CaseFreePattern(syntax);
+    }
+  });
+  EXPECT_GT(compared, 2000 * 20);
 }
 
 // Every byte against every byte, as a literal and in a bracket expression:
