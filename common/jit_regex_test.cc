@@ -117,9 +117,8 @@ TEST(JitRegexTest, AnswersAsPosixOnRandomPlainPatterns) {
 TEST(JitRegexTest, CaseFreePatternAnswersAsTheTranslation) {
   testing::RandomRegexMaker maker = PlainPatternMaker(20260602);
   int compared = 0;
-  testing::ForEachRandomCase(maker, 2000, 20, [&](const std::string& pattern, bool ignore_case,
-                                                  const RegexMatcher&,
-                                                  const testing::RandomTexts& texts) {
+  const auto compare = [&](const std::string& pattern, bool ignore_case, const RegexMatcher&,
+                           const testing::RandomTexts& texts) {
     const RegexSyntax syntax = ReadRegexSyntax(pattern, ignore_case);
     JitRegex jit;
     if (!syntax.plain || !jit.Compile(syntax)) return;
@@ -133,7 +132,8 @@ TEST(JitRegexTest, CaseFreePatternAnswersAsTheTranslation) {
       ASSERT_EQ(case_free.Matches(text.c_str()), answer == Answer::kYes)
           << Shown(pattern, text, ignore_case) << " as " << CaseFreePattern(syntax);
     }
-  });
+  };
+  testing::ForEachRandomCase(maker, 2000, 20, compare);
   EXPECT_GT(compared, 2000 * 20);
 }
 
