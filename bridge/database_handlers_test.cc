@@ -108,6 +108,10 @@ TEST_F(DatabaseHandlersTest, SelectsAnswerArraysRowsOrNull) {
       << "a blob sets no property";
   EXPECT_EQ(Json("App_SQLSelect(diary, \"SELECT REGEXP('^日', '日記') AS m\")"),
             R"([{"m":{"high":0,"low":1}}])");
+  // Patterns TRE alone would answer wrongly.
+  EXPECT_EQ(Json("App_SQLSelect(diary, \"SELECT REGEXP('[^a-bb-c]', 'c') AS m,"
+                 " REGEXP('(ab{0}|c){2}', 'a') AS n, REGEXP('(ab{0}|c){2}', 'ac') AS o\")"),
+            R"([{"m":{"high":0,"low":0},"n":{"high":0,"low":0},"o":{"high":0,"low":1}}])");
   EXPECT_EQ(Run("App_SQLGetCount(diary, \"SELECT '12'\")"), "12");
   EXPECT_EQ(Run("App_SQLGetCount(dir + 'closed.db', 'SELECT 5')"), "0");
   EXPECT_EQ(Run("App_SQLIsThereCountedData(diary, 'SELECT FROM WHERE', 0)"), "true");

@@ -15,14 +15,23 @@ if(NOT VELMORA_SANITIZE STREQUAL "")
   add_compile_options($<$<NOT:$<CONFIG:Debug>>:-O1> $<$<NOT:$<CONFIG:Debug>>:-g1>)
 endif()
 
-# Fuzz builds (clang): everything instrumented for libFuzzer's coverage; the
-# entry points in fuzz/ link libFuzzer itself.
+# Fuzz builds (clang): our code instrumented for libFuzzer's coverage (the
+# library templates it instantiates are left out, see the list); the entry
+# points in fuzz/ link libFuzzer itself. The list goes to the compiler proper
+# (-Xclang), so that targets built without sanitizers (the shell extension)
+# take it silently; its digest is a definition, so that a changed list
+# changes every command line, which ccache hashes.
 option(VELMORA_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
 if(VELMORA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VELMORA_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  set(velmora_coverage_ignorelist ${PROJECT_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${velmora_coverage_ignorelist})
+  file(SHA1 ${velmora_coverage_ignorelist} velmora_coverage_ignorelist_digest)
+  add_compile_options(-fsanitize=fuzzer-no-link
+                      "SHELL:-Xclang -fsanitize-coverage-ignorelist=${velmora_coverage_ignorelist}")
+  add_compile_definitions(VELMORA_COVERAGE_IGNORELIST=${velmora_coverage_ignorelist_digest})
 endif()
 
 # True when GUI targets (GTK, WebKit, the executable, end-to-end tests) are part of this build.

@@ -51,9 +51,14 @@ JitRegex::JitRegex() = default;
 JitRegex::~JitRegex() = default;
 
 bool JitRegex::Compile(std::string_view pattern, bool ignore_case) {
+  return Compile(ReadRegexSyntax(pattern, ignore_case));
+}
+
+bool JitRegex::Compile(const RegexSyntax& syntax) {
   compiled_.reset();
-  const std::optional<std::string> translated = PosixToPcre2(pattern, ignore_case);
+  const std::optional<std::string> translated = PosixToPcre2(syntax);
   if (!translated) return false;
+  const bool ignore_case = syntax.ignore_case;
   auto compiled = std::make_unique<Compiled>();
   int error = 0;
   PCRE2_SIZE offset = 0;

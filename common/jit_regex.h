@@ -1,8 +1,8 @@
 // A POSIX extended pattern of plain syntax run by PCRE2's JIT compiler, for
-// yes-or-no tests only, with TRE's answer (byte by byte, ASCII letter case
-// ignored with ignore_case, texts read up to their first NUL), or the C
-// library's where TRE slips (some bounded repeats of groups). The pattern is
-// rewritten by PosixToPcre2, never handed over as POSIX text.
+// yes-or-no tests only, with POSIX's answer (byte by byte, ASCII letter case
+// ignored with ignore_case, texts read up to their first NUL): TRE's, or the
+// C library's where TRE slips. The pattern is rewritten by PosixToPcre2,
+// never handed over as POSIX text.
 //
 // A backtracking matcher can run out of steps or stack where TRE would not:
 // such a search answers kUnknown, never "no match", and the caller asks a
@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <string_view>
+
+#include "common/regex_syntax.h"
 
 namespace quorvane {
 
@@ -24,8 +26,10 @@ class JitRegex {
   JitRegex(const JitRegex&) = delete;
   JitRegex& operator=(const JitRegex&) = delete;
 
-  // False, leaving it uncompiled, when the pattern is not of plain syntax or
+  // False, leaving it uncompiled, when the syntax is not plain or
   // PCRE2 does not compile it or its JIT code.
+  bool Compile(const RegexSyntax& syntax);
+  // Reads the pattern first.
   bool Compile(std::string_view pattern, bool ignore_case);
   bool compiled() const { return compiled_ != nullptr; }
 

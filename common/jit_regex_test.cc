@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/posix_pattern_text.h"
 #include "common/posix_regex.h"
 #include "common/posix_to_pcre2.h"
 #include "common/regex_matcher.h"
+#include "common/regex_syntax.h"
 #include "common/testing/random_regex.h"
 
 namespace quorvane {
@@ -53,7 +55,11 @@ std::string Shown(const std::string& pattern, const std::string& text, bool igno
          (ignore_case ? " ignoring case" : "");
 }
 
-TEST(JitRegexTest, AnswersAsTreOnRandomPlainPatterns) {
+// The C library is the oracle, and ignoring case TRE (the C library folds
+// the ends of a range such as "Y-b" rather than its members), where TRE is
+// not known to misread the pattern; where TRE and the C library then part
+// (TRE slips on some bounded repeats of groups), neither is trusted.
+TEST(JitRegexTest, AnswersAsPosixOnRandomPlainPatterns) {
   constexpr int kPatterns = 6000;
   constexpr int kTextsPerPattern = 30;
   testing::RandomRegexMaker maker = PlainPatternMaker(20261213);
@@ -62,48 +68,73 @@ TEST(JitRegexTest, AnswersAsTreOnRandomPlainPatterns) {
   int unmatched = 0;
   int disagreements = 0;
   int gave_up = 0;
-  for (int p = 0; p < kPatterns; ++p) {
-    const std::string pattern = maker.Pattern();
-    std::vector<std::string> texts;
-    for (int t = 0; t < kTextsPerPattern; ++t) texts.push_back(maker.Text());
-    for (bool ignore_case : {false, true}) {
-      RegexMatcher tre;
-      if (!tre.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) continue;
-      PosixRegex c_library;
-      c_library.Compile(pattern, ignore_case);
-      JitRegex jit;
-      if (!jit.Compile(pattern, ignore_case)) continue;
-      ++compiled_patterns;
-      for (const std::string& text : texts) {
-        const bool by_tre = tre.Matches(text.c_str());
-        const bool by_c_library = c_library.compiled() ? c_library.Matches(text.c_str()) : by_tre;
-        (by_tre ? matched : unmatched) += 1;
-        // Runaway backtracking (as in "(.*|x)*y") gives up, for the caller
-        // to ask a POSIX engine.
-        const Answer answer = jit.Matches(text);
-        if (answer == Answer::kUnknown) {
-          ++gave_up;
-          continue;
+  testing::ForEachRandomCase(
+      maker, kPatterns, kTextsPerPattern,
+      [&](const std::string& pattern, bool ignore_case, const RegexMatcher& tre,
+          const testing::RandomTexts& texts) {
+        PosixRegex c_library;
+        c_library.Compile(pattern, ignore_case);
+        JitRegex jit;
+        if (!jit.Compile(pattern, ignore_case)) return;
+        ++compiled_patterns;
+        const bool tre_misreads = ReadRegexSyntax(pattern, ignore_case).tre_misreads;
+        for (const std::string& text : texts) {
+          const bool by_tre = tre.Matches(text.c_str());
+          const bool by_c_library = c_library.compiled() ? c_library.Matches(text.c_str()) : by_tre;
+          bool expected = by_c_library;
+          if (ignore_case || !c_library.compiled()) {
+            if (tre_misreads) continue;
+            if (by_tre != by_c_library) {
+              ++disagreements;
+              continue;
+            }
+            expected = by_tre;
+          }
+          (expected ? matched : unmatched) += 1;
+          // Runaway backtracking (as in "(.*|x)*y") gives up, for the caller
+          // to ask a POSIX engine.
+          const Answer answer = jit.Matches(text);
+          if (answer == Answer::kUnknown) {
+            ++gave_up;
+            continue;
+          }
+          ASSERT_EQ(answer == Answer::kYes, expected)
+              << Shown(pattern, text, ignore_case) << " as "
+              << PosixToPcre2(pattern, ignore_case).value_or("?");
         }
-        // TRE errs on some bounded repeats of groups, the C library on some
-        // ranges ignoring case: where they part, either answer is the one
-        // given before.
-        if (by_tre != by_c_library) {
-          ++disagreements;
-          continue;
-        }
-        ASSERT_EQ(answer == Answer::kYes, by_tre)
-            << Shown(pattern, text, ignore_case) << " as "
-            << PosixToPcre2(pattern, ignore_case).value_or("?");
-      }
-    }
-  }
+      });
   // Most patterns are taken, and the texts exercise both answers.
   EXPECT_GT(compiled_patterns, kPatterns);
   EXPECT_GT(matched, kPatterns * 3);
   EXPECT_GT(unmatched, kPatterns * 3);
   EXPECT_LT(disagreements, (matched + unmatched) / 1000);
   EXPECT_LT(gave_up, (matched + unmatched) / 1000);
+}
+
+// The pattern written out with explicit sets and both cases of every letter
+// (what the C library is given when the JIT matcher gives up) answers as the
+// translation does, ignoring case or not.
+TEST(JitRegexTest, CaseFreePatternAnswersAsTheTranslation) {
+  testing::RandomRegexMaker maker = PlainPatternMaker(20260602);
+  int compared = 0;
+  const auto compare = [&](const std::string& pattern, bool ignore_case, const RegexMatcher&,
+                           const testing::RandomTexts& texts) {
+    const RegexSyntax syntax = ReadRegexSyntax(pattern, ignore_case);
+    JitRegex jit;
+    if (!syntax.plain || !jit.Compile(syntax)) return;
+    PosixRegex case_free;
+    ASSERT_TRUE(case_free.Compile(CaseFreePattern(syntax), false))
+        << pattern << " as " << CaseFreePattern(syntax);
+    for (const std::string& text : texts) {
+      const Answer answer = jit.Matches(text);
+      if (answer == Answer::kUnknown) continue;
+      ++compared;
+      ASSERT_EQ(case_free.Matches(text.c_str()), answer == Answer::kYes)
+          << Shown(pattern, text, ignore_case) << " as " << CaseFreePattern(syntax);
+    }
+  };
+  testing::ForEachRandomCase(maker, 2000, 20, compare);
+  EXPECT_GT(compared, 2000 * 20);
 }
 
 // Every byte against every byte, as a literal and in a bracket expression:
@@ -168,6 +199,16 @@ TEST(JitRegexTest, EdgeCasesAnswerAsTre) {
       {"ä", true, "Ä", false},  // only ASCII letters fold
       {"\xE4", true, "\xC4", false},
       {"it was good\\. *$", true, "IT WAS GOOD.  ", true},
+      // TRE's class and control escapes are the sets and bytes they stand
+      // for; a lone "]" or "}", a backslash in a bracket expression and
+      // escaped punctuation are themselves.
+      {"\\w\\W\\s\\S\\d\\D", false, "_-\t.5x", true},
+      {"\\w", true, "\xC4", false},
+      {"\\t\\n\\e", false, "\t\n\x1b", true},
+      {"a]}", false, "a]}", true},
+      {"[a\\]]", false, "\\]", true},
+      {"\\`\\'", false, "`'", true},
+      {"[--/][!--]", false, ".-", true},
   };
   for (const Case& c : kCases) {
     const std::string shown = Shown(c.pattern, c.text, c.ignore_case);
@@ -180,15 +221,33 @@ TEST(JitRegexTest, EdgeCasesAnswerAsTre) {
 }
 
 TEST(JitRegexTest, RefusesWhatItCannotTranslate) {
-  for (const char* pattern : {"(a)\\1",   "\\w",        "a\\b",    "(?:a)", "a*?",
-                              "a**",      "x^",         "$x",      "^*",    "[[.a.]]",
-                              "[[=a=]]",  "[a\\]]",     "[a-c-e]", "[z-a]", "[[:alpha:]-z]",
-                              "\\`",      "a{2",        "a{,3}",   "(",     ")",
-                              "*a",       "[[:nope:]]", "a{256}",  "x{0}y", "(ab{0,0}|c){2}",
-                              "[^a-bb-c]"}) {
+  for (const char* pattern :
+       {"(a)\\1",  "a\\b",       "\\<a",    "(?:a)", "a*?",           "a**", "x^",    "$x", "^*",
+        "[[.a.]]", "[[=a=]]",    "[a-c-e]", "[z-a]", "[[:alpha:]-z]", "a{2", "a{,3}", "(",  ")",
+        "*a",      "[[:nope:]]", "a{256}",  "\\q"}) {
     JitRegex jit;
     EXPECT_FALSE(jit.Compile(pattern, false)) << pattern;
     EXPECT_EQ(jit.Matches("a"), Answer::kUnknown) << pattern;
+  }
+}
+
+// The shapes TRE misreads are translated as POSIX reads them, as the C
+// library answers.
+TEST(JitRegexTest, TranslatesWhatTreMisreadsAsTheCLibraryAnswers) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+  };
+  const Case kCases[] = {{"[^a-bb-c]", "c"},       {"[^a-bb-c]", "d"},          {"[^a[a-z]", "cxb"},
+                         {"(ab{0}|c){2}", "a"},    {"(ab{0}|c){2}", "ac"},      {"x{0}y", "y"},
+                         {"(ab{0,0}|c){2}", "ca"}, {"((.{1,2}){2}|a){2}", "xy"}};
+  for (const Case& c : kCases) {
+    PosixRegex c_library;
+    ASSERT_TRUE(c_library.Compile(c.pattern, false)) << c.pattern;
+    JitRegex jit;
+    ASSERT_TRUE(jit.Compile(c.pattern, false)) << c.pattern;
+    EXPECT_EQ(jit.Matches(c.text) == Answer::kYes, c_library.Matches(c.text))
+        << Shown(c.pattern, c.text, false);
   }
 }
 

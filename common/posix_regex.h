@@ -1,8 +1,9 @@
 // The C library's POSIX extended regular expressions, for yes-or-no tests
 // only, byte by byte under the C locale. Its matcher caches automaton states
 // and runs several times faster than TRE on the same text, but it lacks
-// TRE's extensions: callers hand it only patterns both read alike
-// (RegexPrefilter::plain_syntax).
+// TRE's extensions and folds the ends of a range rather than its members
+// when ignoring case: callers hand it patterns they wrote themselves
+// (CaseFreePattern).
 #ifndef VELMORA_COMMON_POSIX_REGEX_H_
 #define VELMORA_COMMON_POSIX_REGEX_H_
 

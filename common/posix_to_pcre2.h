@@ -1,16 +1,13 @@
-// Rewrites a POSIX extended pattern, read as TRE reads it byte by byte under
-// the C locale, into PCRE2 syntax with the same yes-or-no answer on every
-// text, for PCRE2 compiled without UTF, with DOTALL and DOLLAR_ENDONLY (and
-// CASELESS when ignore_case). Every literal byte is escaped and every bracket
-// expression written out as an explicit byte set, so nothing depends on how
-// PCRE2 would read the POSIX text itself.
+// Rewrites a POSIX extended pattern, read byte by byte under the C locale
+// (RegexSyntax), into PCRE2 syntax with the same yes-or-no answer on every
+// text as POSIX gives, for PCRE2 compiled without UTF, with DOTALL and
+// DOLLAR_ENDONLY (and CASELESS when ignore_case). Every literal byte is
+// escaped and every bracket expression written out as an explicit byte set,
+// so nothing depends on how PCRE2 would read the POSIX text itself.
 //
-// Only plain syntax is taken: literals, escaped special characters, ".",
-// bracket expressions with ranges and character classes, groups,
-// alternation, "^" as the pattern's first byte, "$" as its last and one
-// quantifier per item. Anything else (back references, TRE's escapes,
-// collating elements, backslashes in brackets, unusual ranges) gives
-// nullopt, and the caller keeps to the POSIX engines.
+// Only plain syntax is taken (RegexSyntax::plain); anything else (back
+// references, word boundaries, stacked quantifiers, anchors inside the
+// pattern) gives nullopt, and the caller keeps to TRE.
 #ifndef VELMORA_COMMON_POSIX_TO_PCRE2_H_
 #define VELMORA_COMMON_POSIX_TO_PCRE2_H_
 
@@ -18,9 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/regex_syntax.h"
+
 namespace quorvane {
 
-// The pattern is read as far as its first NUL.
+std::optional<std::string> PosixToPcre2(const RegexSyntax& syntax);
+
+// Reads the pattern (as far as its first NUL) first.
 std::optional<std::string> PosixToPcre2(std::string_view pattern, bool ignore_case);
 
 }  // namespace quorvane

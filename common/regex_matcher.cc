@@ -2,7 +2,10 @@
 
 #include <tre/tre.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "common/c_locale_scope.h"
 
@@ -96,19 +99,39 @@ std::vector<regmatch_t> EmptySlots(const TrePattern& pattern) {
   return std::vector<regmatch_t>(pattern.group_count() + 1, regmatch_t{-1, -1});
 }
 
+// The slots of a search, in a buffer the thread keeps: a search is often
+// short, and its own allocation would cost as much.
+std::vector<regmatch_t>& ThreadSlots(const TrePattern& pattern) {
+  thread_local std::vector<regmatch_t> slots;
+  slots.assign(pattern.group_count() + 1, regmatch_t{-1, -1});
+  return slots;
+}
+
 }  // namespace
 
 struct RegexMatcher::Compiled {
   TrePattern pattern;
+  // TRE's search runs over the whole text whatever the pattern: a text
+  // lacking a literal that every match needs is answered without it.
+  RegexPrefilter prefilter;
 };
 
 RegexMatcher::RegexMatcher() = default;
 RegexMatcher::~RegexMatcher() = default;
 
 bool RegexMatcher::Compile(const std::string& pattern, int flags) {
+  return Compile(pattern, flags,
+                 (flags & kRegexExtended) != 0
+                     ? RegexPrefilter(pattern, (flags & kRegexIgnoreCase) != 0)
+                     : RegexPrefilter());
+}
+
+bool RegexMatcher::Compile(const std::string& pattern, int flags, RegexPrefilter prefilter) {
   compiled_.reset();
   auto fresh = std::make_unique<Compiled>();
-  if (fresh->pattern.Compile(pattern, flags) == 0) compiled_ = std::move(fresh);
+  if (fresh->pattern.Compile(pattern, flags) != 0) return false;
+  fresh->prefilter = std::move(prefilter);
+  compiled_ = std::move(fresh);
   return compiled();
 }
 
@@ -116,14 +139,52 @@ bool RegexMatcher::Search(const std::string& text, std::int32_t offset,
                           RegexMatch* match) const {
   if (!compiled_ || offset < 0 || static_cast<std::size_t>(offset) > text.size()) return false;
   const auto base = static_cast<std::size_t>(offset);
-  std::vector<regmatch_t> slots = EmptySlots(compiled_->pattern);
+  if (!compiled_->prefilter.MayMatch(std::string_view(text).substr(base))) return false;
+  std::vector<regmatch_t>& slots = ThreadSlots(compiled_->pattern);
   if (!compiled_->pattern.Execute(text.c_str() + base, slots, 0)) return false;
   FillMatch(text, base, slots, match);
   return true;
 }
 
 bool RegexMatcher::Matches(const char* text, int match_flags) const {
-  return compiled_ && text != nullptr && compiled_->pattern.Test(text, match_flags);
+  return compiled_ && text != nullptr && compiled_->prefilter.MayMatch(text) &&
+         compiled_->pattern.Test(text, match_flags);
+}
+
+std::shared_ptr<const RegexMatcher> CompileOncePerThread(const std::string& pattern, int flags) {
+  constexpr std::size_t kKept = 64;
+  struct Kept {
+    std::shared_ptr<const RegexMatcher> matcher;
+    std::uint64_t last_use;
+  };
+  // By flags, then pattern.
+  thread_local std::map<int, std::map<std::string, Kept, std::less<>>> kept;
+  thread_local std::size_t count = 0;
+  thread_local std::uint64_t uses = 0;
+  auto& with_flags = kept[flags];
+  if (const auto found = with_flags.find(std::string_view(pattern)); found != with_flags.end()) {
+    found->second.last_use = ++uses;
+    return found->second.matcher;
+  }
+  auto matcher = std::make_shared<RegexMatcher>();
+  if (!matcher->Compile(pattern, flags)) return nullptr;
+  if (count >= kKept) {
+    std::map<std::string, Kept, std::less<>>* oldest_map = nullptr;
+    std::map<std::string, Kept, std::less<>>::iterator oldest;
+    for (auto& [unused, patterns] : kept) {
+      for (auto it = patterns.begin(); it != patterns.end(); ++it) {
+        if (oldest_map == nullptr || it->second.last_use < oldest->second.last_use) {
+          oldest_map = &patterns;
+          oldest = it;
+        }
+      }
+    }
+    oldest_map->erase(oldest);
+    --count;
+  }
+  with_flags.emplace(pattern, Kept{matcher, ++uses});
+  ++count;
+  return matcher;
 }
 
 std::vector<RegexMatch> RegexFindAll(const std::string& pattern, const std::string& text,

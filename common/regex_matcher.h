@@ -2,6 +2,8 @@
 // and texts match byte by byte ("." is one byte, a bracket expression a set of
 // bytes) whatever the process locale is; TRE's extensions such as \b, \s and
 // (?:...) are available. Positions are byte offsets into the whole text.
+// An extended pattern first checks a text for the literals every match needs
+// (RegexPrefilter), which spares TRE's scan of texts that lack them.
 #ifndef VELMORA_COMMON_REGEX_MATCHER_H_
 #define VELMORA_COMMON_REGEX_MATCHER_H_
 
@@ -10,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "common/regex_prefilter.h"
 
 namespace quorvane {
 
@@ -43,6 +47,9 @@ class RegexMatcher {
   // Replaces any pattern held before. A pattern that does not compile leaves
   // the matcher uncompiled, so that every Search answers false.
   bool Compile(const std::string& pattern, int flags);
+  // The same with the literal check given (an empty one checks nothing), for
+  // a caller that has read the pattern itself or checks texts before.
+  bool Compile(const std::string& pattern, int flags, RegexPrefilter prefilter);
   bool compiled() const { return compiled_ != nullptr; }
 
   // Searches text from byte offset on; ^ matches at the offset itself. False,
@@ -59,6 +66,12 @@ class RegexMatcher {
   struct Compiled;
   std::unique_ptr<Compiled> compiled_;
 };
+
+// The pattern compiled once per thread: the most recent few dozen patterns a
+// thread compiled are kept, for callers that compile the same ones again and
+// again (TRE's compilation of a long pattern costs far more than most of
+// its searches). Null when it does not compile.
+std::shared_ptr<const RegexMatcher> CompileOncePerThread(const std::string& pattern, int flags);
 
 // Every match of pattern in text, in order. After a match the next search
 // starts at its end (at its start + 1 with advance_by_one), one byte further

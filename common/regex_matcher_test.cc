@@ -5,9 +5,13 @@
 
 #include <clocale>
 #include <ostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "common/testing/random_regex.h"
 
 namespace quorvane {
 namespace {
@@ -157,6 +161,63 @@ TEST(RegexMatcherTest, RefusalsLeaveTheMatchUntouched) {
   ASSERT_TRUE(matcher.Compile("B", kExtendedIgnoreCase));
   EXPECT_TRUE(matcher.Search("abc", 0, &match));
   EXPECT_EQ(match.start, 1u);
+}
+
+// The check for literals every match needs never hides a match: searches
+// from every offset find what TRE alone finds (RegexFindAll compiles its
+// pattern without the check), on random patterns of TRE's syntax, ignoring
+// case or not, over texts that hold the literals now and then.
+TEST(RegexMatcherTest, TheLiteralCheckNeverHidesAMatch) {
+  testing::RandomRegexGrammar grammar;
+  grammar.atoms = {"a",    "b",   "ab", "Ab", "公",   "\\.", "\\w", "\\b",  ".",
+                   "(?:x)", "\\t", "[ab]", "x", "\\d", "é",  "]",  "[^a-bb-c]"};
+  grammar.quantifiers = {"*", "+", "?", "{2}", "{0}", "{1,2}", "*?"};
+  grammar.text_pieces = {"a", "b", "A", "B", "x", "X", "公", "é", "\t", ".", "]", "1", " ", "c"};
+  grammar.text_length_bound = 10;
+  grammar.nul_one_in = 20;
+  testing::RandomRegexMaker maker(std::move(grammar), 20260601);
+  int matched = 0;
+  for (int p = 0; p < 600; ++p) {
+    const std::string pattern = maker.Pattern();
+    for (int flags : {kRegexExtended, kExtendedIgnoreCase}) {
+      RegexMatcher matcher;
+      if (!matcher.Compile(pattern, flags)) continue;
+      for (int t = 0; t < 8; ++t) {
+        const std::string text = maker.Text();
+        const std::vector<RegexMatch> all = RegexFindAll(pattern, text, Never, flags, false);
+        RegexMatch first;
+        const bool found = matcher.Search(text, 0, &first);
+        ASSERT_EQ(found, !all.empty()) << pattern << " on " << text;
+        ASSERT_EQ(matcher.Matches(text.c_str()), !all.empty()) << pattern << " on " << text;
+        if (found) {
+          ++matched;
+          EXPECT_EQ(first.start, all[0].start) << pattern << " on " << text;
+          EXPECT_EQ(first.end, all[0].end) << pattern << " on " << text;
+        }
+      }
+    }
+  }
+  EXPECT_GT(matched, 600);
+}
+
+// A thread compiles a pattern once and keeps the most recent ones; each
+// thread has its own.
+TEST(RegexMatcherTest, CompiledOncePerThread) {
+  const auto first = CompileOncePerThread("a(b|c)", kRegexExtended);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(CompileOncePerThread("a(b|c)", kRegexExtended), first);
+  EXPECT_NE(CompileOncePerThread("a(b|c)", kExtendedIgnoreCase), first);
+  EXPECT_EQ(CompileOncePerThread("a(", kRegexExtended), nullptr);
+  std::shared_ptr<const RegexMatcher> other;
+  std::thread([&] { other = CompileOncePerThread("a(b|c)", kRegexExtended); }).join();
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, first);
+  EXPECT_TRUE(other->Matches("xac"));
+  // Many others later the pattern is compiled again, and the one handed
+  // out before still works.
+  for (int i = 0; i < 200; ++i) CompileOncePerThread("x" + std::to_string(i), kRegexExtended);
+  EXPECT_NE(CompileOncePerThread("a(b|c)", kRegexExtended), first);
+  EXPECT_TRUE(first->Matches("ab"));
 }
 
 TEST(RegexMatcherTest, MatchesWithLineFlags) {

@@ -7,8 +7,6 @@
 #include <set>
 #include <utility>
 
-#include "common/posix_interval.h"
-
 namespace quorvane {
 namespace {
 
@@ -19,6 +17,9 @@ constexpr std::size_t kMaxClauses = 3;
 // A literal run is cut into pieces of this length: joining byte by byte
 // without an end would copy quadratically on a long pattern.
 constexpr std::size_t kMaxLiteralBytes = 64;
+// A bracket expression of at most this many bytes counts as their
+// alternatives ("[-/.]" as "-", "/" or ".").
+constexpr std::size_t kMaxSetAlternatives = 4;
 
 using Clause = std::set<std::string>;
 
@@ -129,208 +130,148 @@ Info Repeat(const Info& item, int min, int max) {
 
 char FoldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// A recursive-descent reading of POSIX extended syntax with TRE's escapes.
-class PatternReader {
+// What every match of a node must contain, read off the syntax tree.
+class LiteralReader {
  public:
-  PatternReader(std::string_view pattern, bool ignore_case)
-      : pattern_(pattern), ignore_case_(ignore_case) {}
+  explicit LiteralReader(bool ignore_case) : ignore_case_(ignore_case) {}
 
-  // Nothing known when the reading gave up anywhere.
-  Info Read() {
-    Info info = Alternation(0);
-    if (failed_ || position_ != pattern_.size()) {
-      plain_ = false;
-      return Info::Unknown();
+  Info Of(const RegexNode& node) const {
+    using Kind = RegexNode::Kind;
+    switch (node.kind) {
+      case Kind::kEmpty:
+      case Kind::kAnchor:
+        return Info::Exactly(std::string());
+      case Kind::kSet:
+        return OfSet(node.set);
+      case Kind::kAny:
+      case Kind::kOpaque:
+        return Info::Unknown();
+      case Kind::kLiteral:
+      case Kind::kSequence:
+        return OfSequence(node);
+      case Kind::kGroup:
+        return Of(node.children[0]);
+      case Kind::kAlternation: {
+        std::vector<Info> branches;
+        for (const RegexNode& child : node.children) branches.push_back(Of(child));
+        return Alternate(branches);
+      }
+      case Kind::kRepeat:
+        return Repeat(Of(node.children[0]), node.min, node.max);
+    }
+    return Info::Unknown();
+  }
+
+ private:
+  Info Literal(char c) const {
+    return Info::Exactly(std::string(1, ignore_case_ ? FoldByte(c) : c));
+  }
+
+  Info OfSet(const ByteSet& set) const {
+    if (set.count() > kMaxSetAlternatives) return Info::Unknown();
+    Info info;
+    info.exact_known = true;
+    for (int b = 0; b < 256; ++b) {
+      if (!set[static_cast<std::size_t>(b)]) continue;
+      const Info one = Literal(static_cast<char>(b));
+      if (!one.exact_known) return Info::Unknown();
+      info.exact.insert(one.exact.begin(), one.exact.end());
     }
     return info;
   }
 
-  // Whether the pattern was read to its end using only syntax every POSIX
-  // extended engine reads alike.
-  bool plain() const { return plain_ && !failed_; }
-
- private:
-  bool AtEnd() const { return position_ >= pattern_.size(); }
-  char Peek() const { return pattern_[position_]; }
-
-  Info GiveUp() {
-    failed_ = true;
-    position_ = pattern_.size();
-    return Info::Unknown();
-  }
-
-  Info Alternation(int depth) {
-    if (depth > kMaxPatternDepth) return GiveUp();
-    std::vector<Info> branches;
-    branches.push_back(Sequence(depth));
-    while (!failed_ && !AtEnd() && Peek() == '|') {
-      ++position_;
-      branches.push_back(Sequence(depth));
-    }
-    if (failed_) return Info::Unknown();
-    return branches.size() == 1 ? std::move(branches[0]) : Alternate(branches);
-  }
-
   // Consecutive exactly known items are joined first, so that a literal run
   // stays one string however the items around it read.
-  Info Sequence(int depth) {
-    std::vector<Clause> required;
-    bool flushed = false;
-    Info run = Info::Exactly(std::string());
-    while (!failed_ && !AtEnd() && Peek() != '|' && Peek() != ')') {
-      Info item = Quantified(depth);
-      if (failed_) return Info::Unknown();
-      if (run.exact_known && item.exact_known &&
-          run.exact.size() * item.exact.size() <= kMaxExactStrings &&
-          LongestLength(run.exact) < kMaxLiteralBytes) {
-        run = Concatenate(run, item);
-        continue;
+  class Joiner {
+   public:
+    void Add(Info item) {
+      if (run_.exact_known && item.exact_known &&
+          run_.exact.size() * item.exact.size() <= kMaxExactStrings &&
+          LongestLength(run_.exact) < kMaxLiteralBytes) {
+        run_ = Concatenate(run_, item);
+        return;
       }
-      for (Clause& clause : Requirements(run)) required.push_back(std::move(clause));
-      flushed = true;
-      run = std::move(item);
+      for (Clause& clause : Requirements(run_)) required_.push_back(std::move(clause));
+      flushed_ = true;
+      run_ = std::move(item);
     }
-    if (!flushed) return run;
-    for (Clause& clause : Requirements(run)) required.push_back(std::move(clause));
-    return FromRequirements(std::move(required));
+
+    Info Finish() {
+      if (!flushed_) return std::move(run_);
+      for (Clause& clause : Requirements(run_)) required_.push_back(std::move(clause));
+      return FromRequirements(std::move(required_));
+    }
+
+   private:
+    std::vector<Clause> required_;
+    bool flushed_ = false;
+    Info run_ = Info::Exactly(std::string());
+  };
+
+  void AddLiteralRun(const std::string& bytes, Joiner* joiner) const {
+    for (const char c : bytes) joiner->Add(Literal(c));
   }
 
-  Info Quantified(int depth) {
-    const char first = Peek();
-    Info item = Atom(depth);
-    bool quantified = false;
-    while (!failed_ && !AtEnd()) {
-      int min = 0;
-      int max = -1;  // no bound
-      const char c = Peek();
-      if (c == '*') {
-        ++position_;
-      } else if (c == '+') {
-        ++position_;
-        min = 1;
-      } else if (c == '?') {
-        ++position_;
-        max = 1;
-      } else if (c == '{') {
-        if (!ReadInterval(pattern_, &position_, &min, &max)) return GiveUp();
-      } else {
-        break;
-      }
-      // Engines differ on a quantifier after another ("*?" is lazy in
-      // TRE) and on a repeated anchor.
-      if (quantified || first == '^' || first == '$') plain_ = false;
-      quantified = true;
-      item = Repeat(item, min, max);
-    }
-    return item;
-  }
-
-  Info Atom(int depth) {
-    const char c = Peek();
-    switch (c) {
-      case '(': {
-        ++position_;
-        if (!AtEnd() && Peek() == '?') return GiveUp();
-        Info inner = Alternation(depth + 1);
-        if (failed_ || AtEnd() || Peek() != ')') return GiveUp();
-        ++position_;
-        return inner;
-      }
-      case '[':
-        return Bracket();
-      case '.':
-        ++position_;
-        return Info::Unknown();
-      case '^':
-      case '$':
-        // Engines differ on anchors inside a pattern; only the pattern's
-        // own ends are plain.
-        if (position_ != (c == '^' ? 0 : pattern_.size() - 1)) plain_ = false;
-        ++position_;
-        return Info::Exactly(std::string());
-      case '\\':
-        return Escape();
-      default:
-        break;
-    }
-    // Quantifiers with nothing to repeat, and brackets or braces out of
-    // place, are left to the engine.
-    if (strchr("*+?{}])", c) != nullptr) return GiveUp();
-    ++position_;
-    return Literal(c);
-  }
-
-  Info Literal(char c) {
-    if (!ignore_case_) return Info::Exactly(std::string(1, c));
-    if (static_cast<unsigned char>(c) >= 0x80) return Info::Unknown();
-    return Info::Exactly(std::string(1, FoldByte(c)));
-  }
-
-  Info Escape() {
-    ++position_;  // '\\'
-    if (AtEnd()) return GiveUp();
-    const char c = Peek();
-    ++position_;
-    if (strchr(".[]\\()*+?{}|^$", c) != nullptr) return Literal(c);
-    // Classes, word boundaries and back references: something unknown.
-    if (strchr("wWsSdDbB<>123456789", c) != nullptr) {
-      plain_ = false;
-      return Info::Unknown();
-    }
-    // TRE takes other escaped punctuation as the character itself; the C
-    // library reads "\`" and "\'" as anchors.
-    if (strchr("!\"#%&',-/:;=@_`~", c) != nullptr) {
-      if (c == '`' || c == '\'') plain_ = false;
-      return Literal(c);
-    }
-    return GiveUp();
-  }
-
-  // Skips a bracket expression: one byte of a set, unknown here.
-  Info Bracket() {
-    ++position_;  // '['
-    if (!AtEnd() && Peek() == '^') ++position_;
-    if (!AtEnd() && Peek() == ']') ++position_;
-    while (!AtEnd() && Peek() != ']') {
-      if (Peek() == '\\') return GiveUp();
-      if (Peek() == '[' && position_ + 1 < pattern_.size() &&
-          strchr(":.=", pattern_[position_ + 1]) != nullptr) {
-        if (pattern_[position_ + 1] != ':') plain_ = false;  // collating elements
-        const std::string close = std::string(1, pattern_[position_ + 1]) + "]";
-        const std::size_t end = pattern_.find(close, position_ + 2);
-        if (end == std::string_view::npos) return GiveUp();
-        if (pattern_.substr(position_, end - position_).find('\\') != std::string_view::npos) {
-          return GiveUp();
+  Info OfSequence(const RegexNode& node) const {
+    Joiner joiner;
+    if (node.kind == RegexNode::Kind::kLiteral) {
+      AddLiteralRun(node.text, &joiner);
+    } else {
+      for (const RegexNode& child : node.children) {
+        if (child.kind == RegexNode::Kind::kLiteral) {
+          AddLiteralRun(child.text, &joiner);
+        } else {
+          joiner.Add(Of(child));
         }
-        position_ = end + 2;
-        continue;
       }
-      ++position_;
     }
-    if (AtEnd()) return GiveUp();
-    ++position_;  // ']'
-    return Info::Unknown();
+    return joiner.Finish();
   }
 
-  std::string_view pattern_;
   bool ignore_case_;
-  std::size_t position_ = 0;
-  bool failed_ = false;
-  bool plain_ = true;
 };
 
 bool Contains(std::string_view text, const std::string& needle) {
+  // A single byte, as most of the import's separators are, costs memmem
+  // its set-up for nothing.
+  if (needle.size() == 1) return memchr(text.data(), needle[0], text.size()) != nullptr;
   return memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
+}
+
+// Whether the text holds the lower-case needle, ASCII letters of the text
+// folded. The text is not copied: its candidate starts are found by the C
+// library (both cases of the needle's first byte), and only the rest of the
+// needle is compared at each.
+bool ContainsFolded(std::string_view text, const std::string& needle) {
+  if (needle.empty()) return true;
+  const char first = needle[0];
+  const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  const std::string_view rest = std::string_view(needle).substr(1);
+  for (const char start : {first, upper}) {
+    const char* end = text.data() + text.size();
+    for (const char* at = text.data();
+         (at = static_cast<const char*>(memchr(at, start, static_cast<std::size_t>(end - at)))) !=
+         nullptr;
+         ++at) {
+      if (static_cast<std::size_t>(end - at - 1) < rest.size()) break;
+      if (std::equal(rest.begin(), rest.end(), at + 1,
+                     [](char r, char c) { return r == FoldByte(c); })) {
+        return true;
+      }
+    }
+    if (upper == first) break;
+  }
+  return false;
 }
 
 }  // namespace
 
 RegexPrefilter::RegexPrefilter(std::string_view pattern, bool ignore_case)
-    : ignore_case_(ignore_case) {
-  pattern = pattern.substr(0, pattern.find('\0'));
-  PatternReader reader(pattern, ignore_case);
-  std::vector<Clause> required = Requirements(reader.Read());
-  plain_syntax_ = reader.plain();
+    : RegexPrefilter(ReadRegexSyntax(pattern, ignore_case)) {}
+
+RegexPrefilter::RegexPrefilter(const RegexSyntax& syntax) : ignore_case_(syntax.ignore_case) {
+  if (!syntax.read) return;
+  std::vector<Clause> required = Requirements(LiteralReader(syntax.ignore_case).Of(syntax.root));
   std::sort(required.begin(), required.end(),
             [](const Clause& a, const Clause& b) { return Score(a) > Score(b); });
   for (const Clause& clause : required) {
@@ -345,6 +286,10 @@ RegexPrefilter::RegexPrefilter(std::string_view pattern, bool ignore_case)
 bool RegexPrefilter::MayMatch(std::string_view text) const {
   if (clauses_.empty()) return true;
   if (ignore_case_) return MayMatchFolded(text);
+  return MayMatchLowerCase(text);
+}
+
+bool RegexPrefilter::MayMatchLowerCase(std::string_view text) const {
   for (const std::vector<std::string>& clause : clauses_) {
     if (std::none_of(clause.begin(), clause.end(),
                      [&](const std::string& needle) { return Contains(text, needle); })) {
@@ -354,35 +299,14 @@ bool RegexPrefilter::MayMatch(std::string_view text) const {
   return true;
 }
 
-// Folds the text a window at a time into a buffer on the stack (no copy of
-// a whole long text); windows overlap by the longest needle's length less
-// one, so that no occurrence is cut.
 bool RegexPrefilter::MayMatchFolded(std::string_view text) const {
-  constexpr std::size_t kWindow = 8192;
-  std::size_t longest = 0;
   for (const std::vector<std::string>& clause : clauses_) {
-    for (const std::string& needle : clause) longest = std::max(longest, needle.size());
-  }
-  // Pieces of the pattern's literals are far shorter; passing is safe.
-  if (longest == 0 || longest > kWindow / 2) return true;
-  char window[kWindow];
-  static_assert(kMaxClauses <= 32);
-  std::uint32_t found = 0;  // one bit a clause
-  std::size_t unfound = clauses_.size();
-  for (std::size_t start = 0;; start += kWindow - (longest - 1)) {
-    const std::size_t length = std::min(kWindow, text.size() - start);
-    for (std::size_t i = 0; i < length; ++i) window[i] = FoldByte(text[start + i]);
-    const std::string_view folded(window, length);
-    for (std::size_t k = 0; k < clauses_.size(); ++k) {
-      if ((found >> k) & 1) continue;
-      if (std::any_of(clauses_[k].begin(), clauses_[k].end(),
-                      [&](const std::string& needle) { return Contains(folded, needle); })) {
-        found |= std::uint32_t{1} << k;
-        if (--unfound == 0) return true;
-      }
+    if (std::none_of(clause.begin(), clause.end(),
+                     [&](const std::string& needle) { return ContainsFolded(text, needle); })) {
+      return false;
     }
-    if (start + length >= text.size()) return false;
   }
+  return true;
 }
 
 }  // namespace quorvane

@@ -29,10 +29,11 @@ TEST(RegexPrefilterTest, LiteralsEveryMatchNeeds) {
       {"\\<div\\s+data\\-guid=\\\"?ab", false, {{"data-guid=\"ab", "data-guid=ab"}, {"div"}}},
       {"x(ab)+y", false, {{"ab"}, {"x"}, {"y"}}},
       {"^a.c$", false, {{"a"}, {"c"}}},
-      // Case folded; bytes of other characters are not taken.
+      // Case folded: ASCII letters only, other bytes are themselves.
       {"ABC", true, {{"abc"}}},
-      {"visual studio|the report を書", true, {{"the report ", "visual studio"}}},
-      {"日記", true, {}},
+      {"visual studio|the report を書", true, {{"the report を書", "visual studio"}}},
+      {"日記", true, {{"日記"}}},
+      {"Ä[-/.]", true, {{"Ä-", "Ä.", "Ä/"}}},
       // Nothing every match needs.
       {"a|", false, {}},
       {"x*", false, {}},
@@ -40,10 +41,13 @@ TEST(RegexPrefilterTest, LiteralsEveryMatchNeeds) {
       {"a{0}b", false, {{"b"}}},
       {"a|b.*", false, {{"a", "b"}}},
       {"a|.", false, {}},
+      // TRE's control escapes are bytes; a backslash in a bracket
+      // expression and a lone "]" are themselves.
+      {"\\tabc", false, {{"\tabc"}}},
+      {"[a\\]b]c", false, {{"\\b]c", "ab]c"}}},
       // Unsure readings take nothing.
       {"(?i)abc", false, {}},
-      {"\\tabc", false, {}},
-      {"[a\\]b]c", false, {}},
+      {"\\qabc", false, {}},
       {"abc{~1}", false, {}},
       {"*abc", false, {}},
       {"abc)", false, {}},

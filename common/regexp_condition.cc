@@ -1,11 +1,18 @@
 #include "common/regexp_condition.h"
 
+#include "common/posix_pattern_text.h"
+
 namespace quorvane {
 
 RegexpCondition::RegexpCondition(const std::string& pattern, bool ignore_case)
-    : pattern_(pattern), ignore_case_(ignore_case) {
-  if (!engine_.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) return;
-  prefilter_ = RegexPrefilter(pattern, ignore_case);
+    : ignore_case_(ignore_case), syntax_(ReadRegexSyntax(pattern, ignore_case)) {
+  // The prefilter is asked before the engines, so TRE is given none.
+  const int flags = kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0);
+  if (!engine_.Compile(pattern, flags, RegexPrefilter())) return;
+  prefilter_ = RegexPrefilter(syntax_);
+  if (syntax_.tre_misreads && !engine_.Compile(TreSafePattern(syntax_), flags, RegexPrefilter())) {
+    engine_.Compile(pattern, flags, RegexPrefilter());
+  }
 }
 
 void RegexpCondition::GiveUpJit() const { jit_ready_.store(false, std::memory_order_relaxed); }
@@ -22,16 +29,16 @@ bool RegexpCondition::Matches(std::string_view text) const {
   // The prefilter looks at every byte, NULs included, so it never rejects
   // what the engines, stopping at the first NUL, would match.
   if (!prefilter_.MayMatch(text)) return false;
-  if (prefilter_.plain_syntax() && engine_runs_.fetch_add(1, std::memory_order_relaxed) > 0) {
+  if (syntax_.plain) {
     std::call_once(jit_compiled_, [this] {
-      if (jit_.Compile(pattern_, ignore_case_)) jit_ready_.store(true, std::memory_order_release);
+      if (jit_.Compile(syntax_)) jit_ready_.store(true, std::memory_order_release);
     });
     if (jit_ready_.load(std::memory_order_acquire)) {
       const JitRegex::Answer answer = jit_.Matches(text);
       if (answer != JitRegex::Answer::kUnknown) return answer == JitRegex::Answer::kYes;
       GiveUpJit();
     }
-    std::call_once(plain_compiled_, [this] { plain_.Compile(pattern_, ignore_case_); });
+    std::call_once(plain_compiled_, [this] { plain_.Compile(CaseFreePattern(syntax_), false); });
     if (plain_.compiled()) return plain_.Matches(text.data());
   }
   return engine_.Matches(text.data());

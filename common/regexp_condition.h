@@ -1,15 +1,18 @@
 // The yes-or-no answer of the REGEXP and REGEXPi SQL functions for one
-// pattern over many texts: whether the POSIX extended pattern, compiled by
-// TRE byte by byte (ASCII letter case ignored with ignore_case), matches
-// anywhere in a text. A pattern TRE does not compile matches nothing.
+// pattern over many texts: whether the POSIX extended pattern matches
+// anywhere in a text, byte by byte (ASCII letter case ignored with
+// ignore_case). The patterns taken are those TRE compiles, its own syntax
+// included; a pattern TRE does not compile matches nothing.
 //
-// The answer is TRE's, reached faster: a text lacking a literal every match
-// needs is answered at once (RegexPrefilter), and a pattern of plain syntax
-// is rewritten for PCRE2's JIT matcher (JitRegex), or, where that cannot be
-// done or gives up, run by the C library's matcher, which reads such
-// patterns as TRE does. These are compiled only once a second text reaches
-// an engine: a condition made for one text (a pattern that changes from row
-// to row) does not pay for their compilation.
+// The pattern is read once (RegexSyntax) and everything is built from that
+// reading. A text lacking a literal every match needs is answered at once
+// (RegexPrefilter). A plain pattern is answered as POSIX defines it: by
+// PCRE2's JIT matcher on its translation (JitRegex), or, where the matcher
+// gives up, by the C library's matcher on the pattern written with explicit
+// sets (CaseFreePattern). TRE, which misreads some plain patterns, answers
+// only patterns of its own syntax, written without the shapes it is known
+// to misread (TreSafePattern). The engines are compiled once a text gets
+// past the prefilter.
 #ifndef VELMORA_COMMON_REGEXP_CONDITION_H_
 #define VELMORA_COMMON_REGEXP_CONDITION_H_
 
@@ -22,6 +25,7 @@
 #include "common/posix_regex.h"
 #include "common/regex_matcher.h"
 #include "common/regex_prefilter.h"
+#include "common/regex_syntax.h"
 
 namespace quorvane {
 
@@ -36,11 +40,10 @@ class RegexpCondition {
  private:
   void GiveUpJit() const;
 
-  std::string pattern_;
   bool ignore_case_;
+  RegexSyntax syntax_;
   RegexMatcher engine_;
   RegexPrefilter prefilter_;
-  mutable std::atomic<int> engine_runs_{0};
   mutable std::once_flag jit_compiled_;
   mutable JitRegex jit_;
   // Compiled, and never given up on a text: a pattern that once cost the

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/posix_regex.h"
 #include "common/regex_matcher.h"
 #include "common/regex_prefilter.h"
+#include "common/regex_syntax.h"
 #include "common/testing/random_regex.h"
 
 namespace quorvane {
@@ -34,8 +36,116 @@ testing::RandomRegexMaker PatternMaker(std::uint32_t seed) {
   return testing::RandomRegexMaker(std::move(grammar), seed);
 }
 
-// TRE alone is the oracle: the condition (prefilter, then the C library's
-// matcher or TRE) answers as it does for every pattern and text.
+std::string Shown(const std::string& pattern, const std::string& text, bool ignore_case) {
+  return "pattern \"" + pattern + "\" text \"" + text + "\"" +
+         (ignore_case ? " ignoring case" : "");
+}
+
+// Random patterns of POSIX syntax alone, with the shapes TRE answers
+// wrongly: negated bracket expressions of overlapping ranges ("[^a-bb-c]"),
+// items repeated at most zero times ("(ab{0}|c){2}"), and bounded repeats of
+// groups that hold bounded repeats ("((.{1,2}){2}|a){2}"). No range holds
+// letters and other bytes alike, where the C library's folding slips.
+testing::RandomRegexMaker PosixPatternMaker(std::uint32_t seed) {
+  testing::RandomRegexGrammar grammar;
+  grammar.atoms = {"a", "b",   "c",   "A", "B", "ab", "x",   ".",
+                   ".", "\\.", "\\(", "]", "}", "é",  "\xC4"};
+  grammar.quantifiers = {"*",     "+",   "?",     "{0}",  "{0,0}", "{0,1}",
+                         "{1,2}", "{2}", "{1,3}", "{2,}", "{0,2}", "{3}"};
+  grammar.text_pieces = {"a", "b", "c", "d", "A", "B", "C", "x", "X",  ".",    "(",    "-",
+                         "^", "]", "}", "5", "0", "*", "/", "é", "\n", "\xC4", "\xA0", "\xE4"};
+  grammar.text_length_bound = 12;
+  grammar.nul_one_in = 40;
+  grammar.anchor_one_in = 6;
+  grammar.bracket_one_in = 3;
+  grammar.bracket_ranges = {"a-b", "b-c", "a-c", "b-d", "a-z", "A-B",       "B-C",
+                            "A-D", "0-5", "3-9", " -/", "*-0", "\x80-\xBF", "\xA0-\xFF"};
+  grammar.no_leading_close_range = true;
+  return testing::RandomRegexMaker(std::move(grammar), seed);
+}
+
+// The C library, compiled from the pattern as written, is the oracle: the
+// condition answers every pattern and text as it does, TRE being wrong on
+// some of them.
+TEST(RegexpConditionTest, AnswersAsPosixSaysOnRandomPatternsTreMisreads) {
+  constexpr int kPatterns = 4000;
+  constexpr int kTextsPerPattern = 30;
+  testing::RandomRegexMaker maker = PosixPatternMaker(20260517);
+  int compared = 0;
+  int matched = 0;
+  int tre_wrong = 0;
+  int misread_patterns = 0;
+  testing::ForEachRandomCase(
+      maker, kPatterns, kTextsPerPattern,
+      [&](const std::string& pattern, bool ignore_case, const RegexMatcher& tre,
+          const testing::RandomTexts& texts) {
+        // It refuses what POSIX leaves undefined (a range ending in a class),
+        // and, ignoring case, ranges such as "]-a" whose ends fold apart.
+        PosixRegex c_library;
+        if (!c_library.Compile(pattern, ignore_case)) return;
+        misread_patterns += ReadRegexSyntax(pattern, ignore_case).tre_misreads ? 1 : 0;
+        const RegexpCondition condition(pattern, ignore_case);
+        for (const std::string& text : texts) {
+          const bool expected = c_library.Matches(text.c_str());
+          ++compared;
+          matched += expected ? 1 : 0;
+          tre_wrong += tre.Matches(text.c_str()) != expected ? 1 : 0;
+          ASSERT_EQ(condition.Matches(text), expected) << Shown(pattern, text, ignore_case);
+        }
+      });
+  // Most patterns are compared, both answers occur, and the patterns reach
+  // what TRE misreads.
+  EXPECT_GT(compared, kPatterns * kTextsPerPattern);
+  EXPECT_GT(matched, compared / 10);
+  EXPECT_LT(matched, compared - compared / 10);
+  EXPECT_GT(misread_patterns, kPatterns / 20);
+  EXPECT_GT(tre_wrong, 0);
+}
+
+// The shapes TRE misreads, as POSIX reads them; each pattern also with TRE's
+// own syntax beside it, which TRE alone answers (on the pattern written
+// without those shapes).
+TEST(RegexpConditionTest, AnswersWhatTreMisreadsAsPosixSays) {
+  struct Case {
+    const char* pattern;
+    bool ignore_case;
+    const char* text;
+    bool expected;
+  };
+  const Case kCases[] = {
+      {"[^a-bb-c]", false, "c", false},
+      {"[^a-bb-c]", false, "d", true},
+      {"[^a-bb-c]", true, "C", false},
+      {"[^a[a-z]", false, "cxb", false},
+      {"[^a[a-z]", false, "cxB", true},
+      {"(ab{0}|c){2}", false, "a", false},
+      {"(ab{0}|c){2}", false, "ac", true},
+      {"(ab{0,0}|c){2}", true, "A", false},
+      {"x(a(b){0}|c){2}", false, "xa", false},
+      {"((.{1,2}){2}|a){2}", false, "xy", false},
+      {"((.{1,2}){2}|a){2}", false, "xya", true},
+      {"(([a-z]{1,3}){2}|a){2}", true, "XA", false},
+      {"\\<(ab{0}|c){2}", false, "a", false},
+      {"\\<(ab{0}|c){2}", false, "ca", true},
+      {"[^a-bb-c]\\b", false, "c", false},
+      {"[^a-bb-c]\\b", false, "x", true},
+      {"(x)(a(y){0}|c){2}\\1", false, "xacx", true},
+      {"(x)(a(y){0}|c){2}\\1", false, "xax", false},
+  };
+  for (const Case& c : kCases) {
+    const std::string shown = Shown(c.pattern, c.text, c.ignore_case);
+    EXPECT_EQ(RegexpCondition(c.pattern, c.ignore_case).Matches(c.text), c.expected) << shown;
+    // The C library agrees wherever it reads the pattern as TRE would.
+    PosixRegex c_library;
+    if (c_library.Compile(c.pattern, c.ignore_case)) {
+      EXPECT_EQ(c_library.Matches(c.text), c.expected) << shown;
+    }
+  }
+}
+
+// TRE alone is the oracle for its own syntax: the condition (prefilter,
+// then the JIT matcher, the C library's matcher or TRE) answers as it does
+// for every pattern and text.
 TEST(RegexpConditionTest, AnswersAsTheEngineAloneOnRandomPatterns) {
   constexpr int kPatterns = 4000;
   constexpr int kTextsPerPattern = 30;
@@ -43,31 +153,22 @@ TEST(RegexpConditionTest, AnswersAsTheEngineAloneOnRandomPatterns) {
   int rejected = 0;
   int matched = 0;
   int plain = 0;
-  for (int p = 0; p < kPatterns; ++p) {
-    const std::string pattern = maker.Pattern();
-    std::vector<std::string> texts;
-    for (int t = 0; t < kTextsPerPattern; ++t) texts.push_back(maker.Text());
-    for (bool ignore_case : {false, true}) {
-      RegexMatcher matcher;
-      if (!matcher.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) {
-        continue;
-      }
-      const RegexPrefilter prefilter(pattern, ignore_case);
-      const RegexpCondition condition(pattern, ignore_case);
-      plain += prefilter.plain_syntax() ? 1 : 0;
-      for (const std::string& text : texts) {
-        const bool engine = matcher.Matches(text.c_str());
-        const bool may = prefilter.MayMatch(text);
-        matched += engine ? 1 : 0;
-        rejected += may ? 0 : 1;
-        ASSERT_TRUE(may || !engine) << "pattern \"" << pattern << "\" text \"" << text << "\""
-                                    << (ignore_case ? " ignoring case" : "");
-        ASSERT_EQ(condition.Matches(text), engine)
-            << "pattern \"" << pattern << "\" text \"" << text << "\""
-            << (ignore_case ? " ignoring case" : "");
-      }
-    }
-  }
+  testing::ForEachRandomCase(maker, kPatterns, kTextsPerPattern,
+                             [&](const std::string& pattern, bool ignore_case,
+                                 const RegexMatcher& tre, const testing::RandomTexts& texts) {
+                               const RegexPrefilter prefilter(pattern, ignore_case);
+                               const RegexpCondition condition(pattern, ignore_case);
+                               plain += ReadRegexSyntax(pattern, ignore_case).plain ? 1 : 0;
+                               for (const std::string& text : texts) {
+                                 const bool engine = tre.Matches(text.c_str());
+                                 const bool may = prefilter.MayMatch(text);
+                                 matched += engine ? 1 : 0;
+                                 rejected += may ? 0 : 1;
+                                 ASSERT_TRUE(may || !engine) << Shown(pattern, text, ignore_case);
+                                 ASSERT_EQ(condition.Matches(text), engine)
+                                     << Shown(pattern, text, ignore_case);
+                               }
+                             });
   // The cases exercise both ways.
   EXPECT_GT(rejected, kPatterns);
   EXPECT_GT(matched, kPatterns);

@@ -91,6 +91,12 @@ TEST_F(SqlFunctionsTest, RegexpAnchorsCaseAndBadInput) {
       {"REGEXP('\\d+ days', 'in 12 days')", "1"},
       {"REGEXP('(?i)ABC', 'xabcx')", "1"},
       {"REGEXP('a+?b', 'xb')", "0"},
+      // Answered as POSIX reads them, where TRE does not.
+      {"REGEXP('[^a-bb-c]', 'c')", "0"},
+      {"REGEXP('[^a-bb-c]', 'd')", "1"},
+      {"REGEXP('(ab{0}|c){2}', 'a')", "0"},
+      {"REGEXP('(ab{0}|c){2}', 'ca')", "1"},
+      {"REGEXPi('(AB{0}|C){2}', 'a')", "0"},
   };
   ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
 }

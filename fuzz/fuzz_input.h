@@ -1,5 +1,6 @@
 // Helpers shared by the fuzz entry points: fuzz bytes as a file the readers
-// can open, and a small reader over the bytes that picks choices from them.
+// can open, a folder for what they write, and a small reader over the bytes
+// that picks choices from them.
 #ifndef VELMORA_FUZZ_FUZZ_INPUT_H_
 #define VELMORA_FUZZ_FUZZ_INPUT_H_
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,15 +24,22 @@ namespace fuzz {
 // The bytes in an anonymous in-memory file, opened by its /proc path.
 class MemoryFile {
  public:
-  MemoryFile(const std::uint8_t* data, std::size_t size) {
+  MemoryFile() {
     fd_ = ::memfd_create("velmora-fuzz", 0);
     if (fd_ < 0) std::abort();
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  MemoryFile(const std::uint8_t* data, std::size_t size) : MemoryFile() { Hold(data, size); }
+
+  // Replaces what the file holds; its path stays.
+  void Hold(const std::uint8_t* data, std::size_t size) {
+    if (::ftruncate(fd_, 0) != 0) std::abort();
     for (std::size_t written = 0; written < size;) {
-      const ssize_t n = ::write(fd_, data + written, size - written);
+      const ssize_t n = ::pwrite(fd_, data + written, size - written,
+                                 static_cast<off_t>(written));
       if (n <= 0) std::abort();
       written += static_cast<std::size_t>(n);
     }
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
   }
   ~MemoryFile() { ::close(fd_); }
   MemoryFile(const MemoryFile&) = delete;
@@ -41,6 +50,30 @@ class MemoryFile {
  private:
   int fd_ = -1;
   std::string path_;
+};
+
+// A private folder, removed with everything in it when destroyed; in memory
+// (/dev/shm) where the system has it, so that a file's flush to disk costs
+// nothing.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/velmora-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 // Takes leading bytes as choices; what is left is the text.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/regex_matcher.h"
+#include "common/regex_prefilter.h"
 #include "common/string_util.h"
 #include "import/date_text_tests.h"
 
@@ -85,22 +86,35 @@ std::vector<std::string> BuildDateAppearanceRegexes() {
 }
 
 AppearRegexSet::AppearRegexSet()
-    : sources_(BuildDateAppearanceRegexes()),
-      compiled_(sources_.size()),
-      tried_(sources_.size(), false) {}
+    : sources_([]() -> const std::vector<std::string>& {
+        static const std::vector<std::string> sources = BuildDateAppearanceRegexes();
+        return sources;
+      }()) {}
 
 AppearRegexSet::~AppearRegexSet() = default;
 
-const RegexMatcher* AppearRegexSet::Get(int index) {
+const RegexMatcher* AppearRegexSet::Get(int index) const {
   if (!IsValidIndex(index)) return nullptr;
+  thread_local std::array<std::unique_ptr<RegexMatcher>, kAppearRegexCount> compiled;
+  thread_local std::array<bool, kAppearRegexCount> tried{};
   const auto i = static_cast<std::size_t>(index);
-  if (!tried_[i]) {
-    tried_[i] = true;
+  if (!tried[i]) {
+    tried[i] = true;
     auto matcher = std::make_unique<RegexMatcher>();
-    if (matcher->Compile(sources_[i], kRegexExtended | kRegexIgnoreCase))
-      compiled_[i] = std::move(matcher);
+    if (matcher->Compile(sources_[i], kRegexExtended | kRegexIgnoreCase, RegexPrefilter())) {
+      compiled[i] = std::move(matcher);
+    }
   }
-  return compiled_[i].get();
+  return compiled[i].get();
+}
+
+bool AppearRegexSet::MayMatch(int index, std::string_view lower_case_text) const {
+  static const std::vector<RegexPrefilter> prefilters = [] {
+    std::vector<RegexPrefilter> all;
+    for (const char* source : kAppearRegexes) all.emplace_back(source, true);
+    return all;
+  }();
+  return prefilters[static_cast<std::size_t>(index)].MayMatchLowerCase(lower_case_text);
 }
 
 std::string JoinGroups(const std::vector<std::string>& groups) {

@@ -30,8 +30,11 @@ inline constexpr int kTimeRegexIndex = 0;
 std::vector<std::string> BuildDateAppearanceRegexes();
 
 // The list compiled (extended, ASCII case ignored), each expression on its
-// first use. One per analysis or import and per thread: a compiled
-// expression serves one thread at a time.
+// first use on a thread and kept for the thread: TRE's compilation of the
+// list costs more than the analysis of most files. A compiled expression
+// serves the thread that asked for it. The expressions are compiled without
+// RegexMatcher's own literal check: a caller that tries many of them on one
+// line checks the literals itself (MayMatch), on the line folded once.
 class AppearRegexSet {
  public:
   AppearRegexSet();
@@ -45,12 +48,13 @@ class AppearRegexSet {
     return index >= 0 && static_cast<std::size_t>(index) < sources_.size();
   }
   // The compiled entry; null for an invalid index or one that fails to compile.
-  const RegexMatcher* Get(int index);
+  const RegexMatcher* Get(int index) const;
+  // False when no match of a valid entry can lie in the text whose ASCII
+  // letters are lower-cased (ToLower): it lacks a literal every match needs.
+  bool MayMatch(int index, std::string_view lower_case_text) const;
 
  private:
-  std::vector<std::string> sources_;
-  std::vector<std::unique_ptr<RegexMatcher>> compiled_;
-  std::vector<bool> tried_;
+  const std::vector<std::string>& sources_;
 };
 
 // The capture groups' texts joined in group order.

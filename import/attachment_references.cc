@@ -14,10 +14,9 @@
 namespace quorvane {
 namespace {
 
-std::unique_ptr<RegexMatcher> CompileOrThrow(const std::string& pattern) {
-  auto matcher = std::make_unique<RegexMatcher>();
-  if (!matcher->Compile(pattern, kRegexExtended | kRegexIgnoreCase))
-    throw std::runtime_error("regcomp failed: " + pattern);
+std::shared_ptr<const RegexMatcher> CompileOrThrow(const std::string& pattern) {
+  auto matcher = CompileOncePerThread(pattern, kRegexExtended | kRegexIgnoreCase);
+  if (!matcher) throw std::runtime_error("regcomp failed: " + pattern);
   return matcher;
 }
 

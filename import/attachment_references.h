@@ -72,9 +72,9 @@ class AttachmentReferenceFinder {
  private:
   std::vector<PathRecord> records_;  // longest name first
   std::vector<std::string> extensions_;
-  std::unique_ptr<RegexMatcher> extension_matcher_;
+  std::shared_ptr<const RegexMatcher> extension_matcher_;
   std::vector<std::string> name_sources_;
-  std::vector<std::unique_ptr<RegexMatcher>> name_matchers_;
+  std::vector<std::shared_ptr<const RegexMatcher>> name_matchers_;
   // Per name expression, its names with A-Z lowered: a line that holds none
   // of them (the expressions ignore ASCII case only) cannot match it, which
   // one pass tells far faster than the expression's search.

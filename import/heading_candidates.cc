@@ -253,8 +253,22 @@ std::vector<HeadingMatch> CollectHeadingCandidates(std::string_view text, Appear
                                                    const std::function<bool()>& cancel) {
   const NormalizedLines normalized = SplitNormalizedLines(text);
   const std::vector<std::string>& lines = normalized.lines;
-  std::vector<std::int32_t> weights;
-  for (const std::string& source : regexes.sources()) weights.push_back(PatternKindWeight(source));
+  // The list never changes, nor do its weights: worked out once. An entry
+  // that repeats an earlier one finds only spans that one found first,
+  // which are left out: it is not searched.
+  static const std::vector<std::int32_t> weights = [] {
+    std::vector<std::int32_t> all;
+    for (const std::string& source : BuildDateAppearanceRegexes())
+      all.push_back(PatternKindWeight(source));
+    return all;
+  }();
+  static const std::vector<bool> repeats = [] {
+    const std::vector<std::string> sources = BuildDateAppearanceRegexes();
+    std::vector<bool> all;
+    for (auto it = sources.begin(); it != sources.end(); ++it)
+      all.push_back(std::find(sources.begin(), it, *it) != it);
+    return all;
+  }();
 
   std::vector<HeadingMatch> found;
   bool stopped = false;
@@ -265,11 +279,13 @@ std::vector<HeadingMatch> CollectHeadingCandidates(std::string_view text, Appear
     // Every expression of the list needs a digit.
     if (line.find_first_of("0123456789") == std::string::npos) continue;
     seen.clear();
+    const std::string lower_case = ToLower(line);
     for (int p = 0; p < static_cast<int>(regexes.sources().size()); ++p) {
       if (cancel && cancel()) {
         stopped = true;
         break;
       }
+      if (repeats[static_cast<std::size_t>(p)] || !regexes.MayMatch(p, lower_case)) continue;
       const RegexMatcher* matcher = regexes.Get(p);
       if (matcher == nullptr) continue;
       RegexMatch match;

@@ -25,9 +25,8 @@ HeadingPartEraser::HeadingPartEraser(const AppearPattern& part, const AppearRege
   const std::string pattern = OptionalMarker(part.leftText) +
                               regexes.sources()[static_cast<std::size_t>(part.regexIndex)] +
                               OptionalMarker(part.rightText);
-  matcher_ = std::make_unique<RegexMatcher>();
-  if (!matcher_->Compile(pattern, kRegexExtended | kRegexIgnoreCase))
-    throw std::runtime_error("regcomp failed: " + pattern);
+  matcher_ = CompileOncePerThread(pattern, kRegexExtended | kRegexIgnoreCase);
+  if (!matcher_) throw std::runtime_error("regcomp failed: " + pattern);
 }
 
 HeadingPartEraser::~HeadingPartEraser() = default;

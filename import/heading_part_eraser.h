@@ -27,7 +27,7 @@ class HeadingPartEraser {
   void Erase(std::string& line) const;
 
  private:
-  std::unique_ptr<RegexMatcher> matcher_;
+  std::shared_ptr<const RegexMatcher> matcher_;
 };
 
 }  // namespace quorvane

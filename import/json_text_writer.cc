@@ -1,5 +1,6 @@
 #include "import/json_text_writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/string_util.h"
@@ -32,7 +33,14 @@ void JsonTextWriter::Close(char16_t bracket) {
 void JsonTextWriter::Key(std::string_view key) {
   BeforeValue();
   text_ += u'"';
-  text_ += EscapeJsonW(Utf8ToWide(key));
+  // The report's own keys are plain ASCII, which needs neither conversion
+  // nor escaping.
+  if (std::all_of(key.begin(), key.end(),
+                  [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; })) {
+    text_.append(key.begin(), key.end());
+  } else {
+    text_ += EscapeJsonW(Utf8ToWide(key));
+  }
   text_ += u"\":";
   after_key_ = true;
 }

@@ -239,12 +239,22 @@ std::vector<std::vector<EntrySpan>> GroupHeadingCandidates(const std::vector<Fil
   return all;
 }
 
-std::u16string AnalyzeTextDiaries(std::vector<FileData>& files, const TextAnalysisOptions& options,
-                                  const DominantResult& dominant, BaseDate& base,
-                                  StickyStop& stop) {
+TextDiaryAnalysis::TextDiaryAnalysis(TextAnalysisOptions options, DominantResult dominant,
+                                     const std::function<bool()>& cancel)
+    : options_(std::move(options)),
+      dominant_(std::move(dominant)),
+      references_(std::make_unique<AttachmentReferenceFinder>(
+          options_.allFiles, options_.diaryExtensions, dominant_, cancel)),
+      path_dates_(std::make_unique<PathDateReader>(dominant_)) {}
+
+TextDiaryAnalysis::~TextDiaryAnalysis() = default;
+
+std::u16string TextDiaryAnalysis::Run(std::vector<FileData>& files, BaseDate& base,
+                                      StickyStop& stop) const {
   const std::function<bool()> cancel = [&] { return stop(); };
-  const AttachmentReferenceFinder references(options.allFiles, options.diaryExtensions, dominant,
-                                             cancel);
+  const TextAnalysisOptions& options = options_;
+  const DominantResult& dominant = dominant_;
+  const AttachmentReferenceFinder& references = *references_;
   AppearRegexSet regexes;
   for (FileData& file : files) {
     if (stop()) return {};
@@ -270,7 +280,7 @@ std::u16string AnalyzeTextDiaries(std::vector<FileData>& files, const TextAnalys
   const SeparatorResult separators = AnalyzeSeparators(files, spans, cancel, kSeparatorWindow);
   if (stop()) return {};
 
-  const PathDateReader path_dates(dominant);
+  const PathDateReader& path_dates = *path_dates_;
   const HeadingPartEraser date_eraser(appears.date, regexes);
   const HeadingPartEraser time_eraser(appears.time, regexes);
   ArticleContext context{appears,     regexes,    path_dates, dominant.ok, date_eraser,
@@ -298,6 +308,12 @@ std::u16string AnalyzeTextDiaries(std::vector<FileData>& files, const TextAnalys
   writer.EndObject();
   if (stop.stopped()) return {};
   return writer.Take();
+}
+
+std::u16string AnalyzeTextDiaries(std::vector<FileData>& files, const TextAnalysisOptions& options,
+                                  const DominantResult& dominant, BaseDate& base,
+                                  StickyStop& stop) {
+  return TextDiaryAnalysis(options, dominant, [&] { return stop(); }).Run(files, base, stop);
 }
 
 }  // namespace quorvane

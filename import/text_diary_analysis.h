@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,37 @@ struct TextAnalysisOptions {
   std::int64_t sampleLineCount = 0;          // first lines listed per file
 };
 
-// Reads and analyses `files` (paths set, lines and headings empty) and
-// writes the report. `base` is the running base date, moved forward by each
-// dated entry. Empty when `stop` held at any step. Throws when an
-// expression fails to compile.
+class AttachmentReferenceFinder;
+class PathDateReader;
+
+// The analysis with one set of options and dominant file-name form, made
+// ready once for any number of runs: what it looks for in every file (the
+// picked files' names and extensions, the dates in their paths) is worked
+// out here, not per run.
+class TextDiaryAnalysis {
+ public:
+  // Throws when an expression fails to compile; `cancel` may end the
+  // preparation early.
+  TextDiaryAnalysis(TextAnalysisOptions options, DominantResult dominant,
+                    const std::function<bool()>& cancel);
+  ~TextDiaryAnalysis();
+  TextDiaryAnalysis(const TextDiaryAnalysis&) = delete;
+  TextDiaryAnalysis& operator=(const TextDiaryAnalysis&) = delete;
+
+  // Reads and analyses `files` (paths set, lines and headings empty) and
+  // writes the report. `base` is the running base date, moved forward by
+  // each dated entry. Empty when `stop` held at any step. Throws when an
+  // expression fails to compile.
+  std::u16string Run(std::vector<FileData>& files, BaseDate& base, StickyStop& stop) const;
+
+ private:
+  TextAnalysisOptions options_;
+  DominantResult dominant_;
+  std::unique_ptr<AttachmentReferenceFinder> references_;
+  std::unique_ptr<PathDateReader> path_dates_;
+};
+
+// One run of a fresh analysis.
 std::u16string AnalyzeTextDiaries(std::vector<FileData>& files, const TextAnalysisOptions& options,
                                   const DominantResult& dominant, BaseDate& base, StickyStop& stop);
 

@@ -5,11 +5,15 @@
 #ifndef VELMORA_COMMON_TESTING_RANDOM_REGEX_H_
 #define VELMORA_COMMON_TESTING_RANDOM_REGEX_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/regex_matcher.h"
 
 namespace quorvane::testing {
 
@@ -23,6 +27,12 @@ struct RandomRegexGrammar {
   int anchor_one_in = 0;          // "^" before, and "$" after, a pattern
   int bracket_one_in = 0;         // a bracket expression in place of an atom
   int back_reference_one_in = 0;  // "\1", outside every group only
+  // The ranges bracket expressions draw from; empty: a list of ranges of
+  // every kind (letters of both cases, punctuation, high bytes).
+  std::vector<std::string> bracket_ranges;
+  // A bracket expression never begins with "]-", a range from "]" over
+  // letters and other bytes alike.
+  bool no_leading_close_range = false;
 };
 
 class RandomRegexMaker {
@@ -94,8 +104,9 @@ class RandomRegexMaker {
                                                       "punct",  "print", "graph", "cntrl"};
     std::string out = "[";
     if (Pick(3) == 0) out += "^";
-    if (Pick(8) == 0) out += "]";
-    if (Pick(8) == 0) out += "-";
+    const bool close = Pick(8) == 0;
+    if (close) out += "]";
+    if (Pick(8) == 0 && !(close && grammar_.no_leading_close_range)) out += "-";
     const int items = 1 + Pick(3);
     for (int i = 0; i < items; ++i) {
       switch (Pick(3)) {
@@ -103,7 +114,7 @@ class RandomRegexMaker {
           out += Any(kBytes);
           break;
         case 1:
-          out += Any(kRanges);
+          out += Any(grammar_.bracket_ranges.empty() ? kRanges : grammar_.bracket_ranges);
           break;
         default:
           out += "[:" + Any(kClasses) + ":]";
@@ -117,6 +128,27 @@ class RandomRegexMaker {
   RandomRegexGrammar grammar_;
   std::mt19937 random_;
 };
+
+using RandomTexts = std::vector<std::string>;
+
+// Hands visit(pattern, ignore_case, tre, texts) each of `patterns` random
+// patterns with `texts_per_pattern` random texts of its own, once for each
+// way of case, where TRE (whose patterns the REGEXP rows take) compiles it;
+// `tre` is that compiled pattern. Stops at the first fatal failure.
+template <class Visit>
+void ForEachRandomCase(RandomRegexMaker& maker, int patterns, int texts_per_pattern, Visit visit) {
+  for (int p = 0; p < patterns; ++p) {
+    const std::string pattern = maker.Pattern();
+    RandomTexts texts;
+    for (int t = 0; t < texts_per_pattern; ++t) texts.push_back(maker.Text());
+    for (bool ignore_case : {false, true}) {
+      RegexMatcher tre;
+      if (!tre.Compile(pattern, kRegexExtended | (ignore_case ? kRegexIgnoreCase : 0))) continue;
+      visit(pattern, ignore_case, tre, texts);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
 
 }  // namespace quorvane::testing
 
