@@ -9,7 +9,6 @@
 // The key is fixed and taken as it is (kdf=none), so that an input costs no
 // key derivation; the derivation itself is tested against OpenSSL.
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -28,21 +27,10 @@ namespace {
 constexpr char kHexKey[] = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
 
 // A folder of this process's own for the three files, removed at exit.
-class ScratchFolder {
- public:
-  ScratchFolder() : path_("/dev/shm/velmora-diary-fuzz-XXXXXX") {
-    if (mkdtemp(path_.data()) == nullptr) std::abort();
-  }
-  ~ScratchFolder() { rmdir(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 const std::string& Folder() {
-  static const ScratchFolder folder;
-  return folder.path();
+  static const quorvane::fuzz::ScratchFolder folder;
+  static const std::string path = folder.path().string();
+  return path;
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
