@@ -27,7 +27,7 @@ endfunction()
 # compiled into this one file only, so test code stays the same in every
 # clone and its compiled objects are shared through the compiler cache.
 add_library(velmora_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/main/test_file_main.cc
-  ${PROJECT_SOURCE_DIR}/tests/main/test_folders.cc)
+  ${PROJECT_SOURCE_DIR}/tests/main/test_folders.cc ${PROJECT_SOURCE_DIR}/tests/main/test_home.cc)
 target_include_directories(velmora_test_main PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_test_main PUBLIC GTest::gmock GTest::gtest)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/main/test_folders.cc PROPERTIES

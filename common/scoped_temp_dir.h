@@ -28,13 +28,23 @@ class ScopedTempDir {
   ScopedTempDir(const ScopedTempDir&) = delete;
   ScopedTempDir& operator=(const ScopedTempDir&) = delete;
   ~ScopedTempDir() {
+    Clear();
     std::error_code ec;
-    // Folders a test made read-only must be writable again to be removed.
+    std::filesystem::remove(path_, ec);
+  }
+
+  // Removes everything inside the folder; the folder stays.
+  void Clear() const {
+    std::error_code ec;
+    // Folders a test made read-only must be writable again to be emptied.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0700);
     }
-    std::filesystem::remove_all(path_, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) {
+      std::error_code ignored;
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
   }
 
   // The folder, ending in "/".

@@ -8,6 +8,7 @@
 #include "common/file_system.h"
 #include "common/scoped_temp_dir.h"
 #include "common/testing/temporary_home_test.h"
+#include "tests/main/test_home.h"
 
 namespace quorvane {
 namespace {
@@ -38,6 +39,16 @@ TEST_F(TrashTest, MissingPathFails) {
   EXPECT_FALSE(MoveToRecycleBin(*home_ / "missing"));
   EXPECT_EQ(GetLastError(), kErrorFileNotFound);
   EXPECT_FALSE(MoveToRecycleBin(""));
+}
+
+// Outside the fixture too: what any test puts in the Trash lands in the
+// process's temporary home, not in the Trash of whoever runs the tests.
+TEST(TestProcessTrash, IsInTheTemporaryHome) {
+  ScopedTempDir folder;
+  const std::string file = folder.WriteFile("stray-test-file.txt", "x");
+  ASSERT_TRUE(MoveToRecycleBin(file));
+  EXPECT_EQ(ScopedTempDir::ReadFile(testing::TestHome() / "data/Trash/files/stray-test-file.txt"),
+            "x");
 }
 
 }  // namespace

@@ -1,30 +1,26 @@
-// A test suite whose program runs with HOME, and XDG_DATA_HOME inside it at
-// "data", in a temporary folder: the Trash and anything else GLib finds
-// there stay out of the user's own. GLib reads both once, at its first
-// question, so they are moved when the suite starts, before anything asks.
+// A test suite that starts and ends with an empty home: the process's
+// temporary one, where HOME and XDG_DATA_HOME ("data" inside it) point from
+// the start (see tests/main/test_home.h), so the Trash and anything else GLib
+// finds there are the suite's own.
 #ifndef VELMORA_COMMON_TESTING_TEMPORARY_HOME_TEST_H_
 #define VELMORA_COMMON_TESTING_TEMPORARY_HOME_TEST_H_
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "common/scoped_temp_dir.h"
+#include "tests/main/test_home.h"
 
 namespace quorvane::testing {
 
 class TemporaryHomeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = new ScopedTempDir();
-    ::setenv("HOME", home_->path().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (*home_ / "data").c_str(), 1);
+    home_ = &TestHome();
+    home_->Clear();
   }
-  static void TearDownTestSuite() {
-    delete home_;
-    home_ = nullptr;
-  }
+  static void TearDownTestSuite() { home_->Clear(); }
 
-  static inline ScopedTempDir* home_ = nullptr;
+  static inline const ScopedTempDir* home_ = nullptr;
 };
 
 }  // namespace quorvane::testing

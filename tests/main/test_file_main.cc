@@ -6,6 +6,8 @@
 // the folder links once. A --gtest_filter given as well narrows the selection
 // further. Naming a file that registered no test fails, so that a renamed file
 // cannot pass by running nothing. Without the flag every test runs.
+//
+// Every test process gets a temporary home first (tests/main/test_home.h).
 #include <fnmatch.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/main/test_home.h"
 
 namespace {
 
@@ -64,9 +68,7 @@ bool PassesFilter(const std::string& filter, const std::string& name) {
   return !MatchesAny(Split(negative, ':'), name);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunSelectedTests(int argc, char** argv) {
   const std::string file = TakeFileFlag(argc, argv);
   testing::InitGoogleMock(&argc, argv);
   if (file.empty()) return RUN_ALL_TESTS();
@@ -92,4 +94,13 @@ int main(int argc, char** argv) {
   }
   GTEST_FLAG_SET(filter, selection);
   return RUN_ALL_TESTS();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quorvane::testing::EnterTestHome();
+  const int status = RunSelectedTests(argc, argv);
+  quorvane::testing::LeaveTestHome();
+  return status;
 }
