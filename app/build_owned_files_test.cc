@@ -1,12 +1,14 @@
-// The build's packing of the demo page (cmake/PackPage.cmake, run by the
-// build at every build with the real packer): it packs where the archive is
-// missing or is the one it packed, and never over an archive someone else
-// packed.
+// The files the build writes where a person may put their own, run as the
+// build runs them at every build: the demo page packed with the real packer
+// (cmake/PackPage.cmake) and the settings copied into the program folder
+// (cmake/CopyOwnedFile.cmake). Each is written where missing or still the
+// build's own, never over a person's.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/scoped_temp_dir.h"
 #include "common/shell_command_for_test.h"
@@ -20,6 +22,18 @@ constexpr char kCMake[] = VELMORA_CMAKE_COMMAND;
 constexpr char kPassPhrase[] = "a pass phrase for the test";
 constexpr char kPassPhraseBase64[] = "YSBwYXNzIHBocmFzZSBmb3IgdGhlIHRlc3Q=";
 
+// Runs one of the build's scripts with `definitions` as the build does; what
+// it printed goes to `output`.
+void RunBuildScript(const ScopedTempDir& dir, const std::string& script,
+                    const std::vector<std::string>& definitions, std::string& output) {
+  output = dir / "output";
+  std::string command = ShellQuote(kCMake);
+  for (const std::string& definition : definitions) command += " " + ShellQuote("-D" + definition);
+  command += " -P " + ShellQuote(testing::SourceFolder() + "/cmake/" + script) + " >" +
+             ShellQuote(output) + " 2>&1";
+  ASSERT_EQ(RunShell(command), 0) << ScopedTempDir::ReadFile(output);
+}
+
 class PageArchiveBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,17 +45,12 @@ class PageArchiveBuildTest : public ::testing::Test {
     dir_.WriteFile("velmora.conf", std::string("archive_passphrase=") + kPassPhraseBase64 + "\n");
   }
 
-  // One build's packing step; its output goes to `output_`.
+  // One build's packing step.
   void Build() {
-    output_ = dir_ / "output";
-    ASSERT_EQ(
-        RunShell(ShellQuote(kCMake) + " -DPACKER=" + ShellQuote(kPacker) + " -DSETTINGS=" +
-                 ShellQuote(dir_ / "velmora.conf") + " -DPAGE=" + ShellQuote(dir_ / "demo") +
-                 " -DARCHIVE=" + ShellQuote(archive_) + " -DSTAMP=" + ShellQuote(dir_ / "stamp") +
-                 " -P " + ShellQuote(testing::SourceFolder() + "/cmake/PackPage.cmake") + " >" +
-                 ShellQuote(output_) + " 2>&1"),
-        0)
-        << ScopedTempDir::ReadFile(output_);
+    RunBuildScript(dir_, "PackPage.cmake",
+                   {"PACKER=" + std::string(kPacker), "SETTINGS=" + (dir_ / "velmora.conf"),
+                    "PAGE=" + (dir_ / "demo"), "ARCHIVE=" + archive_, "STAMP=" + (dir_ / "stamp")},
+                   output_);
   }
 
   // What a person does to run a page of their own.
@@ -95,7 +104,7 @@ TEST_F(PageArchiveBuildTest, AnArchiveThePersonPackedSurvivesABuildAfterTheDemoC
   dir_.WriteFile("demo/startup.js", "// the demo, second version\n");
   Build();
   EXPECT_EQ(ScopedTempDir::ReadFile(archive_), mine);
-  EXPECT_NE(ScopedTempDir::ReadFile(output_).find("was not packed by this build: left as it is"),
+  EXPECT_NE(ScopedTempDir::ReadFile(output_).find("was not made by this build: left as it is"),
             std::string::npos)
       << ScopedTempDir::ReadFile(output_);
 
@@ -117,6 +126,46 @@ TEST_F(PageArchiveBuildTest, AnArchiveFoundBeforeTheBuildPackedAnyIsLeftAlone) {
                  std::string("# edited\narchive_passphrase=") + kPassPhraseBase64 + "\n");
   Build();
   EXPECT_EQ(ScopedTempDir::ReadFile(archive_), mine);
+}
+
+// The settings beside the program: copied while they are the build's copy,
+// left alone once a person edited them.
+class SettingsFileBuildTest : public ::testing::Test {
+ protected:
+  void Build() {
+    RunBuildScript(dir_, "CopyOwnedFile.cmake",
+                   {"SOURCE=" + (dir_ / "resources.conf"), "TARGET=" + settings_,
+                    "STAMP=" + (dir_ / "stamp")},
+                   output_);
+  }
+
+  ScopedTempDir dir_;
+  std::string settings_ = dir_ / "program/velmora.conf";
+  std::string output_;
+};
+
+TEST_F(SettingsFileBuildTest, CopiedUntilEditedThenLeftAlone) {
+  dir_.WriteFile("resources.conf", "archive_passphrase=Zmlyc3Q=\n");
+  Build();
+  EXPECT_EQ(ScopedTempDir::ReadFile(settings_), "archive_passphrase=Zmlyc3Q=\n");
+
+  dir_.WriteFile("resources.conf", "archive_passphrase=c2Vjb25k\n");
+  Build();
+  EXPECT_EQ(ScopedTempDir::ReadFile(settings_), "archive_passphrase=c2Vjb25k\n");
+
+  // A person's own pass phrase survives the source's settings changing.
+  dir_.WriteFile("program/velmora.conf", "archive_passphrase=bWluZQ==\n");
+  dir_.WriteFile("resources.conf", "# a later version\narchive_passphrase=c2Vjb25k\n");
+  Build();
+  EXPECT_EQ(ScopedTempDir::ReadFile(settings_), "archive_passphrase=bWluZQ==\n");
+  EXPECT_NE(ScopedTempDir::ReadFile(output_).find("was not made by this build: left as it is"),
+            std::string::npos)
+      << ScopedTempDir::ReadFile(output_);
+
+  // Deleted, it is the build's to copy again.
+  std::filesystem::remove(settings_);
+  Build();
+  EXPECT_EQ(ScopedTempDir::ReadFile(settings_), "# a later version\narchive_passphrase=c2Vjb25k\n");
 }
 
 }  // namespace

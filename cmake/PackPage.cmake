@@ -4,17 +4,15 @@
 #   cmake -DPACKER=<velmora-pack> -DSETTINGS=<velmora.conf> -DPAGE=<folder>
 #         -DARCHIVE=<velmora-source.dat> -DSTAMP=<file> -P PackPage.cmake
 #
-# STAMP remembers what the build packed last: a digest of its inputs (the
-# page's files, the settings file and the packer) and a digest of the archive
-# it wrote. The archive is packed when it is missing, or when it is still the
-# one the build wrote and the inputs have changed since. Any other archive is
-# left as it is.
+# The inputs are the page's files, the settings file (its pass phrase) and the
+# packer; see BuildOwnedFile.cmake for when the archive is packed.
 
 foreach(name PACKER SETTINGS PAGE ARCHIVE STAMP)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "PackPage.cmake: ${name} is not given")
   endif()
 endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/BuildOwnedFile.cmake)
 
 file(GLOB_RECURSE page_files RELATIVE "${PAGE}" "${PAGE}/*")
 list(SORT page_files)
@@ -29,31 +27,10 @@ file(SHA256 "${PACKER}" digest)
 string(APPEND inputs "packer ${digest}\n")
 string(SHA256 inputs_digest "${inputs}")
 
-set(packed_inputs "")
-set(packed_archive "")
-if(EXISTS "${STAMP}")
-  file(STRINGS "${STAMP}" stamp_lines)
-  foreach(line IN LISTS stamp_lines)
-    if(line MATCHES "^inputs ([0-9a-f]+)$")
-      set(packed_inputs "${CMAKE_MATCH_1}")
-    elseif(line MATCHES "^archive ([0-9a-f]+)$")
-      set(packed_archive "${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
-endif()
-
-if(EXISTS "${ARCHIVE}")
-  file(SHA256 "${ARCHIVE}" archive_digest)
-  if(NOT archive_digest STREQUAL packed_archive)
-    if(NOT inputs_digest STREQUAL packed_inputs)
-      message(STATUS "${ARCHIVE} was not packed by this build: left as it is. "
-                     "Delete it and build again to get ${PAGE} packed there.")
-    endif()
-    return()
-  endif()
-  if(inputs_digest STREQUAL packed_inputs)
-    return()
-  endif()
+velmora_build_should_write("${ARCHIVE}" "${STAMP}" "${inputs_digest}"
+  "Delete it and build again to get ${PAGE} packed there." pack)
+if(NOT pack)
+  return()
 endif()
 
 get_filename_component(archive_folder "${ARCHIVE}" DIRECTORY)
@@ -63,5 +40,4 @@ execute_process(COMMAND "${PACKER}" "${SETTINGS}" "${PAGE}" "${ARCHIVE}" RESULT_
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Packing ${PAGE} failed")
 endif()
-file(SHA256 "${ARCHIVE}" archive_digest)
-file(WRITE "${STAMP}" "inputs ${inputs_digest}\narchive ${archive_digest}\n")
+velmora_build_wrote("${ARCHIVE}" "${STAMP}" "${inputs_digest}")
