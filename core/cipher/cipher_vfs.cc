@@ -1,6 +1,7 @@
 #include "core/cipher/cipher_vfs.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -40,6 +41,7 @@ std::unordered_map<const char*, CipherFile*>& Registry() {
   return *r;
 }
 
+static_assert(offsetof(CipherFile, real) == offsetof(LayerFile, real));
 CipherFile* AsCipher(sqlite3_file* f) { return reinterpret_cast<CipherFile*>(f); }
 
 // ---- the io methods ------------------------------------------------------
@@ -109,9 +111,6 @@ int xSync(sqlite3_file* file, int flags) {
   DurableStepOf(AsCipher(file));
   return AsCipher(file)->real->pMethods->xSync(AsCipher(file)->real, flags);
 }
-int xFileSize(sqlite3_file* file, sqlite3_int64* size) {
-  return AsCipher(file)->real->pMethods->xFileSize(AsCipher(file)->real, size);
-}
 int xLock(sqlite3_file* file, int level) {
   CipherFile* f = AsCipher(file);
   const int rc = f->real->pMethods->xLock(f->real, level);
@@ -125,9 +124,6 @@ int xUnlock(sqlite3_file* file, int level) {
   const int rc = f->real->pMethods->xUnlock(f->real, level);
   if (rc == SQLITE_OK) f->lock_level = level;
   return rc;
-}
-int xCheckReservedLock(sqlite3_file* file, int* out) {
-  return AsCipher(file)->real->pMethods->xCheckReservedLock(AsCipher(file)->real, out);
 }
 
 bool EqualsNoCase(const char* a, const char* b) {
@@ -177,51 +173,19 @@ int xFileControl(sqlite3_file* file, int op, void* arg) {
   return f->real->pMethods->xFileControl(f->real, op, arg);
 }
 
-int xSectorSize(sqlite3_file* file) {
-  return AsCipher(file)->real->pMethods->xSectorSize(AsCipher(file)->real);
-}
-int xDeviceCharacteristics(sqlite3_file* file) {
-  return AsCipher(file)->real->pMethods->xDeviceCharacteristics(AsCipher(file)->real);
-}
-int xShmMap(sqlite3_file* file, int page, int size, int extend, void volatile** out) {
-  sqlite3_file* r = AsCipher(file)->real;
-  return r->pMethods->iVersion >= 2 ? r->pMethods->xShmMap(r, page, size, extend, out)
-                                    : SQLITE_IOERR_SHMMAP;
-}
-int xShmLock(sqlite3_file* file, int offset, int n, int flags) {
-  sqlite3_file* r = AsCipher(file)->real;
-  return r->pMethods->iVersion >= 2 ? r->pMethods->xShmLock(r, offset, n, flags)
-                                    : SQLITE_IOERR_SHMLOCK;
-}
-void xShmBarrier(sqlite3_file* file) {
-  sqlite3_file* r = AsCipher(file)->real;
-  if (r->pMethods->iVersion >= 2) r->pMethods->xShmBarrier(r);
-}
-int xShmUnmap(sqlite3_file* file, int del) {
-  sqlite3_file* r = AsCipher(file)->real;
-  return r->pMethods->iVersion >= 2 ? r->pMethods->xShmUnmap(r, del) : SQLITE_OK;
-}
-
-// Version 2: no memory mapping, so the engine never sees a stored page.
-const sqlite3_io_methods kMethods = {2,
-                                     xClose,
-                                     xRead,
-                                     xWrite,
-                                     xTruncate,
-                                     xSync,
-                                     xFileSize,
-                                     xLock,
-                                     xUnlock,
-                                     xCheckReservedLock,
-                                     xFileControl,
-                                     xSectorSize,
-                                     xDeviceCharacteristics,
-                                     xShmMap,
-                                     xShmLock,
-                                     xShmBarrier,
-                                     xShmUnmap,
-                                     nullptr,
-                                     nullptr};
+// Version 2 (no memory mapping), so the engine never sees a stored page.
+const sqlite3_io_methods kMethods = [] {
+  sqlite3_io_methods methods = PassThroughFileMethods();
+  methods.xClose = xClose;
+  methods.xRead = xRead;
+  methods.xWrite = xWrite;
+  methods.xTruncate = xTruncate;
+  methods.xSync = xSync;
+  methods.xLock = xLock;
+  methods.xUnlock = xUnlock;
+  methods.xFileControl = xFileControl;
+  return methods;
+}();
 
 // Earlier builds removed a key through a clear copy of the whole diary,
 // "<diary>-plain", beside it; one a crash left there is removed for good.

@@ -45,7 +45,84 @@ int xCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
   return rc;
 }
 
+int xClose(sqlite3_file* f) {
+  sqlite3_file* real = FileBeneath(f);
+  return real->pMethods != nullptr ? real->pMethods->xClose(real) : SQLITE_OK;
+}
+int xRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off) {
+  return FileBeneath(f)->pMethods->xRead(FileBeneath(f), buf, amt, off);
+}
+int xWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
+  return FileBeneath(f)->pMethods->xWrite(FileBeneath(f), buf, amt, off);
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
+  return FileBeneath(f)->pMethods->xTruncate(FileBeneath(f), size);
+}
+int xSync(sqlite3_file* f, int flags) {
+  return FileBeneath(f)->pMethods->xSync(FileBeneath(f), flags);
+}
+int xFileSize(sqlite3_file* f, sqlite3_int64* size) {
+  return FileBeneath(f)->pMethods->xFileSize(FileBeneath(f), size);
+}
+int xLock(sqlite3_file* f, int level) {
+  return FileBeneath(f)->pMethods->xLock(FileBeneath(f), level);
+}
+int xUnlock(sqlite3_file* f, int level) {
+  return FileBeneath(f)->pMethods->xUnlock(FileBeneath(f), level);
+}
+int xCheckReservedLock(sqlite3_file* f, int* out) {
+  return FileBeneath(f)->pMethods->xCheckReservedLock(FileBeneath(f), out);
+}
+int xFileControl(sqlite3_file* f, int op, void* arg) {
+  return FileBeneath(f)->pMethods->xFileControl(FileBeneath(f), op, arg);
+}
+int xSectorSize(sqlite3_file* f) { return FileBeneath(f)->pMethods->xSectorSize(FileBeneath(f)); }
+int xDeviceCharacteristics(sqlite3_file* f) {
+  return FileBeneath(f)->pMethods->xDeviceCharacteristics(FileBeneath(f));
+}
+int xShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+  sqlite3_file* r = FileBeneath(f);
+  return r->pMethods->iVersion >= 2 ? r->pMethods->xShmMap(r, page, size, extend, out)
+                                    : SQLITE_IOERR_SHMMAP;
+}
+int xShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  sqlite3_file* r = FileBeneath(f);
+  return r->pMethods->iVersion >= 2 ? r->pMethods->xShmLock(r, offset, n, flags)
+                                    : SQLITE_IOERR_SHMLOCK;
+}
+void xShmBarrier(sqlite3_file* f) {
+  sqlite3_file* r = FileBeneath(f);
+  if (r->pMethods->iVersion >= 2) r->pMethods->xShmBarrier(r);
+}
+int xShmUnmap(sqlite3_file* f, int del) {
+  sqlite3_file* r = FileBeneath(f);
+  return r->pMethods->iVersion >= 2 ? r->pMethods->xShmUnmap(r, del) : SQLITE_OK;
+}
+
 }  // namespace
+
+sqlite3_io_methods PassThroughFileMethods() {
+  // Version 2: without memory mapping every read and write passes a layer.
+  return {2,
+          xClose,
+          xRead,
+          xWrite,
+          xTruncate,
+          xSync,
+          xFileSize,
+          xLock,
+          xUnlock,
+          xCheckReservedLock,
+          xFileControl,
+          xSectorSize,
+          xDeviceCharacteristics,
+          xShmMap,
+          xShmLock,
+          xShmBarrier,
+          xShmUnmap,
+          nullptr,
+          nullptr};
+}
 
 void MakeVfsLayer(sqlite3_vfs* layer, sqlite3_vfs* base, const char* name, int file_size) {
   std::memset(layer, 0, sizeof(*layer));

@@ -1,5 +1,6 @@
-// A VFS that lies over another one passes most of its calls on unchanged:
-// this fills those in. The VFS beneath is kept in the layer's pAppData.
+// A VFS that lies over another one passes most of its calls, and most of its
+// files' calls, on unchanged: this fills those in. The VFS beneath is kept in
+// the layer's pAppData.
 #ifndef VELMORA_CORE_CIPHER_VFS_LAYER_H_
 #define VELMORA_CORE_CIPHER_VFS_LAYER_H_
 
@@ -19,6 +20,21 @@ void SetVfsLayerBase(sqlite3_vfs* layer, sqlite3_vfs* base, int file_size);
 inline sqlite3_vfs* VfsBeneath(sqlite3_vfs* layer) {
   return static_cast<sqlite3_vfs*>(layer->pAppData);
 }
+
+// How every layer's file begins: the engine's file, then the file of the VFS
+// beneath (right behind the layer's own struct).
+struct LayerFile {
+  sqlite3_file base;
+  sqlite3_file* real;
+};
+
+inline sqlite3_file* FileBeneath(sqlite3_file* file) {
+  return reinterpret_cast<LayerFile*>(file)->real;
+}
+
+// Version-2 file methods that pass every call to the file beneath; a layer
+// takes a copy and sets its own where it does more.
+sqlite3_io_methods PassThroughFileMethods();
 
 }  // namespace quorvane::cipher_internal
 

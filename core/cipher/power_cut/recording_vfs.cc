@@ -2,6 +2,7 @@
 // made in the folder being recorded.
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +33,10 @@ Recording g_record;
 // The file each name in the folder stands for now.
 std::map<std::string, int> g_names;
 
+static_assert(offsetof(RecordingFile, real) == offsetof(cipher_internal::LayerFile, real));
+
 RecordingFile* AsRecording(sqlite3_file* f) { return reinterpret_cast<RecordingFile*>(f); }
-sqlite3_file* Real(sqlite3_file* f) { return AsRecording(f)->real; }
+sqlite3_file* Real(sqlite3_file* f) { return cipher_internal::FileBeneath(f); }
 
 // The name within the recorded folder, or "" for a file elsewhere.
 std::string NameInFolder(const char* path) {
@@ -50,13 +53,6 @@ std::string NameInFolder(const char* path) {
 
 void Note(Change change) { g_record.changes.push_back(std::move(change)); }
 
-int xClose(sqlite3_file* f) {
-  sqlite3_file* real = Real(f);
-  return real->pMethods != nullptr ? real->pMethods->xClose(real) : SQLITE_OK;
-}
-int xRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off) {
-  return Real(f)->pMethods->xRead(Real(f), buf, amt, off);
-}
 int xWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
   const int rc = Real(f)->pMethods->xWrite(Real(f), buf, amt, off);
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -85,50 +81,13 @@ int xSync(sqlite3_file* f, int flags) {
   if (rc == SQLITE_OK) file->folder_sync_pending = false;
   return rc;
 }
-int xFileSize(sqlite3_file* f, sqlite3_int64* size) {
-  return Real(f)->pMethods->xFileSize(Real(f), size);
-}
-int xLock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
-int xUnlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int xCheckReservedLock(sqlite3_file* f, int* out) {
-  return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
-}
-int xFileControl(sqlite3_file* f, int op, void* arg) {
-  return Real(f)->pMethods->xFileControl(Real(f), op, arg);
-}
-int xSectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int xDeviceCharacteristics(sqlite3_file* f) {
-  return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-}
-int xShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-  return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
-}
-int xShmLock(sqlite3_file* f, int offset, int n, int flags) {
-  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
-}
-void xShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int xShmUnmap(sqlite3_file* f, int del) { return Real(f)->pMethods->xShmUnmap(Real(f), del); }
-
-// Version 2: without memory mapping every read and write passes here.
-const sqlite3_io_methods kMethods = {2,
-                                     xClose,
-                                     xRead,
-                                     xWrite,
-                                     xTruncate,
-                                     xSync,
-                                     xFileSize,
-                                     xLock,
-                                     xUnlock,
-                                     xCheckReservedLock,
-                                     xFileControl,
-                                     xSectorSize,
-                                     xDeviceCharacteristics,
-                                     xShmMap,
-                                     xShmLock,
-                                     xShmBarrier,
-                                     xShmUnmap,
-                                     nullptr,
-                                     nullptr};
+const sqlite3_io_methods kMethods = [] {
+  sqlite3_io_methods methods = cipher_internal::PassThroughFileMethods();
+  methods.xWrite = xWrite;
+  methods.xTruncate = xTruncate;
+  methods.xSync = xSync;
+  return methods;
+}();
 
 bool Exists(const char* path) {
   struct stat st;
