@@ -4,9 +4,8 @@
 // makes the X server end the client, and the page's process with it. Well
 // below that, a window of thousands of pixels each way costs the web
 // process gigabytes for its backing store and ends it: a window's client
-// area is kept within what the screens can show, as the original platform
-// keeps a window within its largest tracking size (the screens' bounding
-// box plus the window's frame).
+// area is kept within what the screens can show (their bounding box, the
+// window's frame coming on top), which no page needs more than.
 //
 // Every Window implementation (platform/window.h) hands its toolkit sizes and
 // positions only through these, in the toolkit's own pixels; the fake does
@@ -24,7 +23,8 @@ inline constexpr std::int64_t kToolkitMaxExtent = 32767;
 inline constexpr std::int64_t kToolkitMinPosition = -32768;
 
 // The largest client width (or height) of a window on screens whose
-// bounding box is `screens` wide (or high); 0 when no screen is known.
+// bounding box is `screens` wide (or high); `screens` is 0 when no screen is
+// known.
 constexpr std::int64_t LargestClientExtent(std::int64_t screens) {
   return screens > 0 ? std::min(screens, kToolkitMaxExtent) : kToolkitMaxExtent;
 }

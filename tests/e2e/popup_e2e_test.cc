@@ -145,7 +145,7 @@ TEST_F(PopupE2eTest, HugeSizesAreKeptWithinTheScreensAndThePagesLive) {
   for (const Case& c : cases) {
     const std::string size = std::to_string(c.width) + "," + std::to_string(c.height);
     SCOPED_TRACE(size);
-    // The page hears the size it asked for, as it would on the original platform.
+    // The page hears the size it asked for, whatever the window became.
     ASSERT_EQ(Run("size:[" + size + "]"), "size=p1," + size);
     EXPECT_TRUE(WaitFor(
         [&] {
