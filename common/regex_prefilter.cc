@@ -264,6 +264,16 @@ bool ContainsFolded(std::string_view text, const std::string& needle) {
   return false;
 }
 
+// Whether each clause has one of its strings in the text.
+template <typename Search>
+bool EveryClauseFound(const std::vector<std::vector<std::string>>& clauses, std::string_view text,
+                      Search contains) {
+  return std::all_of(clauses.begin(), clauses.end(), [&](const std::vector<std::string>& clause) {
+    return std::any_of(clause.begin(), clause.end(),
+                       [&](const std::string& needle) { return contains(text, needle); });
+  });
+}
+
 }  // namespace
 
 RegexPrefilter::RegexPrefilter(std::string_view pattern, bool ignore_case)
@@ -284,29 +294,11 @@ RegexPrefilter::RegexPrefilter(const RegexSyntax& syntax) : ignore_case_(syntax.
 }
 
 bool RegexPrefilter::MayMatch(std::string_view text) const {
-  if (clauses_.empty()) return true;
-  if (ignore_case_) return MayMatchFolded(text);
-  return MayMatchLowerCase(text);
+  return ignore_case_ ? EveryClauseFound(clauses_, text, ContainsFolded) : MayMatchLowerCase(text);
 }
 
 bool RegexPrefilter::MayMatchLowerCase(std::string_view text) const {
-  for (const std::vector<std::string>& clause : clauses_) {
-    if (std::none_of(clause.begin(), clause.end(),
-                     [&](const std::string& needle) { return Contains(text, needle); })) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool RegexPrefilter::MayMatchFolded(std::string_view text) const {
-  for (const std::vector<std::string>& clause : clauses_) {
-    if (std::none_of(clause.begin(), clause.end(),
-                     [&](const std::string& needle) { return ContainsFolded(text, needle); })) {
-      return false;
-    }
-  }
-  return true;
+  return EveryClauseFound(clauses_, text, Contains);
 }
 
 }  // namespace quorvane

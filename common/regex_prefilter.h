@@ -40,8 +40,6 @@ class RegexPrefilter {
   const std::vector<std::vector<std::string>>& clauses() const { return clauses_; }
 
  private:
-  bool MayMatchFolded(std::string_view text) const;
-
   std::vector<std::vector<std::string>> clauses_;
   bool ignore_case_ = false;
 };

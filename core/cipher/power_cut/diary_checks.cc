@@ -125,11 +125,13 @@ std::string FilesInClear(const std::string& folder) {
 
 std::string Quoted(const std::string& key) { return "'" + key + "'"; }
 
-}  // namespace
-
+// Whether the engine keeps every commit that returned, whatever the cut,
+// in this journal mode at this synchronous setting.
 bool KeepsEveryReturnedCommit(const std::string& journal_mode, const std::string& synchronous) {
   return synchronous == "EXTRA" || (synchronous == "FULL" && journal_mode != "delete");
 }
+
+}  // namespace
 
 Allowed AllowedAfterCut(const History& history, size_t cut) {
   const HistoryScript& script = history.script;

@@ -22,10 +22,6 @@ struct Allowed {
   int highest = 0;                  // the newest
 };
 
-// Whether the engine keeps every commit that returned, whatever the cut,
-// in this journal mode at this synchronous setting.
-bool KeepsEveryReturnedCommit(const std::string& journal_mode, const std::string& synchronous);
-
 // What the history allows after a cut right after its first `cut` changes.
 Allowed AllowedAfterCut(const History& history, size_t cut);
 
