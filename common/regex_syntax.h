@@ -69,6 +69,8 @@ struct RegexSyntax {
   // whose ranges overlap ("[^a-bb-c]" matches "c"), or an item repeated at
   // most zero times ("(ab{0}|c){2}" matches "a").
   bool tre_misreads = false;
+  // Refers back to a group (\1 to \9): the group numbers of the text
+  // written back must stay as they are.
   bool has_back_reference = false;
   RegexNode root;
 };
