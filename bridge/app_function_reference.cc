@@ -3,7 +3,10 @@
 #include <span>
 #include <utility>
 
+#include "bridge/app_function_details.h"
 #include "bridge/app_function_table.h"
+#include "bridge/reference_text.h"
+#include "core/task_type.h"
 
 namespace quorvane {
 namespace {
@@ -65,42 +68,14 @@ std::string_view KindName(char kind) {
 
 bool TakesAnything(const AppFunctionEntry& row) { return row.hook != RowHook::kNone; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  while (true) {
-    const std::size_t at = text.find(separator);
-    parts.push_back(Trim(text.substr(0, at)));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
-
-bool IsNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool IsName(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!IsNameCharacter(c)) return false;
-  }
-  return true;
-}
-
 // "a, b | c" into {{a, b}, {c}}; "" into no forms.
 std::optional<std::vector<std::vector<std::string>>> ParseArguments(std::string_view text) {
   std::vector<std::vector<std::string>> forms;
-  if (Trim(text).empty()) return forms;
-  for (std::string_view form : Split(text, '|')) {
+  if (TrimBlanks(text).empty()) return forms;
+  for (std::string_view form : SplitTrimmed(text, '|')) {
     std::vector<std::string>& names = forms.emplace_back();
-    for (std::string_view name : Split(form, ',')) {
-      if (!IsName(name)) return std::nullopt;
+    for (std::string_view name : SplitTrimmed(form, ',')) {
+      if (!IsPlainName(name)) return std::nullopt;
       names.emplace_back(name);
     }
   }
@@ -185,25 +160,135 @@ std::string_view RunsCell(const AppFunctionEntry& row) {
   return "?";
 }
 
+// The functions in the tables' order, with their details.
+std::vector<std::pair<std::string_view, const AppFunctionDetail*>> DetailedFunctions(
+    const AppFunctionDetails& details) {
+  std::vector<std::pair<std::string_view, const AppFunctionDetail*>> functions;
+  for (const Section& section : Sections()) {
+    for (const AppFunctionEntry& row : section.rows) {
+      auto found = details.functions.find(row.name);
+      if (found != details.functions.end()) functions.emplace_back(row.name, &found->second);
+    }
+  }
+  return functions;
+}
+
+std::string CodeList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) {
+    if (!list.empty()) list += ", ";
+    list += "`" + name + "`";
+  }
+  return list;
+}
+
+// What the result's "error" and "type" carry for the kind, as the core's
+// table of task types says.
+std::string ErrorAndTypeText(const TaskTypeInfo& info) {
+  std::string text = info.result_has_status
+                         ? "`error` is the task's status (0, or an error code)"
+                         : "`error` is always 0, whatever happened";
+  if (!info.result_has_type) text += "; `type` is 0, not " + std::to_string(info.type);
+  return text;
+}
+
+std::string TaskTypesSection(const AppFunctionDetails& details) {
+  std::string out =
+      "\n## Task types\n\n"
+      "Every object `App_PopTask` hands out has `type`, `filepath`, `loadAs`, `tag` and "
+      "`error`; the rest depends on the task type. `App_GetPopTaskType` answers the type of "
+      "the next result.\n\n"
+      "| Type | Started by | Further members | `error` and `type` |\n|---|---|---|---|\n";
+  const auto functions = DetailedFunctions(details);
+  for (const TaskTypeInfo& info : AllTaskTypes()) {
+    std::vector<std::string> starters;
+    for (const auto& [name, detail] : functions) {
+      if (detail->task_type == info.type) starters.push_back(std::string(name));
+    }
+    const std::vector<std::string> members = TaskResultMembersOf(info.type);
+    out += "| " + std::to_string(info.type) + " | " + CodeList(starters) + " | " +
+           (members.empty() ? std::string("none") : CodeList(members)) + " | " +
+           ErrorAndTypeText(info) + " |\n";
+  }
+  return out;
+}
+
+std::string PlaceholdersSection(const AppFunctionDetails& details) {
+  if (details.placeholders.empty()) return {};
+  std::string out =
+      "\n## Report placeholders\n\n"
+      "The reports of an import, an export and the removal of an import (`text` of the "
+      "result, `App_GetImportOutputText`, `App_GetExportOutputText`, "
+      "`App_GetDeleteImportOutputText`) are written in no language: where a word belongs "
+      "they hold a placeholder `${Name}`, which the page replaces with its own words before "
+      "it shows the report, for example `text.replace(/\\$\\{(\\w+)\\}/g, (m, name) => "
+      "words[name] || name)`. The placeholders the tasks write:\n\n";
+  for (const NamedText& placeholder : details.placeholders) {
+    out += "- `${" + placeholder.name + "}`: " + placeholder.text + "\n";
+  }
+  return out;
+}
+
+std::string DetailsSection(const AppFunctionDescriptions& descriptions,
+                           const AppFunctionDetails& details) {
+  const auto functions = DetailedFunctions(details);
+  if (functions.empty()) return {};
+  std::string out = "\n## Functions in detail\n";
+  for (const auto& [name, detail] : functions) {
+    out += "\n### " + std::string(name) + "\n";
+    auto description = descriptions.find(name);
+    const std::vector<std::string> arguments =
+        description == descriptions.end() ? std::vector<std::string>()
+                                          : ArgumentNamesOf(description->second);
+    if (!arguments.empty()) out += "\nArguments:\n\n";
+    for (const std::string& argument : arguments) {
+      auto found = detail->arguments.find(argument);
+      if (found == detail->arguments.end()) continue;
+      const ArgumentDetail& text = found->second;
+      out += "- `" + argument + "`: " + text.meaning + "\n";
+      if (!text.format.empty()) {
+        out += "  - Format: " + text.format + "\n";
+        out += "  - Example: `" + text.example + "`\n";
+      }
+    }
+    if (detail->task_type) {
+      const TaskTypeInfo* info = FindTaskType(*detail->task_type);
+      out += "\nEnds with task type " + std::to_string(*detail->task_type);
+      if (info != nullptr) out += "; " + ErrorAndTypeText(*info);
+      out += ".\n";
+    }
+    if (!detail->results.empty()) {
+      out += detail->task_type ? "\nIts result object (from `App_PopTask`):\n\n"
+                               : "\nIts answer:\n\n";
+      for (const NamedText& result : detail->results) {
+        out += "- `" + result.name + "`: " + result.text + "\n";
+      }
+    }
+    if (!detail->notes.empty()) out += "\nNotes:\n\n";
+    for (const std::string& note : detail->notes) out += "- " + note + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 AppFunctionDescriptions ParseAppFunctionDescriptions(std::string_view text,
                                                      std::vector<std::string>& problems) {
   AppFunctionDescriptions descriptions;
   int line_number = 0;
-  for (std::string_view line : Split(text, '\n')) {
+  for (std::string_view line : SplitTrimmed(text, '\n')) {
     ++line_number;
     if (line.empty() || line.front() == '#') continue;
     const std::size_t open = line.find('(');
     const std::size_t close = line.find(')');
     const std::string_view name = line.substr(0, open);
     const std::string_view description =
-        close == std::string_view::npos ? std::string_view() : Trim(line.substr(close + 1));
+        close == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(close + 1));
     std::optional<std::vector<std::vector<std::string>>> arguments;
     if (open != std::string_view::npos && close != std::string_view::npos && open < close) {
       arguments = ParseArguments(line.substr(open + 1, close - open - 1));
     }
-    if (!IsName(name) || !arguments || description.empty()) {
+    if (!IsPlainName(name) || !arguments || description.empty()) {
       problems.push_back("line " + std::to_string(line_number) +
                          ": not \"App_Name(argument, ...) What it does.\"");
       continue;
@@ -244,7 +329,8 @@ std::vector<std::string> CheckAppFunctionDescriptions(const AppFunctionDescripti
   return problems;
 }
 
-std::string AppFunctionReferenceTables(const AppFunctionDescriptions& descriptions) {
+std::string AppFunctionReferencePart(const AppFunctionDescriptions& descriptions,
+                                     const AppFunctionDetails& details) {
   std::string out;
   for (const Section& section : Sections()) {
     out += "\n## ";
@@ -264,6 +350,9 @@ std::string AppFunctionReferenceTables(const AppFunctionDescriptions& descriptio
       out += " | " + Escaped(description.text) + " |\n";
     }
   }
+  out += TaskTypesSection(details);
+  out += PlaceholdersSection(details);
+  out += DetailsSection(descriptions, details);
   out += "\n";
   return out;
 }

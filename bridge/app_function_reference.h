@@ -3,8 +3,10 @@
 // Its tables are made from the bridge's own: every registered name with its
 // argument kinds, its answer to a bad call and where it runs. What only a
 // person can say (argument names and one line on what the function does) is
-// kept as data in docs/app-function-descriptions.txt, and checked against the
-// tables, so the reference cannot drift from what the page is given.
+// kept as data in docs/app-function-descriptions.txt, what each argument
+// means and what a task gives back in docs/app-function-details.txt (see
+// app_function_details.h), both checked against the tables, so the
+// reference cannot drift from what the page is given.
 #ifndef VELMORA_BRIDGE_APP_FUNCTION_REFERENCE_H_
 #define VELMORA_BRIDGE_APP_FUNCTION_REFERENCE_H_
 
@@ -36,9 +38,13 @@ AppFunctionDescriptions ParseAppFunctionDescriptions(std::string_view text,
 // argument names that do not match the row's forms. Empty when all fit.
 std::vector<std::string> CheckAppFunctionDescriptions(const AppFunctionDescriptions& descriptions);
 
+struct AppFunctionDetails;
+
 // The generated part of the reference: one section per family of functions,
-// one table row per registered name.
-std::string AppFunctionReferenceTables(const AppFunctionDescriptions& descriptions);
+// one table row per registered name; then the task types, the report
+// placeholders and the details of the functions that have them.
+std::string AppFunctionReferencePart(const AppFunctionDescriptions& descriptions,
+                                     const AppFunctionDetails& details);
 
 // The lines that enclose the generated part in the reference.
 inline constexpr std::string_view kGeneratedPartBegin =

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bridge/app_function_details.h"
 #include "bridge/app_function_table.h"
+#include "core/task_type.h"
 #include "tests/main/test_folders.h"
 
 namespace quorvane {
@@ -20,7 +25,8 @@ using ::testing::IsEmpty;
 
 constexpr char kRegenerate[] =
     "regenerate it: cmake --build build --target velmora_app_reference && "
-    "build/bridge/velmora-app-reference docs/app-function-descriptions.txt docs/app-functions.md";
+    "build/bridge/velmora-app-reference docs/app-function-descriptions.txt "
+    "docs/app-function-details.txt docs/app-functions.md";
 
 std::string SourceFile(const std::string& relative_path) {
   std::ifstream in(testing::SourceFolder() + "/" + relative_path, std::ios::binary);
@@ -37,6 +43,40 @@ AppFunctionDescriptions ShippedDescriptions() {
   return descriptions;
 }
 
+AppFunctionDetails ShippedDetails() {
+  std::vector<std::string> problems;
+  AppFunctionDetails details =
+      ParseAppFunctionDetails(SourceFile("docs/app-function-details.txt"), problems);
+  EXPECT_THAT(problems, IsEmpty());
+  return details;
+}
+
+// The names of the placeholders "${Name}" the tasks write into their reports.
+std::set<std::string> PlaceholdersInCode() {
+  namespace fs = std::filesystem;
+  const std::regex placeholder(R"(\$\{([A-Za-z]+)\})");
+  std::set<std::string> names;
+  for (const char* folder : {"core", "import", "export", "analysis"}) {
+    for (const fs::directory_entry& entry :
+         fs::recursive_directory_iterator(testing::SourceFolder() + "/" + folder)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file() || name.ends_with("_test.cc") || name.ends_with("_test.h") ||
+          !(name.ends_with(".cc") || name.ends_with(".h"))) {
+        continue;
+      }
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream contents;
+      contents << in.rdbuf();
+      const std::string text = contents.str();
+      for (std::sregex_iterator match(text.begin(), text.end(), placeholder), end; match != end;
+           ++match) {
+        names.insert((*match)[1].str());
+      }
+    }
+  }
+  return names;
+}
+
 // Every name a page finds on its global object, each with one line and
 // argument names that fit the table's kinds; nothing described that is not
 // registered.
@@ -44,6 +84,18 @@ TEST(AppFunctionReferenceTest, EveryRegisteredNameIsDescribedAndFitsItsRow) {
   const AppFunctionDescriptions descriptions = ShippedDescriptions();
   EXPECT_THAT(CheckAppFunctionDescriptions(descriptions), IsEmpty());
   EXPECT_EQ(descriptions.size(), AppRegistrationList().size());
+}
+
+// Every task launcher with its task type, the meaning of every argument and
+// the members its result really has; every task type with a launcher.
+TEST(AppFunctionReferenceTest, EveryLauncherHasItsDetails) {
+  EXPECT_THAT(CheckAppFunctionDetails(ShippedDetails(), ShippedDescriptions()), IsEmpty());
+}
+
+TEST(AppFunctionReferenceTest, EveryPlaceholderOfTheReportsIsDescribed) {
+  const std::set<std::string> in_code = PlaceholdersInCode();
+  EXPECT_TRUE(in_code.contains("Succeed") && in_code.contains("Exporting"));
+  EXPECT_THAT(CheckPlaceholders(ShippedDetails(), in_code), IsEmpty());
 }
 
 TEST(AppFunctionReferenceTest, EveryRegisteredNameHasARowInTheReference) {
@@ -66,7 +118,8 @@ TEST(AppFunctionReferenceTest, TheReferenceTablesAreTheGeneratedOnes) {
   const std::optional<std::string> shipped = GeneratedPartOf(SourceFile("docs/app-functions.md"));
   ASSERT_TRUE(shipped) << "docs/app-functions.md lost the lines around its generated part";
   const std::vector<std::string> have = Lines(*shipped);
-  const std::vector<std::string> want = Lines(AppFunctionReferenceTables(ShippedDescriptions()));
+  const std::vector<std::string> want =
+      Lines(AppFunctionReferencePart(ShippedDescriptions(), ShippedDetails()));
   for (std::size_t i = 0; i < std::max(have.size(), want.size()); ++i) {
     const std::string shipped_line = i < have.size() ? have[i] : "(none)";
     const std::string generated_line = i < want.size() ? want[i] : "(none)";
@@ -110,15 +163,17 @@ TEST(AppFunctionReferenceTest, ParsingAndCheckingReportWhatDoesNotFit) {
 
 TEST(AppFunctionReferenceTest, RowsCarryTheTablesKindsAnswersAndRoutes) {
   std::vector<std::string> problems;
-  const std::string tables = AppFunctionReferenceTables(ParseAppFunctionDescriptions(
-      "App_SQLOpen(path, cipher, create, busyTimeout) Opens | closes.\n"
-      "App_DeleteFile(path | path, permanently) Deletes.\n"
-      "App_BeginSearch(sources, sql, priority) Searches.\n"
-      "App_SetWindowVisible(visible) Shows.\n"
-      "App_PopTask() Pops.\n"
-      "App_Msg(text, caption) Shows a box.\n"
-      "App_CancelSearch() Nothing.\n",
-      problems));
+  const std::string tables = AppFunctionReferencePart(
+      ParseAppFunctionDescriptions("App_SQLOpen(path, cipher, create, busyTimeout) Opens | closes.\n"
+                                   "App_DeleteFile(path | path, permanently) Deletes.\n"
+                                   "App_BeginSearch(sources, sql, priority) Searches.\n"
+                                   "App_SetWindowVisible(visible) Shows.\n"
+                                   "App_PopTask() Pops.\n"
+                                   "App_Msg(text, caption) Shows a box.\n"
+                                   "App_CancelSearch() Nothing.\n"
+                                   "App_SQLDeleteArticle(path, entries, tag, priority) Deletes.\n",
+                                   problems),
+      AppFunctionDetails{});
   for (const char* row : {
            "| `App_SQLOpen` | path: string, cipher: string, create: bool, busyTimeout: int | false "
            "| "
@@ -133,9 +188,98 @@ TEST(AppFunctionReferenceTest, RowsCarryTheTablesKindsAnswersAndRoutes) {
            "| `App_PopTask` | none | never | at once | Pops. |\n",
            "| `App_Msg` | text: any, caption: any | never | in the UI process | Shows a box. |\n",
            "| `App_CancelSearch` | none | undefined, always | not at all | Nothing. |\n",
+           // Named like the queries, but a task.
+           "| `App_SQLDeleteArticle` | path: string, entries: array, tag: string, priority: bool "
+           "| undefined | as a task | Deletes. |\n",
        }) {
     EXPECT_NE(tables.find(row), std::string::npos) << row;
   }
+}
+
+// What the checks of the details catch, each case on a small file over real
+// rows and their real task types and results.
+TEST(AppFunctionReferenceTest, CheckingTheDetailsReportsWhatDoesNotFit) {
+  std::vector<std::string> problems;
+  const AppFunctionDescriptions descriptions = ParseAppFunctionDescriptions(
+      "App_BeginSearch(sources, sql, priority) Searches.\n"
+      "App_BeginExport(path, folder, format, from, to, anyWords, noWords, oneFile, priority) "
+      "Exports.\n"
+      "App_SQLEnumData(path) Days.\n",
+      problems);
+  ASSERT_THAT(problems, IsEmpty());
+  const AppFunctionDetails details = ParseAppFunctionDetails(
+      "[App_BeginSearch]\n"
+      "task 9\n"
+      "argument sources: Diaries.\n"
+      "argument sql: A statement\n"
+      "  over several lines.\n"
+      "format sql: SQL.\n"
+      "argument priority: Queue.\n"
+      "argument nothing: Not an argument.\n"
+      "result searchResult: Hits.\n"
+      "result rowCount: Days.\n"
+      "result json: Not a member of a search.\n"
+      "[App_BeginExport]\n"
+      "task 99\n"
+      "[App_SQLEnumData]\n"
+      "argument path: The diary.\n"
+      "note: No task.\n"
+      "[App_NoSuchThing]\n"
+      "[placeholders]\n"
+      "Succeed: Written.\n"
+      "Gone: Written by nobody.\n",
+      problems);
+  ASSERT_THAT(problems, IsEmpty());
+  EXPECT_EQ(details.functions.at("App_BeginSearch").arguments.at("sql").meaning,
+            "A statement over several lines.");
+  const std::vector<std::string> found = CheckAppFunctionDetails(details, descriptions);
+  for (const char* expected : {
+           "App_BeginSearch: nothing is none of its arguments",
+           "App_BeginSearch: argument sql needs both a format and an example",
+           "App_BeginSearch: result member elapsedTime of task type 9 is not described",
+           "App_BeginSearch: the result of task type 9 has no member json",
+           "App_BeginExport: argument folder has no meaning",
+           "App_BeginExport: 99 is no task type",
+           "App_NoSuchThing: not a registered name",
+           "App_BeginLoadLog: a task launcher without details",
+           "App_SQLDeleteArticle: a task launcher without details",
+           "task type 23: no function ends with it",
+       }) {
+    EXPECT_THAT(found, ::testing::Contains(expected));
+  }
+  for (const std::string& problem : found) {
+    EXPECT_NE(problem.rfind("App_SQLEnumData", 0), 0u) << problem;
+    EXPECT_EQ(problem.find("member searchResult"), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("member rowCount"), std::string::npos) << problem;
+    EXPECT_NE(problem, "task type 9: no function ends with it");
+  }
+  EXPECT_THAT(CheckPlaceholders(details, {"Succeed", "Fail"}),
+              ::testing::UnorderedElementsAre("${Gone}: written by no task",
+                                              "${Fail}: not described"));
+
+  for (const char* wrong : {"outside\n", "[App_BeginSearch]\ntask nine\n",
+                            "[App_BeginSearch]\nargument: no name\n",
+                            "[App_BeginSearch]\nremark x: unknown\n", "  continues nothing\n",
+                            "[placeholders]\nno colon\n"}) {
+    std::vector<std::string> wrong_problems;
+    ParseAppFunctionDetails(wrong, wrong_problems);
+    EXPECT_EQ(wrong_problems.size(), 1u) << wrong;
+  }
+  std::vector<std::string> twice;
+  ParseAppFunctionDetails("[App_BeginSearch]\ntask 9\ntask 9\n[App_BeginSearch]\n", twice);
+  EXPECT_THAT(twice, ElementsAre("App_BeginSearch: two task types", "App_BeginSearch: two blocks"));
+}
+
+// The members the checks hold the details to are those of the real result
+// objects.
+TEST(AppFunctionReferenceTest, ResultMembersComeFromTheResultObjects) {
+  EXPECT_THAT(CommonTaskResultMembers(),
+              ElementsAre("type", "filepath", "loadAs", "tag", "error"));
+  EXPECT_THAT(TaskResultMembersOf(kTaskTypeSearch),
+              ElementsAre("searchResult", "rowCount", "elapsedTime"));
+  EXPECT_THAT(TaskResultMembersOf(kTaskTypeLoadTextFile), ElementsAre("json", "text"));
+  EXPECT_THAT(TaskResultMembersOf(kTaskTypeLoadLog), ElementsAre("year", "month", "day", "json"));
+  EXPECT_THAT(TaskResultMembersOf(kTaskTypeDeleteArticle), IsEmpty());
 }
 
 TEST(AppFunctionReferenceTest, TheGeneratedPartIsReplacedBetweenItsLines) {

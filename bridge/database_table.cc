@@ -26,7 +26,8 @@ constexpr AppFunctionEntry kRows[] = {
     // else a re-key would run with an empty password.
     Local("App_SQLSetPassword", "ss", BadCall::kFalse, &AppSQLSetPassword),
     Local("App_SQLShutdown", "", BadCall::kUndefined, &AppSQLShutdown),
-    Local("App_SQLDeleteArticle", "sasb", BadCall::kUndefined, &AppSQLDeleteArticle),
+    // Its name says SQL, but it queues a task (type 8) like the launchers.
+    Launcher("App_SQLDeleteArticle", "sasb", BadCall::kUndefined, &AppSQLDeleteArticle),
     Local("App_SQLGetExistFileGUIDList", "sa", BadCall::kUndefined, &AppSQLGetExistFileGUIDList),
     Local("App_SQLOutputToTextFile", "ssssa", BadCall::kFalse, &AppSQLOutputToTextFile),
     Local("App_SQLRenameUserName", "ss", BadCall::kUndefined, &AppSQLRenameUserName),
