@@ -35,20 +35,22 @@ std::string SourceFile(const std::string& relative_path) {
   return contents.str();
 }
 
-AppFunctionDescriptions ShippedDescriptions() {
+// A shipped data file, read by its parser, which must find nothing amiss.
+template <typename Parsed>
+Parsed ParseShipped(const std::string& relative_path,
+                    Parsed (*parse)(std::string_view, std::vector<std::string>&)) {
   std::vector<std::string> problems;
-  AppFunctionDescriptions descriptions =
-      ParseAppFunctionDescriptions(SourceFile("docs/app-function-descriptions.txt"), problems);
-  EXPECT_THAT(problems, IsEmpty());
-  return descriptions;
+  Parsed parsed = parse(SourceFile(relative_path), problems);
+  EXPECT_THAT(problems, IsEmpty()) << relative_path;
+  return parsed;
+}
+
+AppFunctionDescriptions ShippedDescriptions() {
+  return ParseShipped("docs/app-function-descriptions.txt", &ParseAppFunctionDescriptions);
 }
 
 AppFunctionDetails ShippedDetails() {
-  std::vector<std::string> problems;
-  AppFunctionDetails details =
-      ParseAppFunctionDetails(SourceFile("docs/app-function-details.txt"), problems);
-  EXPECT_THAT(problems, IsEmpty());
-  return details;
+  return ParseShipped("docs/app-function-details.txt", &ParseAppFunctionDetails);
 }
 
 // The names of the placeholders "${Name}" the tasks write into their reports.
