@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -220,13 +221,35 @@ void ExpectEveryRow(const std::string& path) {
   sqlite3_close_v2(db);
 }
 
-// Checkpoints `db` in a loop while `writing` holds; how many ran.
-int CheckpointWhile(sqlite3* db, const std::atomic<bool>& writing) {
+// A new diary of one row, and two connections that have read it.
+void MakeDiaryOpenTwice(const std::string& path, sqlite3** first, sqlite3** second) {
+  MakeDiary(path, "pw", 1);
+  *first = OpenDiary(path, "pw", nullptr, false);
+  *second = OpenDiary(path, "pw", nullptr, false);
+  ASSERT_EQ("1", Query(*first, "SELECT count(*) FROM logs"));
+  ASSERT_EQ("1", Query(*second, "SELECT count(*) FROM logs"));
+}
+
+// Checkpoints `db` in a loop while `write` (which returns its failures, if
+// any) runs on another thread: the writer never fails, and never restarts the
+// WAL while a checkpoint of `db` holds the lock.
+void CheckpointWhileWriting(const LockWatch& watch, sqlite3* db,
+                            const std::function<std::string()>& write) {
+  std::atomic<bool> writing{true};
+  std::string failure;
+  std::thread writer([&] {
+    failure = write();
+    writing = false;
+  });
   int checkpoints = 0;
   while (writing) {
     if (Exec(db, "PRAGMA wal_checkpoint(PASSIVE)") == SQLITE_OK) ++checkpoints;
   }
-  return checkpoints;
+  writer.join();
+  EXPECT_EQ("", failure);
+  EXPECT_GT(checkpoints, 0);
+  EXPECT_EQ(0, watch.overlaps()) << "restarts during another connection's checkpoint, of "
+                                 << watch.restarts() << " seen";
 }
 
 TEST(CipherWalRestartThreadTest, NoRestartDuringACheckpointOfAnotherThread) {
@@ -234,26 +257,13 @@ TEST(CipherWalRestartThreadTest, NoRestartDuringACheckpointOfAnotherThread) {
   const std::string path = folder.File("diary.db");
   {
     LockWatch watch;
-    MakeDiary(path, "pw", 1);
-    sqlite3* writer_db = OpenDiary(path, "pw", nullptr, false);
-    sqlite3* checkpointer_db = OpenDiary(path, "pw", nullptr, false);
-    ASSERT_EQ("1", Query(writer_db, "SELECT count(*) FROM logs"));
-    ASSERT_EQ("1", Query(checkpointer_db, "SELECT count(*) FROM logs"));
+    sqlite3* writer_db = nullptr;
+    sqlite3* checkpointer_db = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeDiaryOpenTwice(path, &writer_db, &checkpointer_db));
     watch.Watch(path);
-    std::atomic<bool> writing{true};
-    std::string writer_failure;
-    std::thread writer([&] {
-      writer_failure = WriteRows(writer_db);
-      writing = false;
-    });
-    const int checkpoints = CheckpointWhile(checkpointer_db, writing);
-    writer.join();
+    CheckpointWhileWriting(watch, checkpointer_db, [&] { return WriteRows(writer_db); });
     sqlite3_close_v2(checkpointer_db);
     sqlite3_close_v2(writer_db);
-    EXPECT_EQ("", writer_failure);
-    EXPECT_GT(checkpoints, 0);
-    EXPECT_EQ(0, watch.overlaps()) << "restarts during another connection's checkpoint, of "
-                                   << watch.restarts() << " seen";
   }
   ExpectEveryRow(path);
 }
@@ -293,21 +303,14 @@ TEST(CipherWalRestartThreadTest, NoRestartDuringACheckpointOfAnotherProcess) {
         std::to_string(kCommits) + " 2>&1";
     FILE* writer = popen(command.c_str(), "r");
     ASSERT_NE(nullptr, writer);
-    std::atomic<bool> writing{true};
-    std::string output;
-    std::thread reader([&] {
+    CheckpointWhileWriting(watch, db, [writer] {
+      std::string output;
       char line[512];
       while (fgets(line, sizeof(line), writer) != nullptr) output += line;
-      writing = false;
+      pclose(writer);
+      return output == "done\n" ? "" : output;
     });
-    const int checkpoints = CheckpointWhile(db, writing);
-    reader.join();
-    pclose(writer);
     sqlite3_close_v2(db);
-    EXPECT_EQ("done\n", output);
-    EXPECT_GT(checkpoints, 0);
-    EXPECT_EQ(0, watch.overlaps()) << "restarts during another process's checkpoint, of "
-                                   << watch.restarts() << " seen";
   }
   ExpectEveryRow(path);
 }
@@ -321,10 +324,9 @@ TEST(CipherWalRestartThreadTest, TheWalStillRestartsWhenNoCheckpointIsRunning) {
     TempFolder folder(TempFolder::MemoryBacked());
     const std::string path = folder.File("diary.db");
     LockWatch watch;
-    MakeDiary(path, "pw", 1);
-    sqlite3* writer = OpenDiary(path, "pw", nullptr, false);
-    sqlite3* other = OpenDiary(path, "pw", nullptr, false);
-    ASSERT_EQ("1", Query(other, "SELECT count(*) FROM logs"));
+    sqlite3* writer = nullptr;
+    sqlite3* other = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeDiaryOpenTwice(path, &writer, &other));
     watch.Watch(path);
     ASSERT_EQ(SQLITE_OK, Exec(writer, other_checkpoints ? "PRAGMA wal_autocheckpoint=0"
                                                         : "PRAGMA wal_autocheckpoint=4"));
@@ -361,10 +363,9 @@ TEST(CipherWalRestartThreadTest, ExplicitCheckpointsOfEveryModeStillWork) {
       SCOPED_TRACE(std::string(c.name) + (by_writer ? " by the writer" : " by the other"));
       TempFolder folder(TempFolder::MemoryBacked());
       const std::string path = folder.File("diary.db");
-      MakeDiary(path, "pw", 1);
-      sqlite3* writer = OpenDiary(path, "pw", nullptr, false);
-      sqlite3* other = OpenDiary(path, "pw", nullptr, false);
-      ASSERT_EQ("1", Query(other, "SELECT count(*) FROM logs"));
+      sqlite3* writer = nullptr;
+      sqlite3* other = nullptr;
+      ASSERT_NO_FATAL_FAILURE(MakeDiaryOpenTwice(path, &writer, &other));
       ASSERT_EQ(SQLITE_OK, Exec(writer, "PRAGMA wal_autocheckpoint=0"));
       for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(SQLITE_OK, Exec(writer, "INSERT INTO logs(text) VALUES('line')"));
