@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/cipher/cipher_wal_restart_guard.h"
 #include "core/cipher/page_cipher.h"
 #include "core/cipher/sqlite_api.h"
 
@@ -76,6 +77,8 @@ struct CipherFile {
   uint8_t temp_key[32];
   // kMain: the lock this connection holds on the file.
   int lock_level;
+  // kMain: what it holds of the WAL's checkpoint lock.
+  WalRestartGuard restart_guard;
 };
 
 sqlite3_vfs* BaseVfs();

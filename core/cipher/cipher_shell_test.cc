@@ -17,11 +17,7 @@ namespace {
 
 using namespace testing_diary;
 
-#ifdef VELMORA_CIPHER_EXTENSION_PATH
-const char* const kExtension = VELMORA_CIPHER_EXTENSION_PATH;
-#else
-const char* const kExtension = nullptr;
-#endif
+const char* const kExtension = CipherExtensionPath();
 
 // Runs the shell on `uri` with `sql`; stdout and stderr together.
 std::string Shell(const std::string& uri, const std::string& sql) {
@@ -77,17 +73,6 @@ TEST_F(CipherShellTest, KeyPragmasKeyAnExistingDiary) {
             Shell(uri, "PRAGMA key='wrong'; SELECT count(*) FROM logs;").find("wrong key"));
   EXPECT_NE(std::string::npos,
             Shell(uri, "PRAGMA key='pass word'; PRAGMA rekey='new';").find("not available"));
-}
-
-// A python3 whose sqlite3 module loads extensions (some builds leave it out).
-std::string PythonLoadingExtensions() {
-  for (const char* python : {"python3", "/usr/bin/python3"}) {
-    const std::string probe = std::string(python) +
-                              " -c 'import sqlite3; sqlite3.Connection.enable_load_extension'"
-                              " > /dev/null 2>&1";
-    if (std::system(probe.c_str()) == 0) return python;
-  }
-  return "";
 }
 
 // Python's sqlite3 takes the pragma's answer as a row like any other

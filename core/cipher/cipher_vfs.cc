@@ -126,6 +126,12 @@ int xUnlock(sqlite3_file* file, int level) {
   return rc;
 }
 
+// Every shared-memory lock of a diary's WAL is asked of its main file.
+int xShmLock(sqlite3_file* file, int offset, int n, int flags) {
+  CipherFile* f = AsCipher(file);
+  return GuardedShmLock(f->restart_guard, f->real, offset, n, flags);
+}
+
 bool EqualsNoCase(const char* a, const char* b) {
   return a != nullptr && sqlite3_stricmp(a, b) == 0;
 }
@@ -183,6 +189,7 @@ const sqlite3_io_methods kMethods = [] {
   methods.xSync = xSync;
   methods.xLock = xLock;
   methods.xUnlock = xUnlock;
+  methods.xShmLock = xShmLock;
   methods.xFileControl = xFileControl;
   return methods;
 }();

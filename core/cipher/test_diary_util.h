@@ -145,6 +145,27 @@ inline bool ToolMissing(const std::string& probe) {
     }                                                                               \
   } while (0)
 
+// The cipher's loadable extension for the stock shell and Python (null in a
+// test binary built without it).
+inline const char* CipherExtensionPath() {
+#ifdef VELMORA_CIPHER_EXTENSION_PATH
+  return VELMORA_CIPHER_EXTENSION_PATH;
+#else
+  return nullptr;
+#endif
+}
+
+// A python3 whose sqlite3 module loads extensions (some builds leave it out).
+inline std::string PythonLoadingExtensions() {
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    const std::string probe = std::string(python) +
+                              " -c 'import sqlite3; sqlite3.Connection.enable_load_extension'"
+                              " > /dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return python;
+  }
+  return "";
+}
+
 // A child process running `child(fd)`, which reports int32 values through
 // `fd`; killed with SIGKILL by Kill() or at the latest on destruction.
 class ReportingChild {
