@@ -106,9 +106,9 @@
 
   // The import reads files on disk, not in the page archive: the sample
   // diaries that came in the archive are copied out of it first.
-  var sources = ['sources/text-diary/may-2024.txt', 'sources/json-export/old-diary.json'];
+  var samples = ['sources/text-diary/may-2024.txt', 'sources/json-export/old-diary.json'];
   function copySources() {
-    return sources.every(function (name) {
+    return samples.every(function (name) {
       return App_CopyFromFileOrArchive(exe + 'velmora-source.dat', name, App_GetGlobalCipher(),
                                        '', home + name, false) === 0;
     });
@@ -144,7 +144,8 @@
             report.inf, report.appears,    // from the analysis
             false,                         // true: a date such as 05/03 is day/month
             'jpg;png',                     // pictures an entry may name
-            '', false);
+            '',                            // no keyword colours (a JSON file)
+            false);                        // queued after other tasks
       }, function (result) {
         // The report is the result's text; App_GetImportOutputText reads it
         // only while the import runs.
@@ -161,13 +162,15 @@
     }).join(', '));
   }
 
-  // An export (task type 23) into the export folder as "velmora <date and time>.txt" (or
-  // .json). From and to compare as text with the entries' dates
-  // ("YYYY-MM-DD HH:MM:SS"): to '2024-05-02' would leave out that day.
+  // An export (task type 23) into the export folder, here in one file,
+  // "velmora <date and time>.txt" (or .json). From and to compare as text
+  // with the entries' dates ("YYYY-MM-DD HH:MM:SS"): to '2024-05-02' would
+  // leave out that day. The two lists are words an entry must hold (any of
+  // them) and words it must not.
   function exportAs(format, from, to, done) {
     var before = App_EnumFileName(exports) || [];
     runTask(function () {
-      App_BeginExport(diary, exports, format, from, to, [], [], true, false);
+      App_BeginExport(diary, exports, format, from, to, [], [], true /* one file */, false);
     }, function (result) {
       var made = (App_EnumFileName(exports) || []).filter(function (file) {
         return before.indexOf(file) < 0;
@@ -246,9 +249,10 @@
     (App_EnumFileName(exports) || []).forEach(function (file) {
       App_DeleteFile(exports + '/' + file, true);
     });
+    var sources = home + 'sources/';
     inTurn([
-      function (next) { importDiary('text diary', home + 'sources/text-diary', 'txt', 'text', next); },
-      function (next) { importDiary('JSON export', home + 'sources/json-export', 'json', 'json', next); },
+      function (next) { importDiary('text diary', sources + 'text-diary', 'txt', 'text', next); },
+      function (next) { importDiary('JSON export', sources + 'json-export', 'json', 'json', next); },
       function (next) { listEntries(); next(); },
       function (next) { exportAs('text', '2024-05-01', '2024-05-02 23:59:59', next); },
       function (next) { exportAs('json', '', '', next); },
