@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/startup_script_check.h"
+#include "common/case_fold.h"
 #include "common/zip_traditional_cipher.h"
 
 namespace quorvane {
@@ -192,6 +194,16 @@ bool AddMember(zipFile zip, const Member& member, const char* password, std::str
   return true;
 }
 
+// The program starts with startup.js at the top of the archive (member
+// names match ignoring case); a page without it, or with one that does not
+// parse, would show nothing at all. "" when the page may be packed.
+std::string CheckStartup(const fs::path& folder, const std::vector<Member>& members) {
+  for (const Member& member : members) {
+    if (EqualsIgnoreCase(member.name, "startup.js")) return CheckStartupScript(member.path);
+  }
+  return "no startup.js in " + folder.string() + ": the program starts the page with it";
+}
+
 // A new file beside `archive`, with the mode a created file gets.
 std::string CreateTemporaryBeside(const std::string& archive) {
   std::string name = archive + ".XXXXXX";
@@ -215,6 +227,8 @@ PackResult PackPageFolder(const std::string& folder, const std::string& archive,
   }
   std::vector<Member> members;
   if (!ListMembers(folder, &members, &result.error)) return result;
+  result.error = CheckStartup(folder, members);
+  if (!result.error.empty()) return result;
   const std::string temporary = CreateTemporaryBeside(archive);
   if (temporary.empty()) {
     result.error = "cannot create a file beside " + archive;

@@ -5,7 +5,9 @@
 // traditional PKWARE cipher that the program's archive reader opens. No other
 // process is started: the pass phrase stays in this one. The archive is
 // written under a temporary name beside its place and put there only when
-// whole, so a failure leaves an earlier archive as it was.
+// whole, so a failure leaves an earlier archive as it was. A folder without
+// startup.js at its top, or whose startup.js does not parse, is refused
+// before anything is written.
 #ifndef VELMORA_APP_PAGE_ARCHIVE_PACKER_H_
 #define VELMORA_APP_PAGE_ARCHIVE_PACKER_H_
 

@@ -161,6 +161,77 @@ TEST_F(VelmoraPackTest, AFailureSaysWhyAndLeavesTheEarlierArchive) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 5) << "leftovers";
 }
 
+// A page the program cannot start is refused before anything is written:
+// one without startup.js at its top, and one whose startup.js does not parse
+// (the packer names the file and the line, with JavaScriptCore's message).
+TEST_F(VelmoraPackTest, APageWithoutAStartupScriptThatParsesIsRefused) {
+  ASSERT_EQ(Pack(), 0) << Output();
+  const std::string earlier = ReadAll(archive_);
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string says;  // after the page folder's path
+  } cases[] = {
+      {"NoStartup", {{"index.html", "<p>page</p>"}}, ": the program starts the page with it"},
+      {"StartupOnlyBelowTheTop", {{"js/startup.js", "var a = 1;\n"}}, ": the program starts"},
+      {"UnclosedCall",
+       {{"startup.js", "var a = 1;\nalert(a;\nvar b = 2;\n"}},
+       "/startup.js:2: SyntaxError: "},
+      {"UnclosedFunction",
+       {{"startup.js", "window.startup = function () {\n  document.title = 'x';\n"}},
+       "/startup.js:3: SyntaxError: "},
+      // Line ends and the name's case as the program takes them.
+      {"UnterminatedString", {{"Startup.JS", "// one\r\n// two\r\nvar s = 'open;\r\n"}},
+       "/Startup.JS:3: SyntaxError: "},
+      // A module's syntax is no script's: the program runs a classic script.
+      {"ModuleSyntax", {{"startup.js", "\nimport {a} from './a.js';\n"}},
+       "/startup.js:2: SyntaxError: "},
+  };
+  for (const Case& c : cases) {
+    const std::string page = dir_ / c.name;
+    for (const auto& [name, bytes] : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(page + "/" + name).parent_path());
+      dir_.WriteFile(std::string(c.name) + "/" + name, bytes);
+    }
+    const int status = RunShell(ShellQuote(kPacker) + " " + ShellQuote(settings_) + " " +
+                                ShellQuote(page) + " " + ShellQuote(archive_) + " >" +
+                                ShellQuote(dir_ / "output") + " 2>&1");
+    EXPECT_EQ(status, 1) << c.name;
+    EXPECT_NE(Output().find("velmora-pack: "), std::string::npos) << c.name << ": " << Output();
+    EXPECT_NE(Output().find(page + c.says), std::string::npos) << c.name << ": " << Output();
+    EXPECT_TRUE(ReadAll(archive_) == earlier) << c.name << ": the earlier archive changed";
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names.size(), std::size(cases) + 4) << "leftovers beside the archive";
+}
+
+// A start-up script that parses is packed however the program would read it:
+// UTF-16 with a byte-order mark, a capitalised name, CR LF line ends.
+TEST_F(VelmoraPackTest, AStartupScriptThatParsesAsTheProgramReadsItIsPacked) {
+  struct Case {
+    const char* name;
+    std::string member;
+    std::string bytes;
+  } cases[] = {
+      {"Utf16", "startup.js",
+       std::string("\xFF\xFE" "v\0a\0r\0 \0s\0=\0'\0\xE5\x65'\0;\0\n\0", 24)},
+      {"CapitalName", "STARTUP.JS", "window.startup = function () {\r\n  var a = 1;\r\n};\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = dir_ / c.name;
+    std::filesystem::create_directories(page);
+    dir_.WriteFile(std::string(c.name) + "/" + c.member, c.bytes);
+    std::filesystem::remove(archive_);
+    const int status = RunShell(ShellQuote(kPacker) + " " + ShellQuote(settings_) + " " +
+                                ShellQuote(page) + " " + ShellQuote(archive_) + " >" +
+                                ShellQuote(dir_ / "output") + " 2>&1");
+    EXPECT_EQ(status, 0) << c.name << ": " << Output();
+    EXPECT_EQ(Unzip(kPassPhrase, c.member), c.bytes) << c.name;
+  }
+}
+
 // The pass phrase is taken only from the settings file or the environment:
 // the packer refuses a further argument, and under strace it runs no other
 // program, so no process's arguments carry the pass phrase.

@@ -292,6 +292,19 @@ void DisplayClient::PressKey(unsigned long window, const char* keysym_name) {
   XSync(display_, False);
 }
 
+void DisplayClient::RequestClose(unsigned long window) {
+  if (display_ == nullptr) return;
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &close);
+  XSync(display_, False);
+}
+
 ProgramFolder::ProgramFolder() {
   char pattern[] = "/tmp/velmora-e2e-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return;
@@ -322,12 +335,25 @@ void ProgramFolder::RemoveFile(const std::string& name) {
 void ProgramFolder::PackArchive(const std::map<std::string, std::string>& archive_files) {
   std::string staging = path_ + ".archive/";
   for (const auto& [name, contents] : archive_files) WriteFile(".archive/" + name, contents);
-  // The build's own packer, with the settings file of this folder.
-  std::string command = "'" + quorvane::testing::BuildFolder() + "/app/velmora-pack' '" + path_ +
-                        "velmora.conf' '" + staging + "' '" + path_ + "velmora-source.dat'";
-  if (std::system(command.c_str()) != 0) return;
+  Pack(staging);
   std::error_code error;
   fs::remove_all(staging, error);
+}
+
+void ProgramFolder::PackSourceFolder(const std::string& relative_path) {
+  Pack(quorvane::testing::SourceFolder() + "/" + relative_path);
+}
+
+// The build's own packer, with the settings file of this folder.
+void ProgramFolder::Pack(const std::string& page_folder) {
+  std::string command = "'" + quorvane::testing::BuildFolder() + "/app/velmora-pack' '" + path_ +
+                        "velmora.conf' '" + page_folder + "' '" + path_ + "velmora-source.dat'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "the packer refused " << page_folder;
+}
+
+void ProgramFolder::RemoveArchiveMember(const std::string& name) {
+  const std::string command = "zip -q -d '" + path_ + "velmora-source.dat' '" + name + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 RunningProgram::RunningProgram(const std::string& folder, const std::string& display_name,

@@ -62,6 +62,8 @@ class DisplayClient {
   std::vector<WindowInfo> TopLevelWindows();
   // Focuses the window and types one key (an X keysym name such as "Return").
   void PressKey(unsigned long window, const char* keysym_name);
+  // Asks the window to close, as its close button does (WM_DELETE_WINDOW).
+  void RequestClose(unsigned long window);
 
  private:
   Display* display_ = nullptr;
@@ -81,8 +83,15 @@ class ProgramFolder {
   void WriteFile(const std::string& name, const std::string& contents);
   void RemoveFile(const std::string& name);
   void PackArchive(const std::map<std::string, std::string>& archive_files);
+  // Packs a page folder of the source tree as it is (examples/first-page).
+  void PackSourceFolder(const std::string& relative_path);
+  // Takes a member out of the packed archive, for an archive the packer
+  // would refuse to make (one without startup.js).
+  void RemoveArchiveMember(const std::string& name);
 
  private:
+  void Pack(const std::string& page_folder);
+
   std::string path_;
 };
 

@@ -187,7 +187,9 @@ TEST_F(E2eTest, ChangedStartPageShowsTheBox) {
 }
 
 TEST_F(E2eTest, MissingStartupScriptShowsTheBoxAndExitsZero) {
-  UsePages("main_road", {"not-startup.js"}, {});
+  // The packer makes no archive without startup.js: it goes afterwards.
+  UsePages("main_road", {"startup.js", "not-startup.js"}, {});
+  folder_.RemoveArchiveMember("startup.js");
   folder_.WriteFile("startup.js", "document.title = 'e2e:loose file must not run';");
   Start();
   DisplayClient client(xvfb_.display_name());
@@ -269,18 +271,7 @@ TEST_F(E2eTest, TheFirstPageExampleWritesItsDiaryAndClosesFromTheCloseButton) {
 
     auto window = WaitForTitle(client, "A first page");
     ASSERT_TRUE(window);
-    Display* display = XOpenDisplay(xvfb_.display_name().c_str());
-    ASSERT_NE(display, nullptr);
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window->id;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window->id, False, NoEventMask, &close);
-    XFlush(display);
-    XCloseDisplay(display);
+    client.RequestClose(window->id);
     RunResult result = program_->Wait(30s);
     EXPECT_TRUE(result.exited) << "the close button did not end the program";
     EXPECT_EQ(result.exit_code, 0);
