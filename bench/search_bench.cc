@@ -36,6 +36,9 @@ constexpr Pattern kPatterns[] = {
     {"Tom と[0-9]+時に", false},
     {"visual studio|the report を書", true},
     {"it was good\\. *$", true},
+    // A repeat after alternatives of unequal length, whose literals most
+    // entries hold although none matches: the JIT matcher scans them all.
+    {"(を.|を)x*ました", false},
 };
 
 // The shared diaries and the entry-per-line file, made once per process.
@@ -192,15 +195,31 @@ void RegexpiPlain(benchmark::State& state) { Search(state, true, false); }
 void RegexpiEncrypted(benchmark::State& state) { Search(state, true, true); }
 void RegexpiGrep(benchmark::State& state) { Grep(state, true); }
 
-// Arguments index kPatterns: 0 and 1 are REGEXP patterns, 2 and 3 REGEXPi.
-BENCHMARK(RegexpPlain)->Name("regexp_plain/velmora")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(RegexpGrep)->Name("regexp_plain/grep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Arguments index kPatterns: 0, 1 and 4 are REGEXP patterns, 2 and 3 REGEXPi.
+BENCHMARK(RegexpPlain)
+    ->Name("regexp_plain/velmora")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RegexpGrep)
+    ->Name("regexp_plain/grep")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(RegexpEncrypted)
     ->Name("regexp_encrypted/velmora")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(RegexpGrep)->Name("regexp_encrypted/grep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RegexpGrep)
+    ->Name("regexp_encrypted/grep")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(RegexpiPlain)
     ->Name("regexpi_plain/velmora")
     ->Arg(2)

@@ -251,6 +251,30 @@ TEST(JitRegexTest, TranslatesWhatTreMisreadsAsTheCLibraryAnswers) {
   }
 }
 
+// A repeat after a group of alternatives that differ in length (one of them
+// empty, or in a group of its own, or ignoring case), where PCRE2 10.42's
+// JIT start-up optimizations once answered "no match": as the C library.
+TEST(JitRegexTest, AnswersAsTheCLibraryAfterAlternativesOfUnequalLength) {
+  const char* const kPatterns[] = {
+      "(a.|a)y*x",  "(.|)x*x",   "((.|).*)b{1,2}", "(a[^z]|a)y*x", "(a|)b*a",        "(a|)(b|y*a)",
+      "x(ab|a)y+z", "(a|ab)[xy]*b", "((a|ab))c*d",  "(a|ab){2}c*d", "(ab|cd)y*x", "^(a.|a)y*x"};
+  const char* const kTexts[] = {"ax", "xy", "bx", "a", "aayx", "xaz", "xabyz", "aab", "aabd",
+                                "abad", "cdx", "azx", "aax", "", "yyy"};
+  for (const bool ignore_case : {false, true}) {
+    for (const char* pattern : kPatterns) {
+      PosixRegex c_library;
+      ASSERT_TRUE(c_library.Compile(pattern, ignore_case)) << pattern;
+      JitRegex jit;
+      ASSERT_TRUE(jit.Compile(pattern, ignore_case)) << pattern;
+      for (const std::string text : kTexts) {
+        EXPECT_EQ(jit.Matches(text) == Answer::kYes, c_library.Matches(text.c_str()))
+            << Shown(pattern, text, ignore_case) << " as "
+            << PosixToPcre2(pattern, ignore_case).value_or("?");
+      }
+    }
+  }
+}
+
 // Backtracking that runs past PCRE2's limits gives no answer rather than a
 // wrong one.
 TEST(JitRegexTest, ExhaustedSearchGivesNoAnswer) {

@@ -1,6 +1,8 @@
 #include "common/posix_to_pcre2.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <optional>
 
 namespace quorvane {
 namespace {
@@ -43,6 +45,48 @@ std::string SetText(const ByteSet& set) {
   return out;
 }
 
+// The length in bytes of every string the node matches, when all have one.
+std::optional<std::size_t> FixedWidth(const RegexNode& node) {
+  using Kind = RegexNode::Kind;
+  switch (node.kind) {
+    case Kind::kEmpty:
+    case Kind::kAnchor:
+      return 0;
+    case Kind::kLiteral:
+      return node.text.size();
+    case Kind::kAny:
+    case Kind::kSet:
+      return 1;
+    case Kind::kGroup:
+      return FixedWidth(node.children[0]);
+    case Kind::kSequence: {
+      std::size_t total = 0;
+      for (const RegexNode& child : node.children) {
+        const std::optional<std::size_t> width = FixedWidth(child);
+        if (!width) return std::nullopt;
+        total += *width;
+      }
+      return total;
+    }
+    case Kind::kAlternation: {
+      const std::optional<std::size_t> first = FixedWidth(node.children[0]);
+      for (const RegexNode& child : node.children) {
+        if (!first || FixedWidth(child) != first) return std::nullopt;
+      }
+      return first;
+    }
+    case Kind::kRepeat: {
+      if (node.max == 0) return 0;
+      const std::optional<std::size_t> item = FixedWidth(node.children[0]);
+      if (item == std::size_t{0}) return 0;
+      if (!item || node.min != node.max) return std::nullopt;
+      return *item * static_cast<std::size_t>(node.min);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 bool ClosedUnderCase(const ByteSet& set) {
   for (int b = 'a'; b <= 'z'; ++b) {
     if (set[b] != set[b - 32]) return false;
@@ -81,7 +125,17 @@ class Pcre2Pieces : public RegexTextPieces {
     }
   }
 
-  std::string_view GroupOpening(const RegexNode&) const override { return "(?:"; }
+  // PCRE2 10.42's JIT compiler marks a repeated byte or set that follows a
+  // group of alternatives to fail at once wherever it starts at or before
+  // the place it last gave up, as if the group always matched one length:
+  // "(a.|a)y*x" misses "ax" once "a." has been tried. The compiler stops
+  // marking at an assertion, so an empty one ahead of each such group, true
+  // everywhere, keeps the marks only on the repeats before it.
+  std::string_view GroupOpening(const RegexNode& group) const override {
+    const RegexNode& inner = group.children[0];
+    if (inner.kind == RegexNode::Kind::kAlternation && !FixedWidth(inner)) return "(?=)(?:";
+    return "(?:";
+  }
 
   void Quantifier(const RegexNode& repeat, std::string* out) const override {
     const int min = repeat.min;

@@ -3,7 +3,10 @@
 // text as POSIX gives, for PCRE2 compiled without UTF, with DOTALL and
 // DOLLAR_ENDONLY (and CASELESS when ignore_case). Every literal byte is
 // escaped and every bracket expression written out as an explicit byte set,
-// so nothing depends on how PCRE2 would read the POSIX text itself.
+// so nothing depends on how PCRE2 would read the POSIX text itself. A group
+// of alternatives that differ in length is preceded by an empty lookahead,
+// which keeps PCRE2 10.42's JIT compiler from an optimization it gets wrong
+// after such a group.
 //
 // Only plain syntax is taken (RegexSyntax::plain); anything else (back
 // references, word boundaries, stacked quantifiers, anchors inside the

@@ -101,6 +101,22 @@ TEST_F(SqlFunctionsTest, RegexpAnchorsCaseAndBadInput) {
   ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
 }
 
+// A repeat after a group of alternatives of unequal length, where a JIT
+// start-up optimization of the PCRE2 this platform ships answers "no match".
+TEST_F(SqlFunctionsTest, RegexpMatchesAfterAlternativesOfUnequalLength) {
+  const Case cases[] = {
+      {"REGEXP('(a.|a)y*x', 'ax')", "1"},
+      {"REGEXP('(.|)x*x', 'xy')", "1"},
+      {"REGEXP('((.|).*)b{1,2}', 'bx')", "1"},
+      {"REGEXP('(a[^z]|a)y*x', 'ax')", "1"},
+      {"REGEXPi('(A.|A)Y*X', 'ax')", "1"},
+      {"REGEXP('(a|)(b|y*a)', 'a')", "1"},
+      {"REGEXP('(a.|a)y*x', 'azzx')", "0"},
+      {"REGEXP('(.|)x*x', 'yy')", "0"},
+  };
+  ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
+}
+
 TEST_F(SqlFunctionsTest, RegexpMatchesJapaneseTextByteByByte) {
   const Case cases[] = {
       {"REGEXP('日記', '今日の日記です')", "1"},
