@@ -21,7 +21,8 @@ std::string TreSafePattern(const RegexSyntax& syntax);
 
 // For an engine compiled without ignoring case (the C library, which folds
 // the ends of a range rather than its members): with ignore_case each ASCII
-// letter is written as the set of its two cases. The syntax must be plain.
+// letter is written as the set of its two cases. The syntax must be plain,
+// or plain but for anchors inside it.
 std::string CaseFreePattern(const RegexSyntax& syntax);
 
 }  // namespace quorvane

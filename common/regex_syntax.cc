@@ -159,7 +159,8 @@ class SyntaxReader {
     syntax.root = Alternation(0);
     if (failed_ || position_ != pattern_.size()) return RegexSyntax{};
     syntax.read = true;
-    syntax.plain = plain_;
+    syntax.plain = plain_ && !anchors_inside_;
+    syntax.anchors_inside = plain_ && anchors_inside_;
     syntax.tre_misreads = tre_misreads_;
     syntax.has_back_reference = has_back_reference_;
     return syntax;
@@ -282,7 +283,7 @@ class SyntaxReader {
       case '$':
         // Engines differ on anchors inside a pattern; only the pattern's
         // own ends are plain.
-        if (position_ != (c == '^' ? 0 : pattern_.size() - 1)) plain_ = false;
+        if (position_ != (c == '^' ? 0 : pattern_.size() - 1)) anchors_inside_ = true;
         ++position_;
         return Leaf(RegexNode::Kind::kAnchor, std::string(1, c));
       case '\\':
@@ -431,6 +432,7 @@ class SyntaxReader {
   std::size_t position_ = 0;
   bool failed_ = false;
   bool plain_ = true;
+  bool anchors_inside_ = false;
   bool tre_misreads_ = false;
   bool has_back_reference_ = false;
 };

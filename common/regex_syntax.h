@@ -65,6 +65,10 @@ struct RegexSyntax {
   // no stacked quantifiers and no anchors elsewhere. Such a pattern can be
   // written for another engine (PosixToPcre2, CaseFreePattern).
   bool plain = false;
+  // Plain but for anchors away from the pattern's ends ("(^|,)a", "a$|b").
+  // Engines read these differently (the C library lets such an anchor match
+  // beside a newline), so only the C library answers them (CaseFreePattern).
+  bool anchors_inside = false;
   // Holds a shape that TRE answers wrongly: a negated bracket expression
   // whose ranges overlap ("[^a-bb-c]" matches "c"), or an item repeated at
   // most zero times ("(ab{0}|c){2}" matches "a").

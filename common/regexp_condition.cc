@@ -38,6 +38,8 @@ bool RegexpCondition::Matches(std::string_view text) const {
       if (answer != JitRegex::Answer::kUnknown) return answer == JitRegex::Answer::kYes;
       GiveUpJit();
     }
+  }
+  if (syntax_.plain || syntax_.anchors_inside) {
     std::call_once(plain_compiled_, [this] { plain_.Compile(CaseFreePattern(syntax_), false); });
     if (plain_.compiled()) return plain_.Matches(text.data());
   }

@@ -9,9 +9,11 @@
 // (RegexPrefilter). A plain pattern is answered as POSIX defines it: by
 // PCRE2's JIT matcher on its translation (JitRegex), or, where the matcher
 // gives up, by the C library's matcher on the pattern written with explicit
-// sets (CaseFreePattern). TRE, which misreads some plain patterns, answers
-// only patterns of its own syntax, written without the shapes it is known
-// to misread (TreSafePattern). The engines are compiled once a text gets
+// sets (CaseFreePattern). A pattern that is plain but for anchors inside
+// it goes to the C library alone, whose reading of them is the reference.
+// TRE, which misreads some plain patterns, answers only patterns of its own
+// syntax, written without the shapes it is known to misread
+// (TreSafePattern). The engines are compiled once a text gets
 // past the prefilter.
 #ifndef VELMORA_COMMON_REGEXP_CONDITION_H_
 #define VELMORA_COMMON_REGEXP_CONDITION_H_

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/posix_pattern_text.h"
 #include "common/posix_regex.h"
 #include "common/regex_matcher.h"
 #include "common/regex_prefilter.h"
@@ -145,7 +146,8 @@ TEST(RegexpConditionTest, AnswersWhatTreMisreadsAsPosixSays) {
 
 // TRE alone is the oracle for its own syntax: the condition (prefilter,
 // then the JIT matcher, the C library's matcher or TRE) answers as it does
-// for every pattern and text.
+// for every pattern and text, but where anchors stand inside a pattern:
+// there the C library's reading is the one kept.
 TEST(RegexpConditionTest, AnswersAsTheEngineAloneOnRandomPatterns) {
   constexpr int kPatterns = 4000;
   constexpr int kTextsPerPattern = 30;
@@ -158,9 +160,18 @@ TEST(RegexpConditionTest, AnswersAsTheEngineAloneOnRandomPatterns) {
                                  const RegexMatcher& tre, const testing::RandomTexts& texts) {
                                const RegexPrefilter prefilter(pattern, ignore_case);
                                const RegexpCondition condition(pattern, ignore_case);
-                               plain += ReadRegexSyntax(pattern, ignore_case).plain ? 1 : 0;
+                               const RegexSyntax syntax = ReadRegexSyntax(pattern, ignore_case);
+                               plain += syntax.plain ? 1 : 0;
+                               PosixRegex c_library;
+                               if (syntax.anchors_inside) {
+                                 // TRE's escapes written as the sets they are.
+                                 ASSERT_TRUE(c_library.Compile(CaseFreePattern(syntax), false))
+                                     << pattern;
+                               }
                                for (const std::string& text : texts) {
-                                 const bool engine = tre.Matches(text.c_str());
+                                 const bool engine = syntax.anchors_inside
+                                                         ? c_library.Matches(text.c_str())
+                                                         : tre.Matches(text.c_str());
                                  const bool may = prefilter.MayMatch(text);
                                  matched += engine ? 1 : 0;
                                  rejected += may ? 0 : 1;

@@ -117,6 +117,25 @@ TEST_F(SqlFunctionsTest, RegexpMatchesAfterAlternativesOfUnequalLength) {
   ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
 }
 
+// Anchors inside a pattern, answered as the C library answers them (it
+// lets such an anchor match beside a newline); TRE missed the empty match
+// of the first two, and took no anchor beside a newline.
+TEST_F(SqlFunctionsTest, RegexpAnchorsInsideAPatternAsTheCLibrary) {
+  const Case cases[] = {
+      {"REGEXP('^$|a*', 'z')", "1"},
+      {"REGEXP('$^||', '0x')", "1"},
+      {"REGEXP('(^|,)a', 'b,a')", "1"},
+      {"REGEXP('(^|,)a', 'ba')", "0"},
+      {"REGEXP('a$|b', 'xa')", "1"},
+      {"REGEXP('(a|^)b', 'cb')", "0"},
+      {"REGEXPi('(A|^)B', 'b')", "1"},
+      {"REGEXP('x(^|$)y', 'xy')", "0"},
+      {"REGEXP('.^', 'x' || char(10) || 'y')", "1"},
+      {"REGEXP('x$.', 'x' || char(10) || 'y')", "1"},
+  };
+  ExpectCases(this, std::begin(cases), std::end(cases), &SqlFunctionsTest::Eval);
+}
+
 TEST_F(SqlFunctionsTest, RegexpMatchesJapaneseTextByteByByte) {
   const Case cases[] = {
       {"REGEXP('日記', '今日の日記です')", "1"},

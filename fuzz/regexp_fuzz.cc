@@ -9,9 +9,8 @@
 // gives a pattern both engines take: literals, ".", groups nested a few
 // deep, alternatives (empty ones too), "*", "+", "?", intervals of one
 // digit such as "{0}" and "{1,2}", bracket expressions with ranges (which
-// may overlap), classes ([:alpha:] written ":a") and negation, "^" as the
-// first token and "$" anywhere (it ends the pattern). Anchors inside a
-// pattern are left out: there the C library and TRE read them differently.
+// may overlap), classes ([:alpha:] written ":a") and negation, and the
+// anchors "^" and "$" wherever they stand (never repeated).
 // Every further line is a text; a carriage return in it stands for a
 // newline.
 #include <regex.h>
@@ -75,7 +74,6 @@ class PatternMaker {
   std::string Make() {
     while (position_ < tokens_.size()) Token(tokens_[position_++]);
     while (depth_ > 0) Close();
-    if (end_anchor_) pattern_ += '$';
     return pattern_;
   }
 
@@ -119,11 +117,9 @@ class PatternMaker {
         repeatable_ = false;
         return;
       case '^':
-        if (pattern_.empty()) pattern_ += c;
-        repeatable_ = false;
-        return;
       case '$':
-        end_anchor_ = true;
+        pattern_ += c;
+        repeatable_ = false;
         return;
       case '*':
       case '+':
@@ -212,7 +208,6 @@ class PatternMaker {
   std::size_t position_ = 0;
   int depth_ = 0;
   bool repeatable_ = false;
-  bool end_anchor_ = false;
   std::string pattern_;
 };
 
