@@ -78,7 +78,12 @@ class TaskRoutesScriptTest : public ::testing::Test {
     testing_presets::RegisterPresetKinds(handler_->core(), &presets_);
     InstallAppV8Handler(context_.get(), handler_);
   }
-  ~TaskRoutesScriptTest() override { handler_->core().StopAllTasks(); }
+  // App_SQLOpen and App_SQLCreate, given the empty path, open a temporary
+  // database that the page's core keeps until it is closed.
+  ~TaskRoutesScriptTest() override {
+    handler_->core().StopAllTasks();
+    Eval("App_SQLClose('')");
+  }
 
   std::string Eval(const std::string& code) { return context_.Evaluate(code); }
 
