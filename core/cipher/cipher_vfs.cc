@@ -128,8 +128,7 @@ int xUnlock(sqlite3_file* file, int level) {
 
 // Every shared-memory lock of a diary's WAL is asked of its main file.
 int xShmLock(sqlite3_file* file, int offset, int n, int flags) {
-  CipherFile* f = AsCipher(file);
-  return GuardedShmLock(f->restart_guard, f->real, offset, n, flags);
+  return GuardedShmLock(AsCipher(file)->restart_guard, file, offset, n, flags);
 }
 
 bool EqualsNoCase(const char* a, const char* b) {

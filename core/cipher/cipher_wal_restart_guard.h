@@ -35,8 +35,8 @@ struct WalRestartGuard {
   bool restart_holds_checkpoint;  // taken here for a restart in progress
 };
 
-// xShmLock of a main file whose own file is `real`.
-int GuardedShmLock(WalRestartGuard& guard, sqlite3_file* real, int offset, int n, int flags);
+// xShmLock of a layer's main file (a LayerFile), passed to the file beneath.
+int GuardedShmLock(WalRestartGuard& guard, sqlite3_file* file, int offset, int n, int flags);
 
 }  // namespace quorvane::cipher_internal
 
